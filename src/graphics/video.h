@@ -1,0 +1,37 @@
+// The four adapters behind one 320 x 200 logical screen, their profiles and
+// the storage formats of every off-screen image.
+#pragma once
+
+#include <cstdint>
+
+enum VideoAdapterKind : int16_t { AdapterNone = -1, AdapterCga = 0, AdapterEga = 1, AdapterVga = 2, AdapterHgc = 3 };
+
+enum BufferLayout : int16_t { LayoutPacked = 0, LayoutPlanar = 1, LayoutByte = 2 };
+
+struct AdapterProfile {
+  int16_t bufferLayout;
+  int16_t pixelsPerByte;
+  int16_t scrollPerUnit;
+  int16_t colourCount;
+  int16_t cameraStep;
+  int16_t cameraOffset;
+  int16_t scrollMax;
+  int16_t cullLeft;
+  int16_t cullRight;
+  int16_t textColour;
+  int16_t textBackColour;
+  int16_t dimColour;
+};
+
+extern int16_t VideoAdapter;    // -1 while the adapter question is open
+extern AdapterProfile profile;  // of the chosen adapter
+
+// The profile table, by VideoAdapter 0..3.
+const AdapterProfile& ProfileOf(int16_t adapter);
+
+void SetVideoMode();
+// 1-based coordinates; outside 1..320 x 1..200 nothing changes.
+void PutPixel(int16_t x, int16_t y, int16_t colour);
+// One logical row y (1..200) from a row in the adapter's layout: 80 bytes
+// (packed), four planes of 40 bytes one after the other (planar) or 320 bytes.
+void PutScreenRow(int16_t y, const uint8_t* rowData);

@@ -1,0 +1,2 @@
+// Placeholder until the hosts land: runs nothing.
+int main() { return 0; }

@@ -1,0 +1,4 @@
+// The program: start-up screens once, then match after match for ever.
+#pragma once
+
+[[noreturn]] void Main();

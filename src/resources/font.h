@@ -1,0 +1,10 @@
+// The game's bitmap font, read from "ZAMBRO.SFT".
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr int kFontFileBytes = 1248;
+extern std::array<uint8_t, kFontFileBytes> FontBitmap;  // glyph of code k at 14 + 10k
+
+void LoadFont();
