@@ -23,6 +23,10 @@ struct AdapterProfile {
   int16_t dimColour;
 };
 
+// A row of 320 zero bytes, allocated by SelectAdapter: the setup screen
+// clears the screen with it.
+extern uint8_t* blankLine;
+
 extern int16_t VideoAdapter;    // -1 while the adapter question is open
 extern AdapterProfile profile;  // of the chosen adapter
 

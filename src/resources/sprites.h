@@ -9,6 +9,16 @@
 using ColourRow = Indexed<uint8_t, 0, 9>;                  // slots 0..9
 using ColourTableRecord = Indexed<ColourRow, -2, 3>;       // rows -2..3
 extern ColourTableRecord ColourTable;
+
+// Colour slot of each art character, filled by GraphicsStartup.
+extern Indexed<uint8_t, 0, 255> artSlotOfChar;
+
+// Sprites 1..38 (element 0 unused), allocated by SelectAdapter with
+// SpriteBlockBytes(profile.bufferLayout) bytes each.
+extern uint8_t* spriteBitmaps[39];
+constexpr int SpriteBlockBytes(int16_t bufferLayout) {
+  return bufferLayout == 0 ? 384 : (bufferLayout == 1 ? 1536 : 1248);
+}
 // By BufferLayout 0..2.
 const ColourTableRecord& DefaultColourTable(int16_t bufferLayout);
 
