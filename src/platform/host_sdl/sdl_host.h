@@ -1,0 +1,13 @@
+// The windowed run: the game in a resizable SDL window at 4:3, with the
+// speaker on the sound card, the keyboard and game controllers, in real time.
+#pragma once
+
+#include "platform/host_headless/run_options.h"
+
+namespace host_sdl {
+
+// Runs game() in a window; returns the exit code. When no display can be
+// opened, prints a one-line message naming --headless and returns 1.
+int RunWindowed(const RunOptions& options, void (*game)());
+
+}  // namespace host_sdl
