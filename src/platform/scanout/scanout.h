@@ -1,6 +1,11 @@
 // Adapter memory to an RGB picture, as the monitor showed it: text mode
 // 80 x 25 (640 x 400 with 8 x 16 character cells), CGA mode 04h, EGA mode
 // 0Dh and VGA mode 13h at 320 x 200, Hercules graphics at 720 x 348.
+//
+// Text mode draws a steady underline cursor (rows 14-15 of the cursor's cell,
+// in that cell's foreground colour): the screen shows where typing goes, and
+// a snapshot does not depend on the moment of a blink. The blink bit of an
+// attribute is ignored, so a character never disappears from a snapshot.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +25,26 @@ struct Picture {
 
 // Fills `out` (resized as needed) with the screen of `video`.
 void ScanOut(const pc::VideoState& video, Picture& out, HerculesTint tint = HerculesTint::White);
+
+// One colour register of the VGA's DAC: three levels 0..63.
+struct DacColour {
+  uint8_t red = 0, green = 0, blue = 0;
+  friend constexpr bool operator==(DacColour, DacColour) = default;
+};
+
+// The palette the BIOS loads with mode 13h, as DAC levels.
+DacColour VgaDefaultDac(uint8_t index);
+
+// A 6-bit DAC level becomes 8 bits by repeating its top bits below it
+// (v << 2 | v >> 4): 0 stays 0, 63 becomes 255, and the EGA levels 2Ah and
+// 15h become exactly AAh and 55h.
+constexpr uint32_t DacToRgb(DacColour c) {
+  auto level = [](uint8_t v) { return static_cast<uint32_t>(((v & 63u) << 2) | ((v & 63u) >> 4)); };
+  return level(c.red) << 16 | level(c.green) << 8 | level(c.blue);
+}
+
+// The colour of a lit Hercules dot: a soft white (F0F0F0, a paper-white
+// phosphor that does not glare at full screen), amber FFB000 and green 33FF33.
+uint32_t HerculesTintColour(HerculesTint tint);
 
 }  // namespace scanout
