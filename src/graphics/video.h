@@ -39,3 +39,11 @@ void PutPixel(int16_t x, int16_t y, int16_t colour);
 // One logical row y (1..200) from a row in the adapter's layout: 80 bytes
 // (packed), four planes of 40 bytes one after the other (planar) or 320 bytes.
 void PutScreenRow(int16_t y, const uint8_t* rowData);
+// The same, with the four planes of a planar row planeStride bytes apart, so
+// that a window of a larger planar image goes out without being gathered
+// first. The other layouts ignore planeStride.
+void PutScreenRowPlanes(int16_t y, const uint8_t* rowData, int planeStride);
+
+// Hercules: the offset in B000h of each of the 348 scan lines plus the 5-byte
+// left margin, built by SetVideoMode.
+extern uint16_t herculesLineTable[348];

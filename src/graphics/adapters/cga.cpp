@@ -1,0 +1,38 @@
+// CGA: BIOS mode 04h, 320 x 200 in 4 colours, even rows in the first bank of
+// B800h and odd rows in the second.
+#include "graphics/adapters/adapters.h"
+#include "platform/pc/pc.h"
+
+extern const AdapterProfile cgaProfile = {
+    .bufferLayout = LayoutPacked,
+    .pixelsPerByte = 4,
+    .scrollPerUnit = 2,
+    .colourCount = 4,
+    .cameraStep = 1,
+    .cameraOffset = 49,
+    .scrollMax = 100,
+    .cullLeft = -3,
+    .cullRight = 79,
+    .textColour = 3,
+    .textBackColour = 0,
+    .dimColour = 2,
+};
+
+namespace {
+constexpr uint16_t kCgaSegment = 0xB800;
+
+uint16_t CgaRowOffset(int y0) { return static_cast<uint16_t>((y0 / 2) * 80 + (y0 % 2) * 0x2000); }
+}  // namespace
+
+void CgaSetVideoMode() { pc::SetBiosVideoMode(0x04); }
+
+void CgaPutPixel(int x0, int y0, int colour) {
+  const int s = 2 * (x0 % 4);
+  const uint16_t at = static_cast<uint16_t>(CgaRowOffset(y0) + x0 / 4);
+  const uint8_t old = pc::PeekByte(kCgaSegment, at);
+  const uint8_t keep = static_cast<uint8_t>(~(0xC0 >> s));
+  const uint8_t put = static_cast<uint8_t>(((colour & 3) * 0x40) >> s);
+  pc::PokeByte(kCgaSegment, at, static_cast<uint8_t>((old & keep) | put));
+}
+
+void CgaPutScreenRow(int y0, const uint8_t* row) { pc::PokeBlock(kCgaSegment, CgaRowOffset(y0), row, 80); }
