@@ -6,4 +6,12 @@
 extern std::string chosenPitchName;  // at most 12 characters
 extern std::string loadedPitchName;
 
+// The pitch list of the setup screen: the first file matching "*.TER"
+// (every attribute allowed), then the next one, starting again with the
+// first after the last. Without any pitch file the run ends with run-time
+// error 2 (file not found).
+std::string FirstPitchFile();
+std::string NextPitchFile();
+
+// Decodes chosenPitchName into PitchImage, unless it is already there.
 void LoadPitch();
