@@ -9,6 +9,14 @@
 // keeps image rows 0..87 in block 0 and rows 88..175 in block 1 (63360 each).
 extern uint8_t* PitchImage[2];
 
+// Geometry of the image in each layout.
+constexpr int kImageRows = 176;               // shown on screen rows 25..200
+constexpr int kPackedRowBytes = 180;          // 720 pixels, 4 to a byte
+constexpr int kPlanarRowBytes = 90;           // 720 pixels, 8 to a byte, in each plane
+constexpr int kPlanarPlaneBytes = 176 * 90;   // one plane of the whole image
+constexpr int kByteRowBytes = 720;
+constexpr int kByteBlockRows = 88;            // image rows per block of the byte layout
+
 extern int16_t ScrollPos;
 extern int16_t cameraPos;
 extern int16_t cameraSpeed;

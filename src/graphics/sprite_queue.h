@@ -30,6 +30,26 @@ struct ScreenPoint {
 };
 ScreenPoint PitchToScreen(double x, double y);
 
+// The sprite number by facing (each -1..1) and phase 0..5.
+int16_t SpriteFrame(int16_t faceX, int16_t faceY, int16_t phase);
+
+// What DrawSprites covered, so that RestoreBackground can give it back.
+// Packed and planar: a cell of up to 4 bytes of one row (of one plane) per
+// entry, entries 1..upperUsed. Byte layout: one pixel per entry, the upper
+// image block in entries 1..upperUsed, the lower block in entries
+// lowerFirst..12000 (lowerFirst is 12001 while none is used).
+struct SavedBytes {
+  uint16_t offset;  // in the pitch-image block
+  uint8_t count;    // bytes in use, 1..4 (a cell is cut at the ends of its row)
+  uint8_t bytes[4];
+};
+struct BackgroundSaveRecord {
+  std::array<SavedBytes, 12001> entries;  // 1..12000; element 0 unused
+  int16_t upperUsed;
+  int16_t lowerFirst;
+};
+extern BackgroundSaveRecord BackgroundSave;
+
 void QueueFootballer(double x, double y, int16_t colourRow, int16_t faceX, int16_t faceY, int16_t phase);
 void QueueBall(double x, double y, double z);
 void QueueMarker(double x, double y);
