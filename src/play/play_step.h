@@ -1,6 +1,45 @@
-// The play step: one frame of play on the pitch.
+// The play step: one frame of play on the pitch, and the phases it runs.
+//
+// Every phase works on the match record; the arguments are only the values
+// that one phase hands to a later one within the same step.
 #pragma once
 
 #include <cstdint>
 
+// One frame of play: both sides' turns (the side without the ball first),
+// the restart taker, the referee, the restart organisation, everybody's
+// step, the fallen poses and finally the ball.
 void PlayStep();
+
+// The ball's flight over one frame, where goals and balls out of play are found.
+void StepBall();
+
+// The referee's whistle for a goal or a foul: the crowd falls silent and the
+// 3000 Hz tone sounds until the frame step brings the crowd back.
+void SoundWhistle();
+
+// Side s's steered footballer: steering, carrying, deflecting and kicking the
+// ball, fouls and the changes of the steered footballer.
+void ControlledTurn(int16_t s);
+
+// Side s's goalkeeper and support runner; f is controlled[s] as it was when
+// the side's turn began, before ControlledTurn could change it.
+void GoalkeeperTurn(int16_t s, int16_t f);
+void SupportRun(int16_t s, int16_t f);
+
+// Places the ball and the taker once the taker reaches the restart spot.
+// s0 is the side in possession when the step began, t its steered footballer
+// when its turn began.
+void PlaceRestartTaker(int16_t s0, int16_t t);
+
+// Keeps everybody where a pending restart wants them and tells the kick
+// whether everybody is in place (setPieceReady).
+void OrganiseRestart();
+
+// The referee follows the play; the footballers step towards their targets,
+// keep out of each other's way and roam their formation places.
+void MoveReferee();
+void MoveFootballers();
+
+// Draws the footballers who fell in this step lying on the grass.
+void FallenPoses();

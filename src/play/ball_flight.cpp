@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "match/match_state.h"
+#include "platform/pc/pc.h"
+#include "play/play_step.h"
+
+namespace {
+
+constexpr double kBodyReach = 1.2;        // squared
+constexpr double kKeeperBodyReach = 6.1;  // squared
+constexpr double kBodyBox = 2;
+constexpr double kBodyBoxHeight = 1.8;
+constexpr double kHighestStop = 1.55;
+constexpr double kGroundLimit = 0.2;
+constexpr double kBounce = 0.9;
+constexpr double kGoalLineGuard = 0.0001;
+constexpr double kCrossbar = 2;
+constexpr double kHalfGoalWidth = 6;
+constexpr double kGoalLine = 45;
+constexpr double kTouchLine = 23;
+constexpr double kThrowInY = 23.5;
+constexpr double kThrowInHeight = 1.59;
+constexpr double kGoalKickX = 40, kGoalKickY = 8;
+constexpr double kCornerX = 44, kCornerY = 22.9;
+constexpr uint16_t kWhistleHz = 3000;
+
+void SetLiveBall(double x, double y, double z) {
+  match.liveBallX = x;
+  match.liveBallY = y;
+  match.liveBallZ = z;
+}
+
+}  // namespace
+
+void SoundWhistle() {
+  // The tone is left on: the frame step's crowd flag ends it at the next tick.
+  match.crowdSoundOn = false;
+  pc::Tone(kWhistleHz);
+  if (pc::TraceOn()) pc::TraceEvent("whistle", "");
+}
+
+void StepBall() {
+  MatchState& m = match;
+  // A fast ball is cut into sub-steps of under two units per axis so that it
+  // cannot jump over a footballer or a line.
+  int n = static_cast<int>(std::max(std::fabs(m.ballVX), std::fabs(m.ballVY)));
+  if (n < 1) n = 1;
+  // While a restart or a goal waits, the ball lies where it went out.
+  if (m.cornerSide != 0 || m.throwInSide != 0 || m.goalSide != 0 || m.freeKickSide != 0 ||
+      m.penaltySide != 0 || m.goalKickSide != 0)
+    n = 0;
+
+  for (int step = 0; step < n; ++step) {
+    double nx = m.ballX, ny = m.ballY, nz = m.ballZ;
+    if (m.ballInFlight) {
+      nx = m.ballX + m.ballVX / n;
+      ny = m.ballY + m.ballVY / n;
+      nz = m.ballZ + m.ballVZ / n;
+    }
+
+    // Anybody but the referee and the kicker himself stops the ball against
+    // his body; its speed is kept, so it goes on once nobody touches it.
+    for (int p = -11; p <= 11; ++p) {
+      if (p == 0 || p == m.kickedBy) continue;
+      const double dx = m.playerX[p] - m.ballX;
+      const double dy = m.playerY[p] - m.ballY;
+      if (std::fabs(dx) < kBodyBox && std::fabs(dy) < kBodyBox && std::fabs(m.ballZ) < kBodyBoxHeight) {
+        const double d2 = dy * dy + dx * dx;
+        if (d2 < kBodyReach || (d2 < kKeeperBodyReach && std::abs(p) == 1)) {
+          const int16_t side = Sign(p);
+          m.moveX[side] = 0;
+          m.moveY[side] = 0;
+          nx = m.ballX;
+          ny = m.ballY;
+          nz = m.ballZ;
+          if (nz > kHighestStop) nz = kHighestStop;
+        }
+      }
+    }
+
+    double vx = m.ballVX, vy = m.ballVY, vz = m.ballVZ;
+
+    if (nz < 0) {
+      nz = 0;
+      vz = std::fabs(vz) * kBounce;
+    }
+    if (nz < kGroundLimit && std::fabs(vz) < kGroundLimit) {
+      vx *= m.dampRoot08[n];
+      vy *= m.dampRoot08[n];
+      nz = 0;
+      vz = 0;
+    }
+
+    if (std::fabs(nx) > kGoalLine && m.cornerSide == 0 && m.goalKickSide == 0 && m.goalSide == 0) {
+      // Judge height and side where the ball meets the line, not where the
+      // sub-step ends: the factor is how many times the remaining way to the
+      // line fits into a frame's travel.
+      const double crossingFactor =
+          std::fabs(m.ballVX / (std::fabs(std::fabs(m.ballX) - kGoalLine) + kGoalLineGuard)) + kGoalLineGuard;
+      const double zAt = m.ballZ + m.ballVZ / crossingFactor;
+      const double yAt = m.ballY + m.ballVY / crossingFactor;
+      if (zAt <= kCrossbar && std::fabs(yAt) <= kHalfGoalWidth) {
+        m.possessionSide = Sign(nx);
+        m.goalSide = static_cast<int16_t>(-m.possessionSide);
+        m.ballInFlight = false;
+        vx = 0;
+        vy = 0;
+        SoundWhistle();
+      } else if (Sign(m.ballX) == m.possessionSide) {
+        SetLiveBall(kGoalKickX * SignNonZero(nx), kGoalKickY * SignNonZero(ny), 0);
+        m.goalKickSide = static_cast<int16_t>(-m.possessionSide);
+        m.ballInFlight = false;
+        vx = 0;
+        vy = 0;
+      } else {
+        SetLiveBall(kCornerX * SignNonZero(nx), kCornerY * SignNonZero(ny), 0);
+        m.cornerSide = static_cast<int16_t>(-m.possessionSide);
+        m.ballInFlight = false;
+        vx = 0;
+        vy = 0;
+      }
+    }
+
+    if (std::fabs(ny) > kTouchLine && m.throwInSide == 0) {
+      SetLiveBall(m.ballX, kThrowInY * SignNonZero(ny), kThrowInHeight);
+      m.throwInSide = static_cast<int16_t>(-m.possessionSide);
+      m.ballInFlight = false;
+      vx = 0;
+      vy = 0;
+    }
+
+    if (m.ballInFlight) {
+      vx *= m.dampRoot09[n];
+      vy *= m.dampRoot09[n];
+      vz = vz * m.dampRoot09[n] - 1.0 / n;
+    }
+
+    if (m.cornerSide == 0 && m.goalKickSide == 0 && m.throwInSide == 0 && m.freeKickSide == 0 &&
+        m.penaltySide == 0) {
+      m.clockRunning = true;
+      m.restartFreeze = false;
+      m.passDelay = -1;
+      SetLiveBall(nx, ny, nz);
+    } else {
+      m.clockRunning = false;
+      m.restartFreeze = true;
+      m.passDelay = 2;
+    }
+
+    m.ballX = nx;
+    m.ballY = ny;
+    m.ballZ = nz;
+    m.ballVX = vx;
+    m.ballVY = vy;
+    m.ballVZ = vz;
+  }
+}

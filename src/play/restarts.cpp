@@ -1,0 +1,158 @@
+#include <cmath>
+#include <cstdlib>
+
+#include "match/match_state.h"
+#include "play/play_step.h"
+
+namespace {
+
+constexpr double kSpotReach = 1.2;  // squared: the taker has reached the spot
+constexpr double kThrowInYFactor = 1.00001;
+constexpr double kPenaltyLine = 29;
+constexpr double kGoalLine = 45;
+constexpr double kFreeKickDistance = 81;  // squared
+constexpr double kStepBackDistance = 100;  // squared
+constexpr double kWallOf2 = 15, kWallOf3 = 22;
+constexpr double kWallRadius = 9.5;
+constexpr double kWallSpacing = 1.0 / 6;  // radians between members
+constexpr double kGoalPostY = 6;
+constexpr double kGoalKickDistance = 81;
+constexpr double kGoalKickSpotX = 40, kPenaltyAreaEdgeX = 29;
+constexpr double kThrowInDistance = 9;
+constexpr double kCornerDistance = 81;
+
+double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
+
+void BallToSpot() {
+  match.ballX = match.liveBallX;
+  match.ballY = match.liveBallY;
+  match.ballZ = match.liveBallZ;
+}
+
+// Free kick defenders: keep 9 units, step back when within 10, and the
+// lowest unsteered shirts from 3 up form the wall.
+void FreeKickDefender(int16_t p, int16_t w, bool wallRoom, double& wallAngle, int& wallCount, int& wallSize) {
+  MatchState& m = match;
+  const double d2 = Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY);
+  if (d2 < kFreeKickDistance) m.setPieceReady = false;
+  if (d2 < kStepBackDistance) {
+    m.targetX[p] = m.prevPlayerX[p] + Sign(m.prevPlayerX[p] - m.liveBallX);
+    m.targetY[p] = m.prevPlayerY[p] + Sign(m.prevPlayerY[p] - m.liveBallY);
+  }
+  if (!wallRoom) return;
+  if (w * m.liveBallX > std::fabs(m.liveBallY) + kWallOf2) wallSize = 2;
+  if (w * m.liveBallX > std::fabs(m.liveBallY) + kWallOf3) wallSize = 3;
+  if (wallSize > 0 && std::abs(p) > 2 && wallCount < wallSize && p != m.controlled[Sign(p)]) {
+    m.targetY[p] = m.liveBallY + kWallRadius * std::sin(wallAngle);
+    m.targetX[p] = m.liveBallX + kWallRadius * std::cos(wallAngle) * SignNonZero(m.liveBallX);
+    if (m.prevPlayerY[p] != m.targetY[p] || m.prevPlayerX[p] != m.targetX[p]) {
+      m.setPieceReady = false;
+    } else {
+      // A member on his spot is eased back a little, so that his step onto it
+      // turns him to face the ball.
+      m.prevPlayerX[p] = m.prevPlayerX[p] - Sign(m.liveBallX - m.prevPlayerX[p]) / 10.0;
+      m.prevPlayerY[p] = m.prevPlayerY[p] - Sign(m.liveBallY - m.prevPlayerY[p]) / 10.0;
+    }
+    wallAngle = wallAngle - SignNonZero(m.liveBallY) * kWallSpacing;
+    ++wallCount;
+  }
+}
+
+}  // namespace
+
+void PlaceRestartTaker(int16_t s0, int16_t t) {
+  MatchState& m = match;
+  // The referee is never a taker.
+  if (t == 0) return;
+  if (Dist2(m.liveBallX, m.liveBallY, m.prevPlayerX[t], m.prevPlayerY[t]) >= kSpotReach) return;
+
+  if (m.freeKickSide != 0 || m.goalKickSide != 0 || m.penaltySide != 0) {
+    // He stands one running direction behind the ball, to kick along it.
+    BallToSpot();
+    m.targetX[t] = m.liveBallX - m.lastMoveX[s0];
+    m.targetY[t] = m.liveBallY - m.lastMoveY[s0];
+  }
+  if (m.throwInSide != 0) {
+    m.ballX = m.liveBallX;
+    m.ballY = m.liveBallY * kThrowInYFactor;
+    m.ballZ = m.liveBallZ;  // held over the thrower's head
+    m.targetX[t] = m.liveBallX;
+    m.targetY[t] = m.liveBallY;
+    m.pose[t] = 2;
+  }
+  if (m.cornerSide != 0) {
+    BallToSpot();
+    m.targetY[t] = m.liveBallY * 24 / 23;  // just outside the touch line
+    m.targetX[t] = m.liveBallX - m.lastMoveX[s0] / 4;
+  }
+}
+
+void OrganiseRestart() {
+  MatchState& m = match;
+  // The side awarded the restart holds the ball while it waits. A foul by the
+  // side that has a restart can leave one for each side; then the sum is 0
+  // and possession stays as it was, so that the play step still has a side.
+  const int16_t awarded = Sign(m.freeKickSide + m.penaltySide + m.throwInSide + m.goalKickSide + m.cornerSide);
+  if (awarded != 0) m.possessionSide = awarded;
+
+  if (m.restartFreeze) {
+    // Once, right after the ball went out: everybody stops and takes up a
+    // place for the new situation.
+    m.restartFreeze = false;
+    for (int p = -11; p <= 11; ++p) {
+      m.targetX[p] = m.prevPlayerX[p];
+      m.targetY[p] = m.prevPlayerY[p];
+    }
+  }
+
+  // A free kick on the goal line itself gets no wall: there is no room for
+  // one between the ball and the goal.
+  const bool wallRoom = std::fabs(m.liveBallX) != kGoalLine;
+  double wallAngle = 0;
+  if (m.freeKickSide != 0 && wallRoom)
+    wallAngle = std::atan(((std::fabs(m.liveBallY) - kGoalPostY) * SignNonZero(m.liveBallY)) /
+                          (kGoalLine - std::fabs(m.liveBallX)));
+  int wallCount = 0;
+  int wallSize = 0;
+  m.setPieceReady = true;
+
+  const int16_t ps = m.possessionSide;
+  for (int i = 11; i >= -11; --i) {
+    if (i == 0) continue;
+    const int16_t p = static_cast<int16_t>(ps * i);
+    const int16_t side = Sign(p);
+
+    if (const int16_t w = m.penaltySide; w != 0) {
+      if (p == -w) {
+        m.targetX[p] = kGoalLine * w;  // on his goal line; his y is the goalkeeper's own
+        if (m.prevPlayerX[p] != m.targetX[p]) m.setPieceReady = false;
+      } else if (p != m.controlled[w]) {
+        if (w * m.targetX[p] > kPenaltyLine) m.targetX[p] = kPenaltyLine * w;
+        if (w * m.prevPlayerX[p] > kPenaltyLine) m.setPieceReady = false;
+      }
+    }
+
+    if (const int16_t w = m.freeKickSide; w != 0 && side == -w) FreeKickDefender(p, w, wallRoom, wallAngle, wallCount, wallSize);
+
+    if (const int16_t w = m.goalKickSide; w != 0 && side == -w) {
+      if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kGoalKickDistance)
+        m.setPieceReady = false;
+      if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kGoalKickDistance)
+        m.targetX[p] = m.liveBallX / kGoalKickSpotX * kPenaltyAreaEdgeX;
+    }
+
+    if (const int16_t w = m.throwInSide; w != 0 && side == -w) {
+      if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kThrowInDistance)
+        m.setPieceReady = false;
+      if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kThrowInDistance)
+        m.targetY[p] = m.targetY[p] / 23 * 19;
+    }
+
+    if (const int16_t w = m.cornerSide; w != 0 && side == -w) {
+      if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kCornerDistance)
+        m.setPieceReady = false;
+      if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kCornerDistance)
+        m.targetY[p] = m.targetY[p] / 23 * 13;
+    }
+  }
+}
