@@ -1,0 +1,188 @@
+#include "match/match_loop.h"
+
+#include <cmath>
+
+#include "control/computer_opponent.h"
+#include "control/control_input.h"
+#include "graphics/replay.h"
+#include "graphics/scoreboard.h"
+#include "input/joysticks.h"
+#include "input/keyboard.h"
+#include "match/frame_step.h"
+#include "match/kickoff.h"
+#include "match/match_state.h"
+#include "match/timer_tick.h"
+#include "match/trace.h"
+#include "match/walks.h"
+#include "platform/pc/pc.h"
+#include "resources/graphics_startup.h"
+#include "resources/sprites.h"
+#include "setup/pitch_files.h"
+#include "setup/setup_screen.h"
+
+namespace {
+
+constexpr uint16_t kWhistleHz = 3000;
+constexpr uint16_t kLongWhistleMs = 500;
+constexpr uint16_t kWhistleGapMs = 100;
+constexpr int16_t kHalfMinutes = 45;
+constexpr uint8_t kEscScan = 1;
+constexpr uint8_t kTimerVector = 0x1C;
+
+// What owned the user timer tick before the match; put back at full time.
+pc::InterruptHandler savedTimerVector = nullptr;
+
+int16_t HalfNumber() { return static_cast<int16_t>((3 - match.viewSign) / 2); }
+
+void ClearRestarts() {
+  MatchState& m = match;
+  m.throwInSide = m.cornerSide = m.goalKickSide = m.freeKickSide = m.penaltySide = 0;
+  m.passDelay = -1;
+}
+
+// The chant falls silent while the referee blows; the tone is left to the
+// caller to end.
+void StartWhistle() {
+  match.crowdSoundOn = false;
+  pc::Tone(kWhistleHz);
+  TraceWhistle();
+}
+
+void LongWhistle() {
+  StartWhistle();
+  pc::Delay(kLongWhistleMs);
+  match.crowdSoundOn = true;
+}
+
+// The kickoff whistle sounds on through the first frame, until the frame
+// step lets the chant take the speaker back.
+void KickOffAndPlay() {
+  MatchState& m = match;
+  m.TickCount = 0;
+  StartWhistle();
+  m.replayCaptureOn = true;
+  m.clockRunning = true;
+  // A half always plays at least one frame: Esc is looked at after it.
+  do {
+    UpdateControls();
+    FrameStep();
+  } while (m.matchClock / 2 < kHalfMinutes && m.KeyDown[kEscScan] == 0);
+}
+
+void PrepareMatch() {
+  MatchState& m = match;
+  m.scoreTeam1 = 0;
+  m.scoreTeam2 = 0;
+  m.team2Human = true;
+  m.setPieceReady = true;
+  m.restartFreeze = false;
+  m.team1ControlMax = m.joystick1Present ? 2 : 1;
+  m.team2ControlMax = m.joystick2Present ? 5 : 4;
+
+  SetupScreen(m.teamName1, m.teamName2, m.team1Control, m.team2Control, m.team1ControlMax, m.team2ControlMax);
+
+  m.team1UsesJoystick = m.team1Control == 2;
+  m.team2UsesJoystick = m.team2Control == 5;
+  if (m.team2Control == 1 || m.team2Control == 5) {
+    m.team2Human = true;
+  } else {
+    m.team2Human = false;
+    m.computerSkill = static_cast<int16_t>(m.team2Control - 2);
+  }
+
+  BuildPanel();
+  ResetReplay();
+  LoadPitch();
+  BuildSprites();
+  TraceMatchScreen();
+
+  for (auto* grid : {&m.oppRaw, &m.oppNear, &m.passNear}) {
+    for (int sx = -1; sx <= 1; ++sx) (*grid)[sx].Fill(EmptySector);
+  }
+  for (int sx = -1; sx <= 1; ++sx) m.passMate[sx].Fill(0);
+  m.fallen.Fill(0);
+
+  // Per-sub-step damping whose product over a frame of i sub-steps is 0.9
+  // (in flight) or 0.8 (rolling).
+  for (int i = 1; i <= 40; ++i) {
+    m.dampRoot09[i] = std::exp(std::log(0.9) / i);
+    m.dampRoot08[i] = std::exp(std::log(0.8) / i);
+  }
+}
+
+void FirstHalf() {
+  MatchState& m = match;
+  ClearRestarts();
+  PlaceForKickoff(-1);
+  m.TickCount = 0;
+  m.viewSign = 1;
+  m.matchClock = 0;
+  // The tick service is not chained: the old owner of the vector is silent
+  // for the whole match.
+  savedTimerVector = pc::GetVector(kTimerVector);
+  pc::SetVector(kTimerVector, TimerTick);
+  PlotClockDot(0);
+  ShowScoreboard(m.teamName1, m.teamName2, m.scoreTeam1, m.scoreTeam2, HalfNumber());
+  WalkOn();
+  // The walk-on used the targets as walking positions.
+  PlaceForKickoff(-1);
+  KickOffAndPlay();
+
+  m.replayCaptureOn = false;
+  LongWhistle();
+  WalkOff();
+}
+
+void SecondHalf() {
+  MatchState& m = match;
+  m.viewSign = -1;
+  PlaceForKickoff(+1);
+  m.matchClock = 0;
+  PlotClockDot(0);
+  ClearRestarts();
+  m.setPieceReady = true;
+  m.restartFreeze = false;
+  ShowScoreboard(m.teamName1, m.teamName2, m.scoreTeam1, m.scoreTeam2, HalfNumber());
+  WalkOn();
+  PlaceForKickoff(+1);
+  KickOffAndPlay();
+}
+
+void FullTime() {
+  match.replayCaptureOn = false;
+  for (int whistle = 1; whistle <= 3; ++whistle) {
+    // The chant sounds in the gaps between the three whistles.
+    if (whistle > 1) pc::Delay(kWhistleGapMs);
+    LongWhistle();
+  }
+  WalkOff();
+
+  pc::SetVector(kTimerVector, savedTimerVector);
+  pc::NoSound();
+  RemoveKeyboard();
+}
+
+}  // namespace
+
+void Main() {
+  MatchState& m = match;
+  DetectJoysticks();
+  GraphicsStartup();
+
+  m.team1Control = 1;
+  m.team2Control = 4;
+  m.crowdBeatIndex = 1;
+  m.crowdSoundOn = true;
+  m.team1UsesJoystick = m.joystick1Present;
+  m.team2UsesJoystick = m.joystick2Present;
+  m.teamName1 = "PARTIZAN";
+  m.teamName2 = "C. ZVEZDA";
+
+  for (;;) {
+    PrepareMatch();
+    InstallKeyboard();
+    FirstHalf();
+    SecondHalf();
+    FullTime();
+  }
+}

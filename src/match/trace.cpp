@@ -1,0 +1,188 @@
+#include "match/trace.h"
+
+#include <charconv>
+#include <type_traits>
+#include <cmath>
+
+#include "graphics/pitch_window.h"
+#include "graphics/video.h"
+#include "match/match_state.h"
+#include "platform/pc/pc.h"
+#include "setup/pitch_files.h"
+
+namespace {
+
+void AppendInt(std::string& out, int v) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, result.ptr);
+}
+
+void AppendBool(std::string& out, bool v) { out += v ? "true" : "false"; }
+
+void Key(std::string& out, std::string_view key) {
+  if (!out.empty()) out += ',';
+  out += '"';
+  out += key;
+  out += "\":";
+}
+
+template <typename T>
+void AppendFigures(std::string& out, std::string_view key, const PerFigure<T>& values) {
+  Key(out, key);
+  out += '[';
+  for (int p = -11; p <= 11; ++p) {
+    if (p > -11) out += ',';
+    if constexpr (std::is_floating_point_v<T>) {
+      AppendJsonNumber(out, values[p]);
+    } else {
+      AppendInt(out, values[p]);
+    }
+  }
+  out += ']';
+}
+
+void AppendTriple(std::string& out, std::string_view key, double a, double b, double c) {
+  Key(out, key);
+  out += '[';
+  AppendJsonNumber(out, a);
+  out += ',';
+  AppendJsonNumber(out, b);
+  out += ',';
+  AppendJsonNumber(out, c);
+  out += ']';
+}
+
+void AppendPair(std::string& out, std::string_view key, int a, int b) {
+  Key(out, key);
+  out += '[';
+  AppendInt(out, a);
+  out += ',';
+  AppendInt(out, b);
+  out += ']';
+}
+
+int16_t Half() { return static_cast<int16_t>((3 - match.viewSign) / 2); }
+
+}  // namespace
+
+void AppendJsonNumber(std::string& out, double v) {
+  // JSON has no infinities or NaN; a reader gets null rather than a broken line.
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, result.ptr);
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c >= 0x7F) {
+      // Control characters and the code page's upper half go out as code
+      // points, so every line stays plain ASCII.
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+void TraceWhistle() {
+  if (pc::TraceOn()) pc::TraceEvent("whistle", {});
+}
+
+void TraceMatchScreen() {
+  if (!pc::TraceOn()) {
+    pc::ScreenBegins("match");
+    return;
+  }
+  std::string f;
+  Key(f, "adapter");
+  AppendInt(f, VideoAdapter);
+  Key(f, "names");
+  f += '[';
+  AppendJsonString(f, match.teamName1);
+  f += ',';
+  AppendJsonString(f, match.teamName2);
+  f += ']';
+  AppendPair(f, "controls", match.team1Control, match.team2Control);
+  Key(f, "pitch");
+  AppendJsonString(f, chosenPitchName);
+  pc::ScreenBegins("match", f);
+}
+
+void TraceFrame() {
+  if (!pc::TraceOn()) return;
+  const MatchState& m = match;
+  std::string f;
+  f.reserve(2048);
+  Key(f, "half");
+  AppendInt(f, Half());
+  Key(f, "clock");
+  AppendInt(f, m.matchClock);
+  Key(f, "minute");
+  AppendInt(f, m.clockMinute);
+  Key(f, "running");
+  AppendBool(f, m.clockRunning);
+  AppendPair(f, "score", m.scoreTeam1, m.scoreTeam2);
+  AppendTriple(f, "ball", m.ballX, m.ballY, m.ballZ);
+  AppendTriple(f, "vel", m.ballVX, m.ballVY, m.ballVZ);
+  AppendTriple(f, "live", m.liveBallX, m.liveBallY, m.liveBallZ);
+  Key(f, "flight");
+  AppendBool(f, m.ballInFlight);
+  Key(f, "poss");
+  AppendInt(f, m.possessionSide);
+  AppendPair(f, "ctrl", m.controlled[+1], m.controlled[-1]);
+  Key(f, "restart");
+  f += "{\"throwIn\":";
+  AppendInt(f, m.throwInSide);
+  f += ",\"corner\":";
+  AppendInt(f, m.cornerSide);
+  f += ",\"goalKick\":";
+  AppendInt(f, m.goalKickSide);
+  f += ",\"freeKick\":";
+  AppendInt(f, m.freeKickSide);
+  f += ",\"penalty\":";
+  AppendInt(f, m.penaltySide);
+  f += '}';
+  Key(f, "goal");
+  AppendInt(f, m.goalSide);
+  Key(f, "ready");
+  AppendBool(f, m.setPieceReady);
+  Key(f, "scroll");
+  AppendInt(f, ScrollPos);
+  AppendFigures(f, "x", m.playerX);
+  AppendFigures(f, "y", m.playerY);
+  AppendFigures(f, "pose", m.pose);
+  pc::TraceEvent("frame", f);
+}
+
+void TraceGoal(int16_t scoringSide) {
+  if (!pc::TraceOn()) return;
+  std::string f;
+  Key(f, "side");
+  AppendInt(f, scoringSide);
+  AppendPair(f, "score", match.scoreTeam1, match.scoreTeam2);
+  pc::TraceEvent("goal", f);
+}
+
+void TraceWalk(std::string_view ev, int16_t frames) {
+  if (!pc::TraceOn()) return;
+  std::string f;
+  Key(f, "half");
+  AppendInt(f, Half());
+  Key(f, "frames");
+  AppendInt(f, frames);
+  pc::TraceEvent(ev, f);
+}
