@@ -75,7 +75,9 @@ class Host {
 void AttachHost(Host* host);
 
 // Power-on state: memory cleared, BIOS vectors, divisor 65536, text mode 03h,
-// time 0, no input queued, the game port with no sticks, heap empty.
+// time 0, no input queued, the game port with no sticks, heap empty, files
+// closed; the virtual time limit and the heap limit back at their defaults.
+// The attached host stays attached. The machine is at power-on before main.
 void ResetMachine();
 
 // The machine's present: the time of the event being delivered while a
@@ -84,7 +86,8 @@ void ResetMachine();
 Clock CurrentTime();
 
 // The built-in virtual clock (no host attached) ends the run with
-// ProgramExit{-1} instead of passing this time: tests cannot hang.
+// ProgramExit{-1} instead of passing this time: tests cannot hang. Items due
+// exactly at the limit are still delivered. Default: 24 hours.
 void SetVirtualTimeLimit(Clock limit);
 
 // Queue input. Events may be posted in any order of due time; they are
@@ -94,6 +97,12 @@ void PostInput(const InputEvent& event);
 // Time of the next timer tick, from the divisor history.
 Clock NextTickTime();
 uint32_t TimerDivisor();  // 1..65536
+
+// The speaker's present tone in Hz, 0 = silent.
+uint16_t SpeakerHz();
+// The CPU's interrupt flag (set by EnableInterrupts, cleared while a
+// handler runs unless it enables them itself).
+bool InterruptsEnabled();
 
 // The heap size the model offers (default 480 KiB).
 void SetHeapLimit(std::size_t bytes);

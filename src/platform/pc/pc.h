@@ -87,6 +87,7 @@ enum DosError : uint16_t {
   kDosAccessDenied = 5,
   kDosInvalidHandle = 6,
   kDosNoMoreFiles = 18,
+  kDosReadFault = 30,
 };
 
 // File attributes for find first; kAnyFile matches every entry, hidden and
@@ -107,11 +108,18 @@ struct SearchRec {
 
 // Find first / next in the current directory. Names match the pattern
 // (* and ?, DOS style) without regard to case; only names that DOS could
-// hold (8.3) are seen. Entries come in name order.
+// hold (8.3) are seen, in capitals, as DOS stores them; a host name that
+// starts with "." is a hidden file named by the rest. Entries come in name
+// order. A pattern with a directory part gives kDosPathNotFound; no (more)
+// matches give kDosNoMoreFiles.
 uint16_t FindFirst(std::string_view pattern, uint8_t attributes, SearchRec& rec);
 uint16_t FindNext(SearchRec& rec);
 
 // Open for reading, read, close. Names are looked up without regard to case.
+// Errors: kDosFileNotFound (also for an empty name or wildcards),
+// kDosPathNotFound (a directory part), kDosAccessDenied (a directory, or
+// the host refuses), kDosTooManyOpenFiles (15 files open),
+// kDosInvalidHandle, kDosReadFault (the host failed to read).
 uint16_t OpenFile(std::string_view name, uint16_t& handle);
 // Reads up to count bytes; bytesRead tells how many came (fewer at the end).
 uint16_t ReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t& bytesRead);
