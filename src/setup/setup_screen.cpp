@@ -1,0 +1,464 @@
+// The setup screen before every match: the colours of the five kinds of
+// figure slot by slot, each team's control, the pitch and the team names.
+// It is drawn pixel by pixel in the chosen graphics mode and reads the
+// keyboard through the BIOS (the game's own keyboard handler is not
+// installed while it is up).
+#include "setup/setup_screen.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "graphics/text.h"
+#include "graphics/video.h"
+#include "platform/pc/pc.h"
+#include "resources/sprite_art.h"
+#include "resources/sprites.h"
+#include "setup/pitch_files.h"
+
+namespace {
+
+// Names never grow beyond what the match record holds.
+constexpr std::size_t kMaxNameLength = 30;
+
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyEsc = 27;
+constexpr uint8_t kKeyBackspace = 8;
+constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanF3 = 61;
+constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77, kScanDel = 83;
+
+// Figure k (1..5) to its colour row: team 1 goalkeeper, team 1 player,
+// referee, team 2 player, team 2 goalkeeper.
+constexpr Indexed<int16_t, 1, 5> FigureColourRow = {{{2, 1, 3, -1, -2}}};
+
+// The control icons, 16 x 16 characters each: 0 a joystick, 1 a computer
+// screen whose face fills in with its skill ("#" frame, "*" eyes, "+"
+// mouth), 2 a keyboard with the keypad drawn in "+" and the letter keys in
+// "*", so that each team's half of the keyboard lights up.
+using IconPicture = std::array<std::string_view, 16>;
+constexpr std::array<IconPicture, 3> ControlIconArt = {{
+    {{
+        "                ",
+        "      ####      ",
+        "     ######     ",
+        "     ######     ",
+        "      ####      ",
+        "       ##       ",
+        "       ##       ",
+        "       ##       ",
+        "       ##       ",
+        "  ##   ##       ",
+        "  ##   ##       ",
+        " ############## ",
+        " #            # ",
+        " #  ##        # ",
+        " #            # ",
+        " ############## ",
+    }},
+    {{
+        "                ",
+        "  ############  ",
+        "  #  *    *  #  ",
+        "  #  **  **  #  ",
+        "  #  * ** *  #  ",
+        "  #  * ** *  #  ",
+        "  #+  *  *  +#  ",
+        "  #++      ++#  ",
+        "  # ++++++++ #  ",
+        "  #  +    +  #  ",
+        "  ############  ",
+        "  ############  ",
+        "                ",
+        "################",
+        "                ",
+        "     #####  ####",
+    }},
+    {{
+        "                ",
+        "                ",
+        "################",
+        "#              #",
+        "# ** ** **     #",
+        "#  ** ** ** ++ #",
+        "# ** ** ** ++  #",
+        "#  ** ** ** ++ #",
+        "#         ++   #",
+        "# ** ** **  ++ #",
+        "#  ** ** ** ++ #",
+        "#              #",
+        "#   ########   #",
+        "#              #",
+        "################",
+        "                ",
+    }},
+}};
+
+struct IconChoice {
+  int16_t picture;
+  std::string_view ink;  // characters drawn lit; empty = every non-blank one
+};
+
+IconChoice Team1Icon(int16_t control) {
+  return control == 2 ? IconChoice{0, "#"} : IconChoice{2, "#+"};
+}
+
+IconChoice Team2Icon(int16_t control) {
+  switch (control) {
+    case 1: return {2, "#*"};
+    case 2: return {1, "#"};
+    case 3: return {1, "#*"};
+    case 4: return {1, ""};
+    default: return {0, "#"};
+  }
+}
+
+void DrawIcon(IconChoice icon, int16_t top) {
+  const IconPicture& art = ControlIconArt[static_cast<std::size_t>(icon.picture)];
+  for (int16_t i = 1; i <= 16; ++i) {
+    for (int16_t j = 1; j <= 16; ++j) {
+      const char c = art[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+      const bool lit = icon.ink.empty() ? c != ' ' : icon.ink.find(c) != std::string_view::npos;
+      PutPixel(static_cast<int16_t>(241 + j), static_cast<int16_t>(top + i), lit ? profile.textColour : profile.textBackColour);
+    }
+  }
+}
+
+int16_t* team1ControlRef = nullptr;
+int16_t* team2ControlRef = nullptr;
+
+// The art of picture 1 (the footballer facing the viewer) and of the ball.
+const SpriteArtRow& FigureArtRow(int16_t r) { return SpriteArt[SpriteArtFirstRow(1) + r - 1]; }
+const SpriteArtRow& BallArtRow(int16_t r) { return SpriteArt[kBallArtRow + r - 1]; }
+uint8_t SlotOf(char c) { return artSlotOfChar[static_cast<uint8_t>(c)]; }
+
+void DrawFrameLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+  for (int16_t y = y1; y <= y2; ++y)
+    for (int16_t x = x1; x <= x2; ++x) PutPixel(x, y, colour);
+}
+
+void DrawBorder(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+  DrawFrameLine(x1, y1, x2, y1, colour);
+  DrawFrameLine(x1, y2, x2, y2, colour);
+  DrawFrameLine(x1, y1, x1, y2, colour);
+  DrawFrameLine(x2, y1, x2, y2, colour);
+}
+
+void DrawFigureCursor(int16_t k, int16_t colour) {
+  DrawBorder(18, static_cast<int16_t>(20 * k - 1), 37, static_cast<int16_t>(20 * k + 18), colour);
+}
+
+void DrawSlotCursor(int16_t s, int16_t colour) {
+  DrawBorder(static_cast<int16_t>(20 * s + 18), 119, static_cast<int16_t>(20 * s + 37), 138, colour);
+}
+
+void DrawFigures() {
+  for (int16_t k = 1; k <= 5; ++k) {
+    const int16_t row = FigureColourRow[k];
+    for (int16_t r = 1; r <= 16; ++r) {
+      const SpriteArtRow& art = FigureArtRow(r);
+      for (int16_t q = 1; q <= art.length; ++q)
+        PutPixel(static_cast<int16_t>(q + 20), static_cast<int16_t>(20 * k + r),
+                 ColourTable[row][SlotOf(art.text[q - 1])]);
+    }
+  }
+}
+
+void DrawBalls() {
+  for (int16_t r = 1; r <= 6; ++r) {
+    const SpriteArtRow& art = BallArtRow(r);
+    for (int16_t q = 1; q <= art.length; ++q) {
+      const char c = art.text[q - 1];
+      if (c == ' ') continue;
+      const int16_t colour = ColourTable[1][SlotOf(c)];
+      PutPixel(static_cast<int16_t>(q + 26), static_cast<int16_t>(52 + r), colour);
+      PutPixel(static_cast<int16_t>(q + 26), static_cast<int16_t>(92 + r), colour);
+    }
+  }
+}
+
+// Which part of the figure each slot colours: the figure's silhouette with
+// that slot's pixels lit.
+void DrawSlotSwatches() {
+  for (int16_t s = 2; s <= 8; ++s) {
+    for (int16_t r = 1; r <= 16; ++r) {
+      const SpriteArtRow& art = FigureArtRow(r);
+      for (int16_t q = 1; q <= art.length; ++q) {
+        const char c = art.text[q - 1];
+        if (c == ' ') continue;
+        PutPixel(static_cast<int16_t>(20 * s + 20 + q), static_cast<int16_t>(120 + r),
+                 SlotOf(c) == s ? profile.textColour : profile.dimColour);
+      }
+    }
+  }
+}
+
+constexpr std::array<int16_t, 4> kHelpLineY = {146, 158, 170, 182};
+constexpr std::array<std::string_view, 4> kHelpLines = {
+    "ESC   za pocetne boje", "+-    za promenu boja", "E    za promenu imena", "ENTER za pocetak igre"};
+constexpr std::array<std::string_view, 4> kEditorHelpLines = {
+    "ESC                  ", "napustanje editora   ", "                     ", "                     "};
+
+void DrawHelpLines(bool opaque) {
+  for (std::size_t i = 0; i < kHelpLines.size(); ++i) {
+    if (opaque)
+      DrawTextOpaque(20, kHelpLineY[i], 168, profile.textColour, profile.textBackColour, kHelpLines[i]);
+    else
+      DrawText(20, kHelpLineY[i], 168, profile.textColour, kHelpLines[i]);
+  }
+}
+
+void ShowPitchName(const std::string& fileName) {
+  std::string name = fileName.substr(0, fileName.find('.'));
+  name.append(8, ' ');
+  name.resize(8);
+  DrawTextOpaque(227, 178, 64, profile.textColour, profile.textBackColour, name);
+}
+
+// The selected colour under the marker, its neighbours (modulo the
+// adapter's colours) to the left and right.
+void DrawColourStrip(int16_t k, int16_t s) {
+  const int16_t v = static_cast<int16_t>(ColourTable[FigureColourRow[k]][s] + 256);
+  for (int16_t a = -15; a <= 16; ++a) {
+    const int16_t colour = static_cast<int16_t>((v + a) & (profile.colourCount - 1));
+    DrawFrameLine(static_cast<int16_t>(2 * a + 159), 60, static_cast<int16_t>(2 * a + 160), 61, colour);
+  }
+}
+
+void RedrawSlot(int16_t k, int16_t s) {
+  const int16_t row = FigureColourRow[k];
+  for (int16_t r = 1; r <= 16; ++r) {
+    const SpriteArtRow& art = FigureArtRow(r);
+    for (int16_t q = 1; q <= art.length; ++q)
+      if (SlotOf(art.text[q - 1]) == s)
+        PutPixel(static_cast<int16_t>(q + 20), static_cast<int16_t>(20 * k + r), ColourTable[row][s]);
+  }
+}
+
+struct Key {
+  uint8_t code;
+  bool special;  // code is the scan code of a key that gives no character
+};
+
+Key ReadSetupKey() {
+  const uint8_t c = pc::ReadKey();
+  if (c == 0) return {pc::ReadKey(), true};
+  return {c, false};
+}
+
+// The keys that act in both modes: the controls and the pitch.
+bool HandleControlKeys(Key key, int16_t team1ControlMax, int16_t team2ControlMax, std::string& pitch) {
+  if (!key.special) return false;
+  switch (key.code) {
+    case kScanF1:
+      if (++*team1ControlRef > team1ControlMax) *team1ControlRef = 1;
+      DrawControlIcon1();
+      return true;
+    case kScanF2:
+      if (++*team2ControlRef > team2ControlMax) *team2ControlRef = 1;
+      DrawControlIcon2();
+      return true;
+    case kScanF3:
+      pitch = NextPitchFile();
+      ShowPitchName(pitch);
+      return true;
+    default:
+      return false;
+  }
+}
+
+int16_t NameY(int field) { return field == 1 ? 35 : 95; }
+
+void DrawName(const std::string& name, int field) {
+  DrawTextOpaque(50, NameY(field), 70, profile.textColour, profile.textBackColour, name);
+}
+
+// After a character is deleted, the cell after the text is blanked (once
+// the name no longer fills its 70 pixels).
+void BlankAfterText(const std::string& name, int field) {
+  const auto length = static_cast<int16_t>(name.size());
+  if (length * 8 < 70)
+    DrawTextOpaque(static_cast<int16_t>(length * 8 + 50), static_cast<int16_t>(60 * field - 25), 8,
+                   profile.textBackColour, profile.textBackColour, " ");
+}
+
+void NameEditor(std::string& teamName1, std::string& teamName2, int16_t team1ControlMax, int16_t team2ControlMax,
+                std::string& pitch) {
+  std::string buffer[3] = {{}, teamName1, teamName2};
+  for (std::size_t i = 0; i < kEditorHelpLines.size(); ++i)
+    DrawTextOpaque(20, kHelpLineY[i], 168, profile.textColour, profile.textBackColour, kEditorHelpLines[i]);
+  DrawFrameLine(49, 34, 121, 46, profile.textBackColour);
+  DrawFrameLine(49, 94, 121, 106, profile.textBackColour);
+  int field = 1;
+  std::size_t cursor = 0;
+  DrawName(buffer[1], 1);
+  DrawName(buffer[2], 2);
+
+  for (;;) {
+    std::string& text = buffer[field];
+    double w = 8;
+    if (text.size() * 8 > 70) w = 70.0 / static_cast<double>(text.size());
+    DrawName(text, field);
+    const auto cursorX = static_cast<int16_t>(50 + std::lround(static_cast<double>(cursor) * w));
+    const int16_t top = field == 1 ? 33 : 93;
+    DrawFrameLine(cursorX, top, cursorX, static_cast<int16_t>(top + 13), profile.dimColour);
+
+    const Key key = ReadSetupKey();
+    DrawFrameLine(cursorX, top, cursorX, static_cast<int16_t>(top + 13), profile.textBackColour);
+
+    if (!key.special && key.code == kKeyEsc) break;
+    if (HandleControlKeys(key, team1ControlMax, team2ControlMax, pitch)) continue;
+    if (key.special) {
+      switch (key.code) {
+        case kScanUp:
+        case kScanDown:
+          DrawName(text, field);
+          field = 3 - field;
+          if (buffer[field].size() < cursor) cursor = buffer[field].size();
+          break;
+        case kScanLeft:
+          cursor = cursor == 0 ? text.size() : cursor - 1;
+          break;
+        case kScanRight:
+          cursor = cursor + 1 > text.size() ? 0 : cursor + 1;
+          break;
+        case kScanDel:
+          if (cursor < text.size()) text.erase(cursor, 1);
+          BlankAfterText(text, field);
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+    if (key.code == kKeyEnter) {
+      DrawName(text, field);
+      cursor = 0;
+      field = 3 - field;
+    } else if (key.code == kKeyBackspace) {
+      // At the start of the text Backspace takes the first character.
+      if (cursor > 0) --cursor;
+      if (cursor < text.size()) text.erase(cursor, 1);
+      BlankAfterText(text, field);
+    } else if (key.code >= 32 && key.code <= 126 && text.size() < kMaxNameLength) {
+      text.insert(cursor, 1, static_cast<char>(key.code));
+      ++cursor;
+    }
+  }
+
+  DrawFrameLine(49, 34, 121, 46, profile.textBackColour);
+  DrawFrameLine(49, 94, 121, 106, profile.textBackColour);
+  teamName1 = buffer[1];
+  teamName2 = buffer[2];
+  DrawTextOutlined(50, 35, 70, profile.textColour, profile.dimColour, teamName1);
+  DrawTextOutlined(50, 95, 70, profile.textColour, profile.dimColour, teamName2);
+  DrawHelpLines(true);
+}
+
+}  // namespace
+
+void ClearScreen() {
+  // Every row of the logical screen from the row of zero bytes: on Hercules
+  // this clears the 300 scan lines the picture uses.
+  for (int16_t y = 1; y <= 200; ++y) PutScreenRow(y, blankLine);
+}
+
+void DrawControlIcon1() { DrawIcon(Team1Icon(*team1ControlRef), 32); }
+void DrawControlIcon2() { DrawIcon(Team2Icon(*team2ControlRef), 92); }
+
+void SetupScreen(std::string& teamName1, std::string& teamName2, int16_t& team1Control, int16_t& team2Control,
+                 int16_t& team1ControlMax, int16_t& team2ControlMax) {
+  team1ControlRef = &team1Control;
+  team2ControlRef = &team2Control;
+  pc::ScreenBegins("setup");
+
+  ClearScreen();
+  DrawFigures();
+  DrawBalls();
+  DrawText(54, 65, 100, profile.dimColour, "referee");
+  DrawTextOutlined(50, 35, 70, profile.textColour, profile.dimColour, teamName1);
+  DrawTextOutlined(50, 95, 70, profile.textColour, profile.dimColour, teamName2);
+  DrawSlotSwatches();
+  DrawHelpLines(false);
+
+  int16_t k = 2;
+  int16_t s = 5;
+  DrawFigureCursor(k, profile.textColour);
+  DrawSlotCursor(s, profile.textColour);
+
+  DrawFrameLine(129, 59, 192, 59, profile.textColour);
+  DrawFrameLine(129, 62, 192, 62, profile.textColour);
+  DrawFrameLine(159, 56, 160, 65, profile.textColour);
+  DrawText(129, 70, 64, profile.textColour, "- boje -");
+
+  DrawBorder(241, 32, 258, 49, profile.dimColour);
+  DrawBorder(241, 92, 258, 109, profile.dimColour);
+  DrawControlIcon1();
+  DrawTextOutlined(227, 38, 14, profile.textBackColour, profile.dimColour, "F1");
+  DrawControlIcon2();
+  DrawTextOutlined(227, 98, 14, profile.textBackColour, profile.dimColour, "F2");
+
+  std::string pitch = FirstPitchFile();
+  DrawTextOutlined(227, 158, 14, profile.textBackColour, profile.dimColour, "F3");
+  DrawText(245, 158, 48, profile.dimColour, "teren:");
+  ShowPitchName(pitch);
+
+  for (;;) {
+    DrawColourStrip(k, s);
+    Key key = ReadSetupKey();
+    if (HandleControlKeys(key, team1ControlMax, team2ControlMax, pitch)) continue;
+    if (key.special) {
+      switch (key.code) {
+        case kScanUp:
+        case kScanDown:
+          DrawFigureCursor(k, profile.textBackColour);
+          if (key.code == kScanUp) {
+            if (--k < 1) k = 5;
+          } else if (++k > 5) {
+            k = 1;
+          }
+          DrawFigureCursor(k, profile.textColour);
+          break;
+        case kScanLeft:
+        case kScanRight:
+          DrawSlotCursor(s, profile.textBackColour);
+          if (key.code == kScanLeft) {
+            if (--s < 2) s = 8;
+          } else if (++s > 8) {
+            s = 2;
+          }
+          DrawSlotCursor(s, profile.textColour);
+          break;
+        default:
+          break;
+      }
+      continue;
+    }
+
+    uint8_t& entry = ColourTable[FigureColourRow[k]][s];
+    const auto colours = static_cast<unsigned>(profile.colourCount);
+    switch (key.code) {
+      case 'e':
+      case 'E':
+        NameEditor(teamName1, teamName2, team1ControlMax, team2ControlMax, pitch);
+        key.code = ' ';  // the key that opened the editor counts for nothing more
+        break;
+      case kKeyEsc:
+        entry = static_cast<uint8_t>(DefaultColourTable(profile.bufferLayout)[FigureColourRow[k]][s] % colours);
+        RedrawSlot(k, s);
+        break;
+      case '+':
+        entry = static_cast<uint8_t>((entry + 1u) % colours);
+        RedrawSlot(k, s);
+        break;
+      case '-':
+        entry = static_cast<uint8_t>(static_cast<uint8_t>(entry - 1u) % colours);
+        RedrawSlot(k, s);
+        break;
+      default:
+        break;
+    }
+    if (key.code == kKeyEnter) {
+      chosenPitchName = pitch;
+      return;
+    }
+  }
+}
