@@ -14,6 +14,7 @@ struct SpriteEntry {
   int16_t colourRow;
   int16_t firstRow;
   int16_t lastRow;
+  friend bool operator==(const SpriteEntry&, const SpriteEntry&) = default;
 };
 
 // Entry 0 is scratch space of the sort; entries 1..spriteCount are queued.
