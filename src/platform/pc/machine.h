@@ -113,7 +113,8 @@ enum class DisplayMode : uint8_t {
   Cga,       // mode 04h, 320 x 200, 4 colours, B800h in two banks
   Ega,       // mode 0Dh, 320 x 200, 16 colours, four planes at A000h
   Vga,       // mode 13h, 320 x 200, 256 colours, bytes at A000h
-  Hercules,  // 720 x 348 graphics page 0 at B000h, programmed through the ports
+  Hercules,  // 720 x 348 graphics page 0 at B000h, programmed through the ports:
+             // 3BFh bit 0 allows graphics, 3B8h bits 1 and 3 select them with the display on
 };
 
 struct VideoState {

@@ -33,7 +33,10 @@ void EnableInterrupts();
 // keyboard buffer head 1Ah, tail 1Ch, buffer 1Eh..3Dh), video memory at
 // B800h (CGA and text), B000h (Hercules) and A000h (EGA planes in mode 0Dh,
 // VGA bytes in mode 13h). In mode 0Dh, A000h is reached through the EGA's
-// map mask, bit mask, read map select, function select and the four latches.
+// map mask, bit mask, read map select, function select and the four latches
+// (write mode 0, no set/reset, no rotation: what the game's mode set leaves).
+// A000h exists only in modes 0Dh and 13h; B8000h..BFFFFh is the Hercules
+// page 1 while 3BFh bit 1 maps it, the CGA's 16 KiB (twice) otherwise.
 // Other addresses read FFh and ignore writes.
 uint8_t PeekByte(uint16_t segment, uint16_t offset);
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
