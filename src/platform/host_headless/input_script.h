@@ -1,0 +1,105 @@
+// Input scripts: the input of a run written down, one event a line, times in
+// virtual milliseconds since the program started.
+//
+//   <ms> down <key> [<char>]       key pressed (held until up)
+//   <ms> up <key>
+//   <ms> tap <key> [<holdms>]      down at ms, up holdms later (default 60)
+//   <ms> type <text>               the rest of the line, a character every 60 ms,
+//                                  each released 30 ms after it was pressed
+//   <ms> stick <1|2> <x> <y>       stick deflection, each -1..1
+//   <ms> button <1|2> <1|2> <down|up>
+//   <ms> connect <1|2>             a stick plugged in ...
+//   <ms> disconnect <1|2>          ... or pulled out
+//   <ms> quit
+//
+// Blank lines and lines starting with # are skipped; times never decrease;
+// events at the same time take effect in file order. A stick that a stick or
+// button line mentions is connected from time 0, unless the script plugs it
+// in and out itself with connect / disconnect lines.
+//
+// <char> is what the BIOS is to store for the key (a character 33..126 as
+// itself, any byte as 0xNN); without it the BIOS translates the key as a US
+// keyboard does. Recordings use it, so that a run typed on another keyboard
+// layout plays back the same.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc/machine.h"
+
+namespace host_headless {
+
+constexpr int64_t kDefaultTapMs = 60;
+constexpr int64_t kTypeIntervalMs = 60;
+constexpr int64_t kTypeHoldMs = 30;
+
+// Reads a script into events in delivery order (due times non-decreasing,
+// same-time events in file order). On a bad script returns false with
+// `error` = "NAME:LINE: reason".
+bool ParseInputScript(std::string_view text, std::string_view name, std::vector<pc::InputEvent>& events,
+                      std::string& error);
+// The same from a file; an unreadable file gives "FILE: reason".
+bool LoadInputScript(const std::string& path, std::vector<pc::InputEvent>& events, std::string& error);
+
+// Hands a loaded script's events out as their time comes.
+class ScriptFeeder {
+ public:
+  static constexpr pc::Clock kNever = INT64_MAX;
+
+  void Load(std::vector<pc::InputEvent> events);
+  // The due time of the first event not yet taken, or kNever.
+  pc::Clock NextDue() const;
+  // The events due by `now`, in order; each is handed out once.
+  std::span<const pc::InputEvent> TakeDue(pc::Clock now);
+
+ private:
+  std::vector<pc::InputEvent> events_;
+  std::size_t next_ = 0;
+};
+
+// Writes input events back as a script that plays back to the same events:
+// times in whole milliseconds (events due at whole milliseconds come back
+// due at the same machine time), an extended key's E0h prefix and the byte
+// after it as one key, stick values with all their digits.
+class InputRecorder {
+ public:
+  InputRecorder() = default;
+  InputRecorder(const InputRecorder&) = delete;
+  InputRecorder& operator=(const InputRecorder&) = delete;
+  ~InputRecorder();
+
+  // Starts writing to `path` (false with `error` when it cannot be created).
+  bool Open(const std::string& path, std::string& error);
+  bool IsOpen() const { return file_ != nullptr; }
+  // Each event as it is delivered to the machine, in delivery order.
+  void Add(const pc::InputEvent& event);
+  // Writes what is held back and closes the file (false on a write error).
+  bool Finish(std::string& error);
+
+  // The text so far (for an in-memory recorder, never opened).
+  const std::string& Text() const { return text_; }
+
+ private:
+  void FlushPrefix();
+  void WriteOut(bool force);
+
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string text_;
+  bool writeFailed_ = false;
+  bool prefixHeld_ = false;
+  pc::Clock prefixDue_ = 0;
+};
+
+// A whole list of events as script text (what InputRecorder writes).
+std::string FormatInputScript(std::span<const pc::InputEvent> events);
+
+// Machine time to the whole milliseconds a recording writes.
+int64_t ClockToWholeMs(pc::Clock t);
+
+}  // namespace host_headless

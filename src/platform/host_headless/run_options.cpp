@@ -1,0 +1,198 @@
+#include "platform/host_headless/run_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+// Whole numbers in min..max; no sign, spaces or trailing characters.
+bool ParseWhole(std::string_view text, int64_t min, int64_t max, int64_t& value) {
+  if (text.empty() || text.front() == '+' || text.front() == '-') return false;
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return false;
+  value = v;
+  return true;
+}
+
+// A virtual time far beyond any match, small enough that it converts to
+// machine time without overflow.
+constexpr int64_t kLongestMs = 10'000'000'000;
+
+bool ParseMsList(std::string_view text, std::vector<int64_t>& out) {
+  out.clear();
+  for (;;) {
+    std::size_t comma = text.find(',');
+    int64_t ms = 0;
+    if (!ParseWhole(text.substr(0, comma), 0, kLongestMs, ms)) return false;
+    out.push_back(ms);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  std::sort(out.begin(), out.end());
+  return true;
+}
+
+enum class Opt : uint8_t {
+  Headless, Script, Record, Trace, Snap, SnapEvery, SnapAt, Wav, ExitAtSetup, MaxMs, Data,
+  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Help, Version,
+};
+
+struct OptionSpec {
+  std::string_view name;
+  Opt opt;
+  std::string_view argument;  // what the value is called in the usage; empty = a flag
+  std::string_view help;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--headless", Opt::Headless, "", "no window, no audio device, virtual time"},
+    {"--script", Opt::Script, "FILE", "input events from FILE"},
+    {"--record", Opt::Record, "FILE", "write every input event delivered to FILE, as a script"},
+    {"--trace", Opt::Trace, "FILE", "JSON Lines trace of the run"},
+    {"--snap", Opt::Snap, "DIR", "PNG snapshots into DIR (headless; with --snap-every or --snap-at)"},
+    {"--snap-every", Opt::SnapEvery, "N", "a snapshot every Nth drawn frame"},
+    {"--snap-at", Opt::SnapAt, "MS,MS,...", "snapshots at these virtual milliseconds"},
+    {"--wav", Opt::Wav, "FILE", "the speaker as 16-bit mono 44100 Hz WAV"},
+    {"--exit-at-setup", Opt::ExitAtSetup, "N", "end when the setup screen is shown the Nth time"},
+    {"--max-ms", Opt::MaxMs, "N", "end after N milliseconds (headless default 3600000)"},
+    {"--data", Opt::Data, "DIR", "change to DIR before anything else"},
+    {"--scale", Opt::Scale, "N", "window size, N times 320 x 200 at 4:3 (default 3)"},
+    {"--fullscreen", Opt::Fullscreen, "", "start in full screen (F11 switches)"},
+    {"--integer-scale", Opt::IntegerScale, "", "scale the picture by whole numbers only"},
+    {"--hercules", Opt::Hercules, "white|amber|green", "the Hercules monitor's colour"},
+    {"--speaker-filter", Opt::SpeakerFilter, "", "sound as through a PC's small loudspeaker"},
+    {"--help", Opt::Help, "", "this text"},
+    {"--version", Opt::Version, "", "the program's version"},
+};
+
+bool Fail(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
+}
+
+}  // namespace
+
+std::optional<int64_t> EffectiveMaxMs(const RunOptions& options) {
+  if (options.maxMs) return options.maxMs;
+  if (options.headless) return kHeadlessMaxMs;
+  return std::nullopt;
+}
+
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
+  options = RunOptions{};
+  bool seen[std::size(kOptions)] = {};
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string_view name = arg;
+    std::optional<std::string_view> inlineValue;  // --option=value
+    if (std::size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : kOptions) {
+      if (s.name == name) spec = &s;
+    }
+    if (spec == nullptr) {
+      if (arg.starts_with("-")) return Fail(error, "unknown option '" + std::string(arg) + "'");
+      return Fail(error, "unexpected argument '" + std::string(arg) + "'");
+    }
+    const std::string optName(spec->name);
+    bool& once = seen[spec - kOptions];
+    if (once) return Fail(error, optName + " given twice");
+    once = true;
+
+    std::string_view value;
+    if (spec->argument.empty()) {
+      if (inlineValue) return Fail(error, optName + " takes no value");
+    } else if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return Fail(error, optName + " needs " + std::string(spec->argument));
+    }
+    if (!spec->argument.empty() && value.empty()) {
+      return Fail(error, optName + " needs " + std::string(spec->argument));
+    }
+    const std::string badValue = "bad value '" + std::string(value) + "' for " + optName;
+
+    int64_t n = 0;
+    switch (spec->opt) {
+      case Opt::Headless: options.headless = true; break;
+      case Opt::Script: options.scriptFile = value; break;
+      case Opt::Record: options.recordFile = value; break;
+      case Opt::Trace: options.traceFile = value; break;
+      case Opt::Snap: options.snapDir = value; break;
+      case Opt::Wav: options.wavFile = value; break;
+      case Opt::Data: options.dataDir = value; break;
+      case Opt::SnapEvery:
+        if (!ParseWhole(value, 1, INT32_MAX, options.snapEvery)) {
+          return Fail(error, badValue + " (a frame count of 1 or more)");
+        }
+        break;
+      case Opt::SnapAt:
+        if (!ParseMsList(value, options.snapAtMs)) {
+          return Fail(error, badValue + " (milliseconds separated by commas)");
+        }
+        break;
+      case Opt::ExitAtSetup:
+        if (!ParseWhole(value, 1, INT32_MAX, options.exitAtSetup)) {
+          return Fail(error, badValue + " (a count of 1 or more)");
+        }
+        break;
+      case Opt::MaxMs:
+        if (!ParseWhole(value, 1, kLongestMs, n)) return Fail(error, badValue + " (milliseconds, 1 or more)");
+        options.maxMs = n;
+        break;
+      case Opt::Scale:
+        if (!ParseWhole(value, 1, 16, n)) return Fail(error, badValue + " (1 to 16)");
+        options.scale = static_cast<int>(n);
+        break;
+      case Opt::Hercules:
+        if (value == "white") {
+          options.hercules = scanout::HerculesTint::White;
+        } else if (value == "amber") {
+          options.hercules = scanout::HerculesTint::Amber;
+        } else if (value == "green") {
+          options.hercules = scanout::HerculesTint::Green;
+        } else {
+          return Fail(error, badValue + " (white, amber or green)");
+        }
+        break;
+      case Opt::Fullscreen: options.fullscreen = true; break;
+      case Opt::IntegerScale: options.integerScale = true; break;
+      case Opt::SpeakerFilter: options.speakerFilter = true; break;
+      case Opt::Help: options.help = true; break;
+      case Opt::Version: options.version = true; break;
+    }
+  }
+  if (options.help || options.version) return true;
+
+  const bool snapTimes = options.snapEvery > 0 || !options.snapAtMs.empty();
+  if (!options.snapDir.empty() && !snapTimes) return Fail(error, "--snap needs --snap-every N or --snap-at MS,...");
+  if (options.snapDir.empty() && snapTimes) {
+    return Fail(error, std::string(options.snapEvery > 0 ? "--snap-every" : "--snap-at") + " needs --snap DIR");
+  }
+  if (!options.snapDir.empty() && !options.headless) return Fail(error, "--snap works only with --headless");
+  return true;
+}
+
+std::string RunUsage() {
+  std::string text =
+      "Usage: fudbal [options]\n"
+      "Without options: the game in a window, data in the current directory.\n"
+      "\n";
+  for (const OptionSpec& s : kOptions) {
+    std::string left = "  " + std::string(s.name);
+    if (!s.argument.empty()) left += " " + std::string(s.argument);
+    if (left.size() < 34) left.resize(34, ' ');
+    else left += "  ";
+    text += left;
+    text += s.help;
+    text += '\n';
+  }
+  return text;
+}
