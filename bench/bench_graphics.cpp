@@ -1,0 +1,107 @@
+// One drawn match frame per adapter: 27 sprites (22 footballers, the
+// referee, ball and shadow, two markers) over a loaded pitch image, the
+// window copied to the adapter's video memory, the background restored.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "graphics/pitch_window.h"
+#include "graphics/sprite_queue.h"
+#include "graphics/video.h"
+#include "match/match_state.h"
+#include "platform/pc/machine.h"
+#include "resources/sprites.h"
+
+namespace {
+
+std::vector<uint8_t> pitchBlocks[2];
+std::vector<uint8_t> spriteBlocks[39];
+
+void Prepare(int16_t adapter) {
+  pc::ResetMachine();
+  VideoAdapter = adapter;
+  profile = ProfileOf(adapter);
+  SetVideoMode();
+  const int16_t layout = profile.bufferLayout;
+  pitchBlocks[0].assign(layout == LayoutPacked ? 31680 : 63360, 0);
+  pitchBlocks[1].assign(layout == LayoutByte ? 63360 : 0, 0);
+  // Stripes of mown grass and a few lines: every byte not the same.
+  for (std::size_t i = 0; i < pitchBlocks[0].size(); ++i) pitchBlocks[0][i] = static_cast<uint8_t>(i * 29 + i / 97);
+  for (std::size_t i = 0; i < pitchBlocks[1].size(); ++i) pitchBlocks[1][i] = static_cast<uint8_t>(i * 31 + 5);
+  PitchImage[0] = pitchBlocks[0].data();
+  PitchImage[1] = layout == LayoutByte ? pitchBlocks[1].data() : nullptr;
+  for (int s = 1; s <= 38; ++s) {
+    spriteBlocks[s].assign(static_cast<std::size_t>(SpriteBlockBytes(layout)), 0);
+    spriteBitmaps[s] = spriteBlocks[s].data();
+  }
+  artSlotOfChar.Fill(0);
+  const char* legend = "#.*,-+%\"$";
+  for (int slot = 1; legend[slot - 1] != 0; ++slot) artSlotOfChar[static_cast<unsigned char>(legend[slot - 1])] = static_cast<uint8_t>(slot);
+  ColourTable = DefaultColourTable(layout);
+  BuildSprites();
+  cameraPos = profile.cameraOffset;
+  cameraSpeed = 0;
+  ScrollPos = profile.cameraOffset;
+  spriteCount = 0;
+  match.replayCaptureOn = true;
+}
+
+// Both teams close around the ball in the middle of the window, as in a
+// crowded moment of play.
+void QueueMatchFrame(int frame) {
+  const double drift = (frame % 8) * 0.25;
+  for (int i = 1; i <= 11; ++i) {
+    QueueFootballer(-18 + i * 3.1 + drift, -20 + i * 3.7, 1, 1, static_cast<int16_t>(i % 3 - 1), static_cast<int16_t>(frame % 2));
+    QueueFootballer(-16 + i * 3.0 - drift, -19 + i * 3.5, -1, -1, static_cast<int16_t>(i % 3 - 1), static_cast<int16_t>((frame + 1) % 2));
+  }
+  QueueFootballer(2, 8, 3, 0, 1, 0);
+  QueueBall(drift, 1, 1.5);
+  QueueMarker(-15 + drift, -16);
+  QueueMarker(13 - drift, 19);
+}
+
+void BM_DrawFrame(benchmark::State& state) {
+  Prepare(static_cast<int16_t>(state.range(0)));
+  int frame = 0;
+  for (auto _ : state) {
+    QueueMatchFrame(frame++);
+    DrawFrame(0);
+  }
+  benchmark::DoNotOptimize(pc::Video().generation);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SpritesPaintedAndRestored(benchmark::State& state) {
+  Prepare(static_cast<int16_t>(state.range(0)));
+  int frame = 0, painted = 0;
+  for (auto _ : state) {
+    QueueMatchFrame(frame++);
+    DrawSprites();
+    painted = spriteCount;
+    RestoreBackground();
+    spriteCount = 0;
+  }
+  state.counters["sprites"] = painted;  // left after the cull
+  benchmark::DoNotOptimize(pitchBlocks[0].data());
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ShowPitchWindow(benchmark::State& state) {
+  Prepare(static_cast<int16_t>(state.range(0)));
+  for (auto _ : state) ShowPitchWindow();
+  benchmark::DoNotOptimize(pc::Video().generation);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void Adapters(benchmark::internal::Benchmark* b) {
+  b->ArgName("adapter");
+  for (int a : {AdapterCga, AdapterEga, AdapterVga, AdapterHgc}) b->Arg(a);
+}
+
+BENCHMARK(BM_DrawFrame)->Apply(Adapters);
+BENCHMARK(BM_SpritesPaintedAndRestored)->Apply(Adapters);
+BENCHMARK(BM_ShowPitchWindow)->Apply(Adapters);
+
+}  // namespace
+
+BENCHMARK_MAIN();
