@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -304,91 +305,81 @@ std::span<const InputEvent> ScriptFeeder::TakeDue(pc::Clock now) {
 
 // ---------------------------------------------------------------- recorder
 
-InputRecorder::~InputRecorder() {
-  if (file_) std::fclose(file_);
-}
-
 bool InputRecorder::Open(const std::string& path, std::string& error) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
+  // Created now, so that a path that cannot be written is refused before
+  // the run rather than after it.
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
     error = path + ": cannot write: " + std::strerror(errno);
     return false;
   }
+  std::fclose(file);
   path_ = path;
+  open_ = true;
   return true;
-}
-
-void InputRecorder::FlushPrefix() {
-  if (!prefixHeld_) return;
-  // A prefix with no byte after it at its time: written as the byte it is,
-  // which reads as the release of code 60h.
-  text_ += KeyLine(prefixDue_, keys::kExtendedPrefix, false, 0);
-  prefixHeld_ = false;
 }
 
 void InputRecorder::Add(const InputEvent& ev) {
-  const bool scanCode = ev.kind == InputEvent::Kind::ScanCode;
-  if (prefixHeld_) {
-    if (scanCode && ev.due == prefixDue_) {
-      text_ += KeyLine(ev.due, ev.code, true, ev.character);
-      prefixHeld_ = false;
-      WriteOut(false);
-      return;
-    }
-    FlushPrefix();
-  }
-  const std::string ms = std::to_string(ClockToWholeMs(ev.due));
-  switch (ev.kind) {
-    case InputEvent::Kind::ScanCode:
-      if (ev.code == keys::kExtendedPrefix) {
-        prefixHeld_ = true;
-        prefixDue_ = ev.due;
-      } else {
-        text_ += KeyLine(ev.due, ev.code, false, ev.character);
-      }
-      break;
-    case InputEvent::Kind::Stick:
-      text_ += ms + " stick " + std::to_string(ev.stick + 1) + " " + Number(ev.x) + " " + Number(ev.y) + "\n";
-      break;
-    case InputEvent::Kind::Button:
-      text_ += ms + " button " + std::to_string(ev.stick + 1) + " " + std::to_string(ev.button + 1) +
-               (ev.down ? " down\n" : " up\n");
-      break;
-    case InputEvent::Kind::StickConnected:
-      text_ += ms + (ev.down ? " connect " : " disconnect ") + std::to_string(ev.stick + 1) + "\n";
-      break;
-    case InputEvent::Kind::Quit:
-      text_ += ms + " quit\n";
-      break;
-  }
-  WriteOut(false);
-}
-
-void InputRecorder::WriteOut(bool force) {
-  if (!file_ || text_.empty() || (!force && text_.size() < 64 * 1024)) return;
-  if (std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size()) writeFailed_ = true;
-  text_.clear();
+  if (open_) events_.push_back(ev);
 }
 
 bool InputRecorder::Finish(std::string& error) {
-  FlushPrefix();
-  if (!file_) return true;
-  WriteOut(true);
-  if (std::fclose(file_) != 0) writeFailed_ = true;
-  file_ = nullptr;
-  if (writeFailed_) {
-    error = path_ + ": write error";
-    return false;
-  }
-  return true;
+  if (!open_) return true;
+  open_ = false;
+  // The machine delivers in due-time order, same-time events as posted.
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const InputEvent& a, const InputEvent& b) { return a.due < b.due; });
+  const std::string text = FormatInputScript(events_);
+  std::FILE* file = std::fopen(path_.c_str(), "wb");
+  bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file && std::fclose(file) != 0) ok = false;
+  if (!ok) error = path_ + ": write error";
+  return ok;
 }
 
 std::string FormatInputScript(std::span<const InputEvent> events) {
-  InputRecorder recorder;
-  for (const InputEvent& ev : events) recorder.Add(ev);
-  std::string error;
-  recorder.Finish(error);
-  return recorder.Text();
+  std::string text;
+  bool prefixHeld = false;
+  pc::Clock prefixDue = 0;
+  for (const InputEvent& ev : events) {
+    const bool scanCode = ev.kind == InputEvent::Kind::ScanCode;
+    if (prefixHeld) {
+      prefixHeld = false;
+      if (scanCode && ev.due == prefixDue) {
+        text += KeyLine(ev.due, ev.code, true, ev.character);
+        continue;
+      }
+      // A prefix with no byte after it at its time: written as the byte it
+      // is, which reads as the release of code 60h.
+      text += KeyLine(prefixDue, keys::kExtendedPrefix, false, 0);
+    }
+    const std::string ms = std::to_string(ClockToWholeMs(ev.due));
+    switch (ev.kind) {
+      case InputEvent::Kind::ScanCode:
+        if (ev.code == keys::kExtendedPrefix) {
+          prefixHeld = true;
+          prefixDue = ev.due;
+        } else {
+          text += KeyLine(ev.due, ev.code, false, ev.character);
+        }
+        break;
+      case InputEvent::Kind::Stick:
+        text += ms + " stick " + std::to_string(ev.stick + 1) + " " + Number(ev.x) + " " + Number(ev.y) + "\n";
+        break;
+      case InputEvent::Kind::Button:
+        text += ms + " button " + std::to_string(ev.stick + 1) + " " + std::to_string(ev.button + 1) +
+                (ev.down ? " down\n" : " up\n");
+        break;
+      case InputEvent::Kind::StickConnected:
+        text += ms + (ev.down ? " connect " : " disconnect ") + std::to_string(ev.stick + 1) + "\n";
+        break;
+      case InputEvent::Kind::Quit:
+        text += ms + " quit\n";
+        break;
+    }
+  }
+  if (prefixHeld) text += KeyLine(prefixDue, keys::kExtendedPrefix, false, 0);
+  return text;
 }
 
 }  // namespace host_headless

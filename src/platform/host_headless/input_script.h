@@ -24,7 +24,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,38 +64,26 @@ class ScriptFeeder {
 // Writes input events back as a script that plays back to the same events:
 // times in whole milliseconds (events due at whole milliseconds come back
 // due at the same machine time), an extended key's E0h prefix and the byte
-// after it as one key, stick values with all their digits.
+// after it as one key, stick values with all their digits. The events are
+// held until the end and written in delivery order, whatever order they
+// were posted in.
 class InputRecorder {
  public:
-  InputRecorder() = default;
-  InputRecorder(const InputRecorder&) = delete;
-  InputRecorder& operator=(const InputRecorder&) = delete;
-  ~InputRecorder();
-
-  // Starts writing to `path` (false with `error` when it cannot be created).
+  // Records into `path` (false with `error` when it cannot be created).
   bool Open(const std::string& path, std::string& error);
-  bool IsOpen() const { return file_ != nullptr; }
-  // Each event as it is delivered to the machine, in delivery order.
+  bool IsOpen() const { return open_; }
+  // Each event as it is posted to the machine.
   void Add(const pc::InputEvent& event);
-  // Writes what is held back and closes the file (false on a write error).
+  // Writes the script and closes the file (false on a write error).
   bool Finish(std::string& error);
 
-  // The text so far (for an in-memory recorder, never opened).
-  const std::string& Text() const { return text_; }
-
  private:
-  void FlushPrefix();
-  void WriteOut(bool force);
-
-  std::FILE* file_ = nullptr;
+  bool open_ = false;
   std::string path_;
-  std::string text_;
-  bool writeFailed_ = false;
-  bool prefixHeld_ = false;
-  pc::Clock prefixDue_ = 0;
+  std::vector<pc::InputEvent> events_;
 };
 
-// A whole list of events as script text (what InputRecorder writes).
+// Events in delivery order as script text (what InputRecorder writes).
 std::string FormatInputScript(std::span<const pc::InputEvent> events);
 
 // Machine time to the whole milliseconds a recording writes.

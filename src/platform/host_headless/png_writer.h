@@ -1,0 +1,13 @@
+// A scanned-out screen as a PNG file (8-bit RGB, at the picture's own size).
+#pragma once
+
+#include <string>
+
+#include "platform/scanout/scanout.h"
+
+namespace host_headless {
+
+// False with `error` when the file cannot be written.
+bool WritePng(const std::string& path, const scanout::Picture& picture, std::string& error);
+
+}  // namespace host_headless

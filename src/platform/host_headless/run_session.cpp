@@ -1,0 +1,65 @@
+#include "platform/host_headless/run_session.h"
+
+#include <cstdio>
+
+namespace host_headless {
+
+bool RunSession::Start(const RunOptions& options, std::string& error) {
+  if (!options.scriptFile.empty()) {
+    std::vector<pc::InputEvent> events;
+    if (!LoadInputScript(options.scriptFile, events, error)) return false;
+    feeder_.Load(std::move(events));
+  }
+  if (!options.recordFile.empty() && !recorder_.Open(options.recordFile, error)) return false;
+  if (!options.traceFile.empty() && !trace_.Open(options.traceFile, error)) return false;
+  if (!options.wavFile.empty()) {
+    if (!wav_.Open(options.wavFile, error)) return false;
+    synth_.emplace(sound::SynthOptions{.smallSpeaker = options.speakerFilter});
+  }
+  exitAtSetup_ = options.exitAtSetup;
+  if (std::optional<int64_t> ms = EffectiveMaxMs(options)) timeLimit_ = pc::MsToClock(*ms);
+  return true;
+}
+
+void RunSession::PostScriptInput(pc::Clock now) {
+  for (const pc::InputEvent& ev : feeder_.TakeDue(now)) PostInput(ev);
+}
+
+void RunSession::PostInput(const pc::InputEvent& event) {
+  recorder_.Add(event);
+  pc::PostInput(event);
+}
+
+void RunSession::SpeakerChanged(pc::Clock when, uint16_t hz) {
+  if (!synth_) return;
+  // Everything before the change is final, so it goes to the file now and
+  // the synthesiser's queue never fills.
+  samples_.clear();
+  synth_->RenderUntil(when, samples_);
+  wav_.Write(samples_);
+  synth_->Change(when, hz);
+}
+
+void RunSession::ScreenBegins(std::string_view name) {
+  if (name == "setup") ++setupScreens_;
+}
+
+void RunSession::OutputFailed(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  outputFailed_ = true;
+}
+
+int RunSession::Finish(pc::Clock end, int code) {
+  std::string error;
+  if (synth_) {
+    samples_.clear();
+    synth_->RenderUntil(end, samples_);
+    wav_.Write(samples_);
+    if (!wav_.Finish(error)) OutputFailed(error);
+  }
+  if (!trace_.Finish(end, code, error)) OutputFailed(error);
+  if (!recorder_.Finish(error)) OutputFailed(error);
+  return code == 0 && outputFailed_ ? 1 : code;
+}
+
+}  // namespace host_headless

@@ -1,0 +1,76 @@
+// What a run does besides the game, in a window or headless: scripted input
+// (--script), the recording of all input (--record), the trace (--trace),
+// the speaker as a WAV file (--wav), and the ends a run can be given
+// (--exit-at-setup, --max-ms). A host owns one session and forwards its
+// calls to it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_headless/input_script.h"
+#include "platform/host_headless/run_options.h"
+#include "platform/host_headless/trace_writer.h"
+#include "platform/pc/machine.h"
+#include "platform/sound/speaker_synth.h"
+#include "platform/sound/wav_writer.h"
+
+namespace host_headless {
+
+class RunSession {
+ public:
+  static constexpr pc::Clock kNever = ScriptFeeder::kNever;
+
+  // Reads the script and creates the output files the options name. On
+  // failure returns false with `error` ("FILE:LINE: reason" for a script
+  // line); the run must not start and the program exits with 2.
+  bool Start(const RunOptions& options, std::string& error);
+
+  // ---- input
+  // The due time of the next script event not yet posted, or kNever.
+  pc::Clock NextScriptDue() const { return feeder_.NextDue(); }
+  // Posts every script event due by `now` to the machine (and records it).
+  void PostScriptInput(pc::Clock now);
+  // A host's own input (a window's keys and sticks): posted and recorded.
+  // For a recording that plays back exactly, give it a due time at a whole
+  // millisecond (pc::MsToClock).
+  void PostInput(const pc::InputEvent& event);
+
+  // ---- monitor
+  bool Tracing() const { return trace_.IsOpen(); }
+  void TraceLine(std::string_view line) { trace_.Line(line); }
+  // For the WAV file; the window's own audio is the host's affair.
+  void SpeakerChanged(pc::Clock when, uint16_t hz);
+  // Counts the setup screens for --exit-at-setup.
+  void ScreenBegins(std::string_view name);
+  // The Nth setup screen has begun: the host ends the run with 0 at its
+  // next wait (by then the screen has been drawn).
+  bool SetupLimitReached() const { return exitAtSetup_ > 0 && setupScreens_ >= exitAtSetup_; }
+  // The moment the run ends with 0 (--max-ms, headless default), or kNever.
+  pc::Clock TimeLimit() const { return timeLimit_; }
+
+  // Something written alongside the run failed (a snapshot): told on
+  // stderr, and the run ends with 1 instead of 0.
+  void OutputFailed(const std::string& message);
+
+  // Ends the run at `end` with `code`: the sound up to `end`, the trace's
+  // end line, the recording; closes the files. Returns the exit code.
+  int Finish(pc::Clock end, int code);
+
+ private:
+  ScriptFeeder feeder_;
+  InputRecorder recorder_;
+  TraceWriter trace_;
+  std::optional<sound::SpeakerSynth> synth_;
+  sound::WavWriter wav_;
+  std::vector<int16_t> samples_;
+  int64_t exitAtSetup_ = 0;
+  int64_t setupScreens_ = 0;
+  pc::Clock timeLimit_ = kNever;
+  bool outputFailed_ = false;
+};
+
+}  // namespace host_headless
