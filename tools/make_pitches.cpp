@@ -218,6 +218,42 @@ int Band(PitchPoint p) { return static_cast<int>(std::floor((p.x + 45.0) / 5.0))
 
 bool Checker(int col, int row) { return ((col + row) & 1) == 0; }
 
+// Ordered dithering: colour b on the share t (0..1) of the pixels, a on the
+// rest, spread evenly by a 4 x 4 threshold matrix, so that shades blend
+// without noise.
+uint8_t Dither(int col, int row, double t, uint8_t a, uint8_t b) {
+  static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return t * 16.0 > kBayer[row & 3][col & 3] + 0.5 ? b : a;
+}
+
+// Smooth noise 0..1 over the pitch: random heights on a grid of the given
+// spacing, blended between the grid points.
+double Noise(double x, double y, double spacing, uint32_t seed) {
+  auto at = [seed](int i, int j) {
+    uint32_t h = static_cast<uint32_t>(i) * 374761393u + static_cast<uint32_t>(j) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<double>((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
+  };
+  const double u = x / spacing, v = y / spacing;
+  const int i = static_cast<int>(std::floor(u)), j = static_cast<int>(std::floor(v));
+  auto smooth = [](double t) { return t * t * (3.0 - 2.0 * t); };
+  const double fu = smooth(u - i), fv = smooth(v - j);
+  const double top = at(i, j) + (at(i + 1, j) - at(i, j)) * fu;
+  const double bottom = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * fu;
+  return top + (bottom - top) * fv;
+}
+
+// How worn the ground is, 0..1: most in front of the goals and round the
+// centre spot, where the play goes most.
+double Wear(PitchPoint p) {
+  const double mouth = std::max(0.0, 1.0 - std::pow((std::abs(p.x) - 41.5) / 7.0, 2) - std::pow(p.y / 8.0, 2));
+  const double middle = std::max(0.0, 1.0 - std::pow(p.x / 9.0, 2) - std::pow(p.y / 10.0, 2));
+  const double lane = std::abs(p.x) < 45 ? std::max(0.0, 0.45 - std::pow(p.y / 7.0, 2)) : 0.0;
+  return std::max({mouth, middle, lane});
+}
+
+bool OnThePitch(PitchPoint p) { return std::abs(p.x) <= 45.0 && std::abs(p.y) <= 23.0; }
+
 uint8_t Pick(const std::vector<uint8_t>& colours, Dice& dice) {
   return colours[static_cast<std::size_t>(dice.Below(static_cast<int>(colours.size())))];
 }
@@ -445,15 +481,11 @@ std::vector<Style> Styles() {
   Style blato = trava;
   blato.name = "BLATO";
   blato.seed = 2;
-  blato.ground = [](int col, int row, PitchPoint p, Dice& dice) -> uint8_t {
-    // How muddy: worst in front of the goals and around the centre spot.
-    const double goalMouth = std::max(0.0, 1.0 - (std::pow((std::abs(p.x) - 42.0) / 9.0, 2) + std::pow(p.y / 9.0, 2)));
-    const double middle = std::max(0.0, 1.0 - (std::pow(p.x / 10.0, 2) + std::pow(p.y / 12.0, 2)));
-    const double worn = std::max(goalMouth, middle) + 0.25 * std::sin(p.x * 1.3) * std::sin(p.y * 1.7);
-    const int noise = dice.Below(100);
-    if (worn > 0.55 && noise < 85) return (noise % 3 == 0) ? Black : DarkGrey;
-    if (worn > 0.3 && noise < 60) return Checker(col, row) ? DarkGrey : Green;
-    return Checker(col, row) && Band(p) % 2 == 1 ? LightGreen : Green;
+  blato.ground = [](int col, int row, PitchPoint p, Dice&) -> uint8_t {
+    const double mud = Wear(p) * 0.9 + 0.55 * Noise(p.x, p.y, 2.5, 7) + 0.25 * Noise(p.x, p.y, 0.8, 8) - 0.45;
+    if (mud > 0.62) return Dither(col, row, std::min(0.5, (mud - 0.62) * 2.0), DarkGrey, Black);
+    if (mud > 0.35) return Dither(col, row, (mud - 0.35) / 0.27, Green, DarkGrey);
+    return Band(p) % 2 == 1 ? Dither(col, row, 0.4, Green, LightGreen) : Green;
   };
   blato.line = LightGrey;
   blato.lineShadow = DarkGrey;
@@ -465,13 +497,13 @@ std::vector<Style> Styles() {
   Style sneg = trava;
   sneg.name = "SNEG";
   sneg.seed = 3;
-  sneg.ground = [](int col, int row, PitchPoint p, Dice& dice) -> uint8_t {
-    const int noise = dice.Below(100);
-    // The snow is trodden grey in bands where the roller went.
-    if (Band(p) % 2 == 1) return noise < 55 ? LightGrey : White;
-    (void)col;
-    (void)row;
-    return noise < 12 ? LightGrey : White;
+  sneg.ground = [](int col, int row, PitchPoint p, Dice&) -> uint8_t {
+    // Trodden grey where the play goes and in the roller's bands, slush
+    // where it is worst.
+    const double trodden = 0.75 * Wear(p) + 0.35 * Noise(p.x, p.y, 3.0, 11) + (Band(p) % 2 == 1 ? 0.2 : 0.0) - 0.2;
+    if (trodden > 0.75) return Dither(col, row, std::min(0.4, (trodden - 0.75) * 1.5), LightGrey, DarkGrey);
+    if (trodden > 0.1) return Dither(col, row, std::min(1.0, (trodden - 0.1) / 0.65), White, LightGrey);
+    return White;
   };
   sneg.line = Blue;
   sneg.lineShadow = DarkGrey;
@@ -486,13 +518,13 @@ std::vector<Style> Styles() {
   sneg.snowBanks = true;
   styles.push_back(sneg);
 
-  // A night match under floodlights.
+  // A night match under floodlights: the pitch lit, all round it dark.
   Style noc = trava;
   noc.name = "NOC";
   noc.seed = 4;
   noc.ground = [](int col, int row, PitchPoint p, Dice&) -> uint8_t {
-    if (Band(p) % 2 == 0) return Green;
-    return (col % 4 == (row % 2) * 2) ? LightGreen : Green;
+    if (!OnThePitch(p)) return Dither(col, row, 0.25, Green, Black);
+    return Band(p) % 2 == 1 ? Dither(col, row, 0.25, Green, LightGreen) : Green;
   };
   noc.crowd = {DarkGrey, Blue, Black, Red, Black, DarkGrey, White};
   noc.faces = {Black, DarkGrey, LightRed};
