@@ -19,6 +19,8 @@ class MatchHost : public pc::Host {
   pc::Clock limit = pc::MsToClock(600'000);
   std::vector<std::pair<pc::Clock, uint16_t>> speaker;
   std::vector<std::string> lines;
+  std::vector<std::string> screens;
+  bool tracing = true;
   int frames = 0;
 
   pc::Clock Now() override { return now; }
@@ -27,8 +29,9 @@ class MatchHost : public pc::Host {
     if (until > now) now = until;
   }
   void SpeakerChanged(pc::Clock when, uint16_t hz) override { speaker.emplace_back(when, hz); }
-  bool Tracing() override { return true; }
+  bool Tracing() override { return tracing; }
   void TraceLine(std::string_view line) override { lines.emplace_back(line); }
+  void ScreenBegins(std::string_view name) override { screens.emplace_back(name); }
   void FrameDrawn() override { ++frames; }
 
   // The tone sounding now, as the recorded changes tell it.
