@@ -227,6 +227,7 @@ struct BodyCase {
   double dx;  // the footballer's offset from the ball along x
   double z;
   bool stops;
+  double vz = 0;
 };
 
 class BodyContact : public PlayTest, public ::testing::WithParamInterface<BodyCase> {};
@@ -235,7 +236,7 @@ TEST_P(BodyContact, GoalkeeperReachesFurtherThanOutfieldFootballers) {
   const BodyCase c = GetParam();
   Put(c.p, c.dx, 0);
   match.moveX[Sign(c.p)] = 0.7;
-  Ball(0, 0, c.z, 0.5, 0, 0);
+  Ball(0, 0, c.z, 0.5, 0, c.vz);
   StepBall();
   if (c.stops) {
     EXPECT_EQ(match.ballX, 0);
@@ -258,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BodyContact,
                                            BodyCase{"KeeperOutsideTheBox", -1, 2.0, 0, false},
                                            BodyCase{"KeeperHighBallHeldAt1_55", 1, 0.5, 1.79, true},
                                            BodyCase{"KeeperBallTooHigh", 1, 0.5, 1.8, false},
+                                           // Judged by the height at the start of the sub-step.
+                                           BodyCase{"KeeperRisingBall", 1, 0.5, 1.7, true, 1},
                                            BodyCase{"RefereeNeverTouches", 0, 0.2, 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -179,4 +179,20 @@ TEST_F(PlayStepTest, FirstStepAfterTheOutPlacesTheSideThatPlayedItOut) {
   EXPECT_EQ(match.possessionSide, -1);
 }
 
+// A side with nobody steered (never the case in a match) does not play the
+// ball through the referee, who stands on it.
+TEST_F(PlayStepTest, RefereeNeverPlaysForASideWithoutASteeredFootballer) {
+  match.controlled[1] = 0;
+  match.freeKickSide = 1;
+  Put(0, 10, 0);
+  Ball(10.5, 0, 0, 0, 0, 0, false);
+  match.ballX = 12;
+  match.kickHold[1] = 8;
+  Frame();
+  EXPECT_EQ(match.freeKickSide, 1);
+  EXPECT_FALSE(match.ballInFlight);
+  EXPECT_EQ(match.ballX, 12);
+  EXPECT_EQ(match.kickedBy, 0);
+}
+
 }  // namespace
