@@ -20,10 +20,13 @@ constexpr const char* kTwoPeople =
     "3000 tap Enter\n";
 constexpr const char* kUntilNextSetup = "--exit-at-setup 2";
 
-std::vector<const Json*> FramesOfHalf(const GameRun& run, int half) {
+// The frames of one half of the nth match of the run (1 = the first).
+std::vector<const Json*> FramesOfHalf(const GameRun& run, int half, int matchNo = 1) {
   std::vector<const Json*> frames;
-  for (const Json* f : run.Events("frame")) {
-    if ((*f)["half"].Int() == half) frames.push_back(f);
+  int matches = 0;
+  for (const Json& e : run.events) {
+    if (e["ev"].text == "screen" && e["name"].text == "match") ++matches;
+    if (matches == matchNo && e["ev"].text == "frame" && e["half"].Int() == half) frames.push_back(&e);
   }
   return frames;
 }
@@ -148,19 +151,34 @@ TEST(EscapeHeld, EndsEachHalfAfterItsFirstFrameWithWhistlesAndWalkOffs) {
   EXPECT_EQ(run.Events("screen").back()->operator[]("name").text, "setup");
 }
 
-TEST(ScriptedAttack, AGoalIsCountedAndTheConcedingSideKicksOff) {
-  // Team 1's centre forward takes the ball round team 2's, runs at the goal
-  // along y = -4 and, still running, shoots from 31 units with a
-  // full-strength kick that beats the goalkeeper coming out. The run key is
-  // let go during the goal sequence; the kickoff placement stops the run.
-  const GameRun run = RunGame(std::string(kTwoPeople) +
+// Team 1's centre forward takes the ball round team 2's, runs at the goal
+// along y = -4 and, still running, shoots from 31 units with a full-strength
+// kick that beats the goalkeeper coming out. The run key is let go during the
+// goal sequence; the kickoff placement stops the run. After the match, Enter
+// on the setup screen starts a second one, which nobody touches.
+class ScriptedAttack : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    run = new GameRun(RunGame(std::string(kTwoPeople) +
                                   "22000 down KP9\n"
                                   "23300 up KP9\n"
                                   "23300 down KP6\n"
                                   "28700 down Enter\n"
                                   "29400 up Enter\n"
-                                  "35000 up KP6\n",
-                              kUntilNextSetup);
+                                  "35000 up KP6\n"
+                                  "150000 tap Enter\n",
+                              "--exit-at-setup 3"));
+  }
+  static void TearDownTestSuite() {
+    delete run;
+    run = nullptr;
+  }
+  static GameRun* run;
+};
+GameRun* ScriptedAttack::run = nullptr;
+
+TEST_F(ScriptedAttack, AGoalIsCountedAndTheConcedingSideKicksOff) {
+  const GameRun& run = *ScriptedAttack::run;
   EXPECT_EQ(run.exitCode, 0) << run.stderrText;
   const auto goals = run.Events("goal");
   ASSERT_EQ(goals.size(), 1u);
@@ -215,6 +233,32 @@ TEST(ScriptedAttack, AGoalIsCountedAndTheConcedingSideKicksOff) {
   ASSERT_FALSE(first.empty());
   EXPECT_EQ((*first.back())["clock"].Int(), 90);
   EXPECT_EQ((*first.back())["score"][0].Int(), 1);
+}
+
+TEST_F(ScriptedAttack, TheNextMatchKeepsNamesAndControlsButNotTheScore) {
+  EXPECT_EQ(run->exitCode, 0) << run->stderrText;
+  std::vector<const Json*> matches;
+  for (const Json* s : run->Events("screen")) {
+    if ((*s)["name"].text == "match") matches.push_back(s);
+  }
+  ASSERT_EQ(matches.size(), 2u);
+  for (const char* key : {"adapter", "pitch"}) {
+    EXPECT_EQ((*matches[1])[key].number, (*matches[0])[key].number) << key;
+    EXPECT_EQ((*matches[1])[key].text, (*matches[0])[key].text) << key;
+  }
+  for (std::size_t i : {0u, 1u}) {
+    EXPECT_EQ((*matches[1])["names"][i].text, (*matches[0])["names"][i].text);
+    EXPECT_EQ((*matches[1])["controls"][i].Int(), 1);
+  }
+  const auto last = FramesOfHalf(*run, 2, 1);
+  const auto next = FramesOfHalf(*run, 1, 2);
+  ASSERT_FALSE(last.empty());
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ((*last.back())["score"][0].Int(), 1);
+  EXPECT_EQ((*next.front())["score"][0].Int(), 0);
+  EXPECT_EQ((*next.front())["score"][1].Int(), 0);
+  EXPECT_EQ((*next.front())["poss"].Int(), 1);
+  EXPECT_EQ(FramesOfHalf(*run, 2, 2).size(), 90u);
 }
 
 }  // namespace
