@@ -1,0 +1,50 @@
+// How fast virtual time runs in a headless idle wait: a game that does
+// nothing but wait for timer ticks, as the game does between frames.
+#include <benchmark/benchmark.h>
+
+#include "platform/host_headless/headless_host.h"
+#include "platform/host_headless/run_options.h"
+#include "platform/pc/pc.h"
+
+namespace {
+
+int ticks = 0;
+int ticksWanted = 0;
+uint16_t divisor = 0;
+
+void CountTick() { ++ticks; }
+
+void WaitForTicks() {
+  ticks = 0;
+  pc::SetVector(0x1C, CountTick);
+  if (divisor != 0) {
+    pc::OutPort(0x43, 0x36);
+    pc::OutPort(0x40, static_cast<uint8_t>(divisor & 0xFF));
+    pc::OutPort(0x40, static_cast<uint8_t>(divisor >> 8));
+  }
+  while (ticks < ticksWanted) pc::WaitForInterrupt();
+}
+
+// state.range(0): ticks a run; state.range(1): the timer divisor (0 = the
+// BIOS's 65536, 18.2 ticks a second; 8192 = the match's 145.65).
+void BM_HeadlessIdleTicks(benchmark::State& state) {
+  ticksWanted = static_cast<int>(state.range(0));
+  divisor = static_cast<uint16_t>(state.range(1));
+  RunOptions options;
+  options.headless = true;
+  options.maxMs = 100'000'000;
+  int64_t total = 0;
+  for (auto _ : state) {
+    const int code = host_headless::RunHeadless(options, WaitForTicks);
+    if (code != 0) state.SkipWithError("the run did not end cleanly");
+    total += ticks;
+  }
+  state.SetItemsProcessed(total);
+  state.counters["virtual_s_per_s"] = benchmark::Counter(
+      static_cast<double>(total) * (divisor ? divisor : 65536) / 1193182.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessIdleTicks)->Args({65536, 0})->Args({524288, 8192})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
