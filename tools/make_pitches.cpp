@@ -92,12 +92,15 @@ PitchPoint PitchAt(double col, double row) {
 // The image row of the ground at pitch distance y.
 int RowOfY(double y) { return Ground(0.0, y).row; }
 
-// A line on the pitch from (x0, y0, h0) to (x1, y1, h1), sampled finely
-// enough that no two samples are a pixel apart, so the painted line is
-// unbroken.
+// Samples a two-thousandth of a unit apart: every pixel that a line or arc
+// passes through is painted, so that wherever the play puts a point of the
+// line, the picture shows the line there.
+constexpr double kSamplesPerUnit = 2000.0;
+
+// A line on the pitch from (x0, y0, h0) to (x1, y1, h1).
 void Line(Canvas& c, double x0, double y0, double h0, double x1, double y1, double h1, uint8_t colour) {
-  const Spot a = Ground(x0, y0, h0), b = Ground(x1, y1, h1);
-  const int steps = 4 * (std::abs(a.col - b.col) + std::abs(a.row - b.row)) + 8;
+  const double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0) + (h1 - h0) * (h1 - h0));
+  const int steps = static_cast<int>(std::ceil(length * kSamplesPerUnit)) + 1;
   for (int i = 0; i <= steps; ++i) {
     const double t = static_cast<double>(i) / steps;
     const Spot s = Ground(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, h0 + (h1 - h0) * t);
@@ -112,7 +115,7 @@ void GroundLine(Canvas& c, double x0, double y0, double x1, double y1, uint8_t c
 // towards +y, keeping only the points that `keep` accepts.
 void Arc(Canvas& c, double cx, double cy, double r, double a0, double a1, uint8_t colour,
          const std::function<bool(double, double)>& keep = nullptr) {
-  const int steps = static_cast<int>(std::ceil(std::abs(a1 - a0) * r * 40.0)) + 8;
+  const int steps = static_cast<int>(std::ceil(std::abs(a1 - a0) * r * kSamplesPerUnit)) + 1;
   for (int i = 0; i <= steps; ++i) {
     const double a = a0 + (a1 - a0) * i / steps;
     const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
