@@ -11,15 +11,12 @@
 #include <sstream>
 
 #include "platform/host_headless/key_names.h"
+#include "platform/host_headless/run_options.h"
 
 namespace host_headless {
 namespace {
 
 using pc::InputEvent;
-
-// A time far beyond any match that still converts to machine time without
-// overflow.
-constexpr int64_t kLongestMs = 10'000'000'000;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -38,7 +35,7 @@ std::vector<std::string_view> Tokens(std::string_view line) {
 bool ParseWhole(std::string_view text, int64_t& value) {
   if (text.empty() || text.front() == '-' || text.front() == '+') return false;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && value <= kLongestMs;
+  return ec == std::errc() && end == text.data() + text.size() && value <= kLongestRunMs;
 }
 
 bool ParseDeflection(std::string_view text, double& value) {
@@ -112,7 +109,7 @@ class Parser {
       if (!key) return false;
       int64_t hold = kDefaultTapMs;
       if (args == 2 && !ParseWhole(t[3], hold)) return Fail("bad hold time '" + std::string(t[3]) + "'");
-      if (ms + hold > kLongestMs) return Fail("the release comes too late");
+      if (ms + hold > kLongestRunMs) return Fail("the release comes too late");
       AddKey(*key, true, ms);
       AddKey(*key, false, ms + hold);
     } else if (command == "type") {
@@ -121,7 +118,7 @@ class Parser {
       std::size_t at = line.find("type", first + t[0].size()) + 4;
       std::string_view text = at < line.size() ? line.substr(at + 1) : std::string_view{};
       if (text.empty()) return wrongArgs("<ms> type <text>");
-      if (ms + static_cast<int64_t>(text.size()) * kTypeIntervalMs > kLongestMs) return Fail("the text ends too late");
+      if (ms + static_cast<int64_t>(text.size()) * kTypeIntervalMs > kLongestRunMs) return Fail("the text ends too late");
       for (std::size_t i = 0; i < text.size(); ++i) {
         std::optional<keys::Key> key = keys::KeyForCharacter(text[i]);
         if (!key) {

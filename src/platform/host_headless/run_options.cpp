@@ -16,16 +16,12 @@ bool ParseWhole(std::string_view text, int64_t min, int64_t max, int64_t& value)
   return true;
 }
 
-// A virtual time far beyond any match, small enough that it converts to
-// machine time without overflow.
-constexpr int64_t kLongestMs = 10'000'000'000;
-
 bool ParseMsList(std::string_view text, std::vector<int64_t>& out) {
   out.clear();
   for (;;) {
     std::size_t comma = text.find(',');
     int64_t ms = 0;
-    if (!ParseWhole(text.substr(0, comma), 0, kLongestMs, ms)) return false;
+    if (!ParseWhole(text.substr(0, comma), 0, kLongestRunMs, ms)) return false;
     out.push_back(ms);
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
@@ -144,7 +140,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         }
         break;
       case Opt::MaxMs:
-        if (!ParseWhole(value, 1, kLongestMs, n)) return Fail(error, badValue + " (milliseconds, 1 or more)");
+        if (!ParseWhole(value, 1, kLongestRunMs, n)) return Fail(error, badValue + " (milliseconds, 1 or more)");
         options.maxMs = n;
         break;
       case Opt::Scale:

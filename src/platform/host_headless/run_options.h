@@ -35,6 +35,10 @@ struct RunOptions {
 // An hour of play: the time limit of a headless run unless --max-ms says.
 constexpr int64_t kHeadlessMaxMs = 3600000;
 
+// The latest time an option or a script may name: far beyond any match,
+// small enough to convert to machine time without overflow.
+constexpr int64_t kLongestRunMs = 10'000'000'000;
+
 // The time limit in effect: --max-ms, else the headless default, else none.
 std::optional<int64_t> EffectiveMaxMs(const RunOptions& options);
 

@@ -55,8 +55,9 @@ constexpr double kSpeakerQ = 0.6;
 constexpr double kSpeakerLowHz = 300;
 constexpr double kSpeakerHighHz = 5000;
 
-// The DC blocker's corner, far below any tone the game plays.
-constexpr double kDcCornerHz = 20;
+// The DC blocker's corner, far below any tone the game plays, so that even
+// a low tone's half waves stay nearly flat.
+constexpr double kDcCornerHz = 8;
 
 }  // namespace
 

@@ -9,8 +9,12 @@
 //
 // Threads: tone changes come from the game's thread through a lock-free
 // queue (one producer, one consumer); the samples are rendered where the
-// consumer is, e.g. an audio callback. A headless run uses both from one
-// thread.
+// consumer is, e.g. an audio callback, which neither locks nor allocates.
+// A headless run uses both sides from one thread.
+//
+// Time: sample n lies at SampleToClock(n) on the synthesiser's own clock,
+// which starts at 0 with its first sample. A window whose audio starts at
+// machine time T0 and plays L behind the game gives Change(when - T0 + L).
 #pragma once
 
 #include <array>
