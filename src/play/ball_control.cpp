@@ -95,6 +95,12 @@ void Foul(int16_t s, int16_t q, int16_t o) {
   m.setPieceReady = false;
   m.fallen[q] = 1;
   SoundWhistle();
+  // A side that fouls while it has a restart of its own loses that restart.
+  // Kept, it would stand beside the other side's: then neither side could
+  // play the ball, each being kept off it by the other's award, and the
+  // match would never go on.
+  for (int16_t* restart : {&m.throwInSide, &m.cornerSide, &m.goalKickSide, &m.freeKickSide, &m.penaltySide})
+    if (*restart == s) *restart = 0;
   // Judged by where the ball is, not where the foul happened.
   if (s * m.liveBallX < -kPenaltyAreaDepth && std::fabs(m.liveBallY) < kPenaltyAreaHalfWidth) {
     m.liveBallX = -kPenaltySpot * s;

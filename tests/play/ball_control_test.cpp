@@ -231,6 +231,31 @@ TEST_F(Fouls, FKeyCallsAFoulAtAnyDistance) {
   EXPECT_EQ(match.fallen[-9], 1);
 }
 
+// A side that fouls while it has a throw-in pending loses the throw-in: the
+// fouled side can take its free kick, and the match goes on.
+TEST_F(Fouls, FoulingSideLosesItsOwnPendingRestart) {
+  match.throwInSide = 1;
+  match.cornerSide = -1;
+  Put(6, -10, 3);
+  Put(-9, -10.8, 3.6);
+  ControlledTurn(1);
+  EXPECT_EQ(match.freeKickSide, -1);
+  EXPECT_EQ(match.throwInSide, 0);
+  EXPECT_EQ(match.cornerSide, -1);  // the fouled side's own restart stays; its kick clears both
+
+  // The fouled footballer stands on the spot: his press is a kick once
+  // everybody is in place.
+  match.setPieceReady = true;
+  match.prevPlayerX = match.playerX;
+  match.prevPlayerY = match.playerY;
+  match.kickHold[-1] = 6;
+  ControlledTurn(-1);
+  EXPECT_TRUE(match.ballInFlight);
+  EXPECT_EQ(match.freeKickSide, 0);
+  EXPECT_EQ(match.cornerSide, 0);
+  EXPECT_EQ(match.kickedBy, -9);
+}
+
 struct FoulCase {
   const char* name;
   int16_t side;            // the fouling side
