@@ -297,31 +297,38 @@ void PaintTrack(Canvas& c, const Style& s, Dice& dice) {
 void PaintStands(Canvas& c, const Style& s, Dice& dice) {
   const int boardBottom = RowOfY(kBoardY);
   const int boardTop = boardBottom - static_cast<int>(std::lround(10.0 * kBoardHeight)) + 1;
-  // Terraces from the top of the picture down to the boards: each step a row
-  // of heads over a row of bodies over a row of concrete.
+  // Terraces from the top of the picture down to the boards: on each step a
+  // row of heads over two rows of shirts, then the step's edge.
+  constexpr int kStepRows = 4;
   for (int row = 0; row < boardTop; ++row) {
     for (int col = 0; col < kPitchWidth; ++col) c.Set(col, row, s.stand);
   }
-  const int steps = boardTop / 3;
+  const int steps = boardTop / kStepRows;
   for (int step = 0; step < steps; ++step) {
-    const int headRow = boardTop - 3 * (steps - step);
-    for (int col = 0; col < kPitchWidth; ++col) c.Set(col, headRow + 2, s.standShade);
-    // Spectators two pixels wide, each step's seats half a seat along from
-    // the step below.
-    for (int left = -(step % 2); left < kPitchWidth; left += 3) {
-      if ((left + 37) % 96 < 5) continue;  // the aisles stay empty
-      if (dice.Below(12) == 0) continue;   // an empty seat
+    const int headRow = boardTop - kStepRows * (steps - step);
+    for (int col = 0; col < kPitchWidth; ++col) c.Set(col, headRow + 3, s.standShade);
+    // Spectators two pixels wide, shoulder to shoulder, each step's seats
+    // half a seat along from the step below.
+    for (int left = -(step % 2) * 2; left < kPitchWidth; left += 3) {
+      if ((left + 37) % 96 < 5) {
+        // The aisles' stairs.
+        for (int k = 0; k < 3; ++k) c.Set(left + k, headRow + 1, s.standShade);
+        continue;
+      }
+      if (dice.Below(14) == 0) continue;  // an empty seat
       const uint8_t face = dice.Below(4) == 0 ? Pick(s.faces, dice) : s.faces[0];
       const uint8_t shirt = Pick(s.crowd, dice);
       const int lean = dice.Below(3) == 0 ? 1 : 0;
       c.Set(left + lean, headRow, face);
-      c.Set(left + 1, headRow + 1, shirt);
-      c.Set(left, headRow + 1, shirt);
-      if (dice.Below(5) == 0) c.Set(left + 1 - lean, headRow, dice.Below(2) ? shirt : face);
+      for (int k = 0; k < 3; ++k) c.Set(left + k, headRow + 1, shirt);
+      c.Set(left, headRow + 2, shirt);
+      c.Set(left + 1, headRow + 2, shirt);
+      // Now and then a scarf held up or a raised arm.
+      if (dice.Below(9) == 0) c.Set(left + 2 - lean, headRow, shirt);
     }
   }
   // The roof's edge over the top step.
-  const int roofRows = boardTop - 3 * steps;
+  const int roofRows = boardTop - kStepRows * steps;
   for (int row = 0; row < roofRows; ++row) {
     for (int col = 0; col < kPitchWidth; ++col) c.Set(col, row, s.roof);
   }
