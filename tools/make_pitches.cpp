@@ -275,7 +275,7 @@ void PaintTrack(Canvas& c, const Style& s, Dice& dice) {
     for (int col = 0; col < kPitchWidth; ++col) c.Set(col, row, s.track);
   }
   for (int col = 0; col < kPitchWidth; ++col) c.Set(col, top, s.kerb);
-  // Lane lines, and the lanes' grain.
+  // The lanes.
   for (double y : {25.2, 26.0}) {
     const int row = RowOfY(y);
     for (int col = 0; col < kPitchWidth; ++col) c.Set(col, row, s.trackLine);
@@ -432,17 +432,14 @@ void PaintGoal(Canvas& c, const Style& s, int side) {
   Line(c, g, -6, 1.9, g, 6, 1.9, s.post);
 }
 
+// A pole 1.6 high at each corner with a pennant flying away from the pitch.
 void PaintCornerFlags(Canvas& c, const Style& s) {
   for (int side : {-1, 1}) {
     for (int across : {-1, 1}) {
-      const Spot foot = Ground(45.0 * side, 23.0 * across);
-      const int height = across < 0 ? 15 : 17;
-      for (int r = 0; r < height; ++r) c.Set(foot.col, foot.row - r, White);
-      const int top = foot.row - height + 1;
-      // The flag flies away from the pitch.
-      for (int r = 0; r < 4; ++r) {
-        const int length = 4 - r / 1 + (r == 0 ? -1 : 0);
-        for (int k = 1; k <= std::max(1, length); ++k) c.Set(foot.col + side * k, top + r, s.flag);
+      const Spot foot = Ground(45.0 * side, 23.0 * across), top = Ground(45.0 * side, 23.0 * across, 1.6);
+      for (int row = top.row; row <= foot.row; ++row) c.Set(foot.col, row, s.line);
+      for (int r = 0; r < 3; ++r) {
+        for (int k = 1; k <= 3 - r; ++k) c.Set(foot.col + side * k, top.row + r, s.flag);
       }
     }
   }
