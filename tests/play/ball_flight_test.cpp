@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "play_fixture.h"
@@ -168,6 +169,34 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OverTheBarByTheDefenders", 44.5, 0, 3, 1, 0, 0, -1, Out::Corner, 1, 44, -22.9},
         LineCase{"WideOverOwnLine", -44.5, 10, 0, -1, 0, 0, 1, Out::Corner, -1, -44, 22.9}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A host that keeps the trace lines and the speaker changes.
+class ListeningHost : public pc::Host {
+ public:
+  pc::Clock Now() override { return 0; }
+  void Sleep(pc::Clock) override {}
+  bool Tracing() override { return true; }
+  void TraceLine(std::string_view line) override { lines.emplace_back(line); }
+  void SpeakerChanged(pc::Clock, uint16_t hz) override { tones.push_back(hz); }
+  std::vector<std::string> lines;
+  std::vector<uint16_t> tones;
+};
+
+TEST_F(BallFlight, GoalWhistleIsTracedOutIsNot) {
+  ListeningHost host;
+  pc::AttachHost(&host);
+  Ball(44.5, 10, 0, 1, 0, 0);  // wide: a goal kick
+  StepBall();
+  EXPECT_TRUE(host.lines.empty());
+  EXPECT_TRUE(host.tones.empty());
+  SetUp();
+  Ball(44.5, 0, 0, 1, 0, 0);
+  StepBall();
+  pc::AttachHost(nullptr);
+  ASSERT_EQ(host.lines.size(), 1u);
+  EXPECT_EQ(host.lines[0].rfind("{\"ev\":\"whistle\"", 0), 0u) << host.lines[0];
+  EXPECT_EQ(host.tones, std::vector<uint16_t>{3000});
+}
 
 TEST_F(BallFlight, GoalLineAndTouchLineInOneSubStepGiveBothAwards) {
   Ball(44.5, 22.5, 0, 1, 1, 0);
