@@ -6,7 +6,8 @@ namespace {
 
 // The pictures as they are drawn, top row first. The shirt is "+" on even
 // and "-" on odd columns, so that it keeps its stripes when the picture is
-// mirrored. A foot on the ground stands on the bottom row of its picture.
+// mirrored; on the figure lying down the stripes run along its body. A foot
+// on the ground stands on the bottom row of its picture.
 constexpr std::string_view kArtText[kSpriteArtRows] = {
     // Picture 1: facing the viewer.
     R"(    %%%%%)",
