@@ -25,6 +25,7 @@ constexpr double kThrowInHeight = 1.59;
 constexpr double kGoalKickX = 40, kGoalKickY = 8;
 constexpr double kCornerX = 44, kCornerY = 22.9;
 constexpr uint16_t kWhistleHz = 3000;
+constexpr int kMaxSubSteps = 40;  // the size of the damping tables
 
 void SetLiveBall(double x, double y, double z) {
   match.liveBallX = x;
@@ -45,7 +46,11 @@ void StepBall() {
   MatchState& m = match;
   // A fast ball is cut into sub-steps of under two units per axis so that it
   // cannot jump over a footballer or a line.
-  int n = static_cast<int>(std::max(std::fabs(m.ballVX), std::fabs(m.ballVY)));
+  const double fastest = std::max(std::fabs(m.ballVX), std::fabs(m.ballVY));
+  // No kick is faster than 15 a frame; the damping tables end at 40 sub-steps
+  // all the same, and a ball given a wild speed from elsewhere must not read
+  // past them.
+  int n = fastest < kMaxSubSteps ? static_cast<int>(fastest) : kMaxSubSteps;
   if (n < 1) n = 1;
   // While a restart or a goal waits, the ball lies where it went out.
   if (m.cornerSide != 0 || m.throwInSide != 0 || m.goalSide != 0 || m.freeKickSide != 0 ||

@@ -38,6 +38,15 @@ INSTANTIATE_TEST_SUITE_P(Heights, BallDamping,
                          ::testing::Values(DampCase{"InTheAir", 10, 5.4}, DampCase{"OnTheGround", 0, 4.32}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Faster than any kick: still cut into sub-steps, at most as many as the
+// damping tables hold, and still found over the goal line.
+TEST_F(BallFlight, WildSpeedIsStillSubStepped) {
+  Ball(0, 0, 0, 100, 0, 0);
+  StepBall();
+  EXPECT_EQ(match.goalSide, -1);
+  EXPECT_LE(match.ballX, 47.5);
+}
+
 TEST_F(BallFlight, BounceReversesVerticalSpeedBeforeFlightDamping) {
   Ball(0, 0, 0.1, 0, 0, -3);
   StepBall();
