@@ -40,7 +40,7 @@ void SteerWithJoystick(int16_t side, int axisX, int axisY) {
 // round towards its direction and releasing every key keeps the run going.
 void SteerWithKeys(int16_t side, const DirectionKeys& keys) {
   MatchState& m = match;
-  auto k = [&m](uint8_t code) { return static_cast<int>(m.KeyDown[code]); };
+  auto k = [](uint8_t code) { return static_cast<int>(match.KeyDown[code]); };
   m.moveY[side] += (k(keys.downLeft) + k(keys.down) + k(keys.downRight)) - (k(keys.upLeft) + k(keys.up) + k(keys.upRight));
   m.moveX[side] += m.viewSign * (k(keys.upRight) + k(keys.right) + k(keys.downRight) - k(keys.upLeft) - k(keys.left) -
                                  k(keys.downLeft));

@@ -117,7 +117,8 @@ void WalkBackFrame() {
   MatchState& m = match;
   // Only the scorers walk, one unit a frame on each axis, towards their spot
   // 30 units into their own half; the side that conceded stands still.
-  auto walk = [&m](int16_t p, double spotX) {
+  auto walk = [](int16_t p, double spotX) {
+    MatchState& m = match;
     const double dx = m.playerX[p] - spotX;
     if (m.playerY[p] * m.playerY[p] + dx * dx > kWalkBackStop2) {
       m.faceX[p] = Sign(spotX - m.playerX[p]);

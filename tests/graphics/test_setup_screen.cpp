@@ -80,7 +80,7 @@ struct Typist {
 };
 
 constexpr uint8_t kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kEnter = 0x1C, kEsc = 0x01, kE = 0x12;
-constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kBackspace = 0x0E;
+constexpr uint8_t kUp = 0x48, kDown = 0x50, kRight = 0x4D, kBackspace = 0x0E;
 constexpr uint8_t kPlusKey = 0x0D, kMinusKey = 0x0C;
 
 class SetupScreenTest : public ::testing::Test {

@@ -100,7 +100,9 @@ TEST_F(MadePitches, EachIs126720PixelsEndedByTheZeroByte) {
 // and that colour differs from the ground beside them.
 TEST_F(MadePitches, LinesLieWherePitchToScreenPutsThem) {
   ASSERT_FALSE(pitches_.empty());
-  for (const auto& [name, pitch] : pitches_) {
+  for (const auto& entry : pitches_) {
+    const auto& name = entry.first;
+    const auto& pitch = entry.second;
     const int line = At(pitch, Seen(-20, 23));
     ASSERT_GE(line, 0);
     auto follow = [&](double x0, double y0, double x1, double y1, const char* what) {

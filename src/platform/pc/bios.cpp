@@ -258,11 +258,12 @@ void Teletype(uint8_t character) {
   // only before it leaves text mode.
   if (m.video.mode != DisplayMode::Text) return;
   VideoState& v = m.video;
-  auto lineFeed = [&v] {
-    if (v.cursorRow + 1 >= detail::kTextRows) {
+  auto lineFeed = [] {
+    VideoState& screen = machine.video;
+    if (screen.cursorRow + 1 >= detail::kTextRows) {
       detail::ScrollUp();
     } else {
-      ++v.cursorRow;
+      ++screen.cursorRow;
     }
   };
   switch (character) {
