@@ -1,0 +1,56 @@
+// The monitor: a resizable window that shows the scan-out of the adapter's
+// memory at 4:3 with black bars, full screen on F11.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host_sdl/picture_fit.h"
+#include "platform/scanout/scanout.h"
+
+namespace host_sdl {
+
+struct ScreenOptions {
+  int scale = 3;
+  bool fullscreen = false;
+  bool integerScale = false;
+  scanout::HerculesTint hercules = scanout::HerculesTint::White;
+};
+
+class Screen {
+ public:
+  Screen() = default;
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  ~Screen();
+
+  // Opens the window (SDL's video must be up). False with `error` when no
+  // window can be had.
+  bool Open(const ScreenOptions& options, std::string& error);
+  // True when the adapter's memory has changed since it was last shown.
+  bool Stale() const;
+  // Scans the memory out (when it changed) and puts the picture on the glass.
+  void Show();
+  // The window's size or exposure changed: the same picture again.
+  void Redraw();
+  void ToggleFullscreen();
+  // The window's SDL id, to tell its events.
+  Uint32 WindowId() const { return windowId_; }
+
+ private:
+  void Present();
+
+  ScreenOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  Uint32 windowId_ = 0;
+  scanout::Picture picture_;
+  uint64_t shownGeneration_ = 0;
+  bool shownAny_ = false;
+};
+
+}  // namespace host_sdl

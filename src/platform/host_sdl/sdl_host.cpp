@@ -1,0 +1,246 @@
+#include "platform/host_sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/host_headless/run_session.h"
+#include "platform/host_sdl/game_controllers.h"
+#include "platform/host_sdl/keyboard_input.h"
+#include "platform/host_sdl/real_clock.h"
+#include "platform/host_sdl/screen.h"
+#include "platform/host_sdl/speaker_output.h"
+#include "platform/pc/machine.h"
+
+namespace host_sdl {
+namespace {
+
+// At most about 70 pictures a second, the refresh of a VGA monitor; the
+// memory changes far more often while the game draws a frame.
+constexpr pc::Clock kPresentInterval = pc::kPitHz / 70;
+// Scripted input goes to the machine this long before it is due, so that it
+// is queued in its place among the ticks even when the game is busy.
+constexpr pc::Clock kScriptLead = pc::MsToClock(100);
+
+void NoWindow(std::string reason) {
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  if (reason.empty()) reason = "no display";
+  std::fprintf(stderr, "fudbal: cannot open a window (%s); run with --headless for a run without one\n",
+               reason.c_str());
+}
+
+class WindowedHost final : public pc::Host {
+ public:
+  WindowedHost(host_headless::RunSession& session, const RealClock& clock, Screen& screen, SpeakerOutput& speaker)
+      : session_(session), clock_(clock), screen_(screen), speaker_(speaker) {}
+
+  pc::Clock Now() override { return clock_.Now(); }
+
+  void Sleep(pc::Clock until) override {
+    CheckEnds();
+    const pc::Clock now = Now();
+    if (now >= until) return;
+    // The window was closed while the game waits with interrupts off: the
+    // quit cannot be delivered, so the run ends here.
+    if (closing_ && now >= quitDue_) throw pc::ProgramExit{0};
+    pc::Clock wake = std::min(until, session_.TimeLimit());
+    if (closing_) wake = std::min(wake, quitDue_);
+    if (session_.NextScriptDue() != host_headless::RunSession::kNever) {
+      wake = std::min(wake, session_.NextScriptDue() - kScriptLead);
+    }
+    if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
+    if (wake <= now) return;
+    const int64_t ms = WholeMsIn(wake - now);
+    if (ms >= 1) {
+      // Woken early by any event: the machine polls, then sleeps again.
+      if (SDL_WaitEventTimeout(&pending_, static_cast<int>(std::min<int64_t>(ms, 1000))) == 1) havePending_ = true;
+    } else {
+      // The last fraction of a millisecond, so that a tick is delivered at
+      // its time and not up to a millisecond late.
+      std::this_thread::sleep_until(clock_.TimePointOf(wake));
+    }
+  }
+
+  void PollInput() override {
+    CheckEnds();
+    batch_.clear();
+    // Everything that came in since the last poll is due at the next whole
+    // millisecond: after every item the machine has delivered, and written
+    // to a recording at exactly that time.
+    due_ = DueAfter(std::max(Now(), pc::CurrentTime()));
+    if (havePending_) {
+      havePending_ = false;
+      Handle(pending_);
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) Handle(event);
+    keyboard_.EndBatch();
+    if (!closing_) controllers_.Flush(due_, batch_);
+    for (const pc::InputEvent& ev : batch_) session_.PostInput(ev);
+    if (!closing_) session_.PostScriptInput(Now() + kScriptLead);
+    PresentIfDue();
+  }
+
+  void SpeakerChanged(pc::Clock when, uint16_t hz) override {
+    speaker_.Change(when, hz);
+    session_.SpeakerChanged(when, hz);
+  }
+  bool Tracing() override { return session_.Tracing(); }
+  void TraceLine(std::string_view line) override { session_.TraceLine(line); }
+  void ScreenBegins(std::string_view name) override { session_.ScreenBegins(name); }
+
+  void CloseControllers() { controllers_.CloseAll(); }
+
+ private:
+  void CheckEnds() {
+    // The setup screen counted by --exit-at-setup has been drawn by the
+    // time the game waits; --max-ms counts real milliseconds here.
+    if (session_.SetupLimitReached() || Now() >= session_.TimeLimit()) throw pc::ProgramExit{0};
+  }
+
+  void PresentIfDue() {
+    if (closing_ || !screen_.Stale()) return;
+    const pc::Clock now = Now();
+    if (now - lastPresent_ < kPresentInterval) return;
+    screen_.Show();
+    lastPresent_ = now;
+  }
+
+  // The window closes: the speaker falls silent at once, and the run ends
+  // with a quit that the machine delivers in its place after everything
+  // before it, so that a recording ends the same way.
+  void Close() {
+    if (closing_) return;
+    closing_ = true;
+    speaker_.Stop();
+    quitDue_ = due_;
+    pc::InputEvent quit;
+    quit.kind = pc::InputEvent::Kind::Quit;
+    quit.due = due_;
+    batch_.push_back(quit);
+  }
+
+  void Handle(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+      Close();
+      return;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          Close();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (!closing_) screen_.Redraw();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (!closing_) keyboard_.ReleaseAll(due_, batch_);
+          break;
+        default:
+          break;
+      }
+      return;
+    }
+    if (closing_) return;
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        // F11 belongs to the window: full screen on and off.
+        if (event.key.keysym.scancode == SDL_SCANCODE_F11) {
+          if (event.type == SDL_KEYDOWN && event.key.repeat == 0) screen_.ToggleFullscreen();
+          return;
+        }
+        keyboard_.Key(event.key, due_, batch_);
+        return;
+      case SDL_TEXTINPUT:
+        keyboard_.Text(event.text.text, batch_);
+        return;
+      default:
+        controllers_.Handle(event, due_, batch_);
+        return;
+    }
+  }
+
+  host_headless::RunSession& session_;
+  const RealClock& clock_;
+  Screen& screen_;
+  SpeakerOutput& speaker_;
+  KeyboardInput keyboard_;
+  GameControllers controllers_;
+
+  std::vector<pc::InputEvent> batch_;
+  pc::Clock due_ = 0;
+  SDL_Event pending_{};
+  bool havePending_ = false;
+  bool closing_ = false;
+  pc::Clock quitDue_ = 0;
+  pc::Clock lastPresent_ = -kPresentInterval;
+};
+
+// SDL from start to end of the run.
+struct SdlSystem {
+  SdlSystem() = default;
+  SdlSystem(const SdlSystem&) = delete;
+  SdlSystem& operator=(const SdlSystem&) = delete;
+  ~SdlSystem() { SDL_Quit(); }
+};
+
+}  // namespace
+
+int RunWindowed(const RunOptions& options, void (*game)()) {
+  host_headless::RunSession session;
+  std::string error;
+  if (!session.Start(options, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+
+  SdlSystem sdl;
+  // With no window there is no run, but the files the options asked for
+  // are still finished, so that none is left half written.
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    NoWindow(SDL_GetError());
+    return session.Finish(0, 1);
+  }
+  int code = 0;
+  {
+    Screen screen;
+    const ScreenOptions screenOptions{options.scale, options.fullscreen, options.integerScale, options.hercules};
+    if (!screen.Open(screenOptions, error)) {
+      NoWindow(error);
+      return session.Finish(0, 1);
+    }
+    // Without game controllers the game port just has no sticks.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_StartTextInput();
+
+    pc::ResetMachine();
+    const RealClock clock;
+    SpeakerOutput speaker;
+    speaker.Start(clock, options.speakerFilter);  // no sound device: a silent run
+    WindowedHost host(session, clock, screen, speaker);
+    pc::AttachHost(&host);
+    try {
+      game();
+    } catch (const pc::ProgramExit& exit) {
+      code = exit.code;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "fudbal: %s\n", e.what());
+      code = 1;
+    }
+    speaker.Stop();
+    const pc::Clock end = pc::CurrentTime();
+    pc::AttachHost(nullptr);
+    host.CloseControllers();
+    code = session.Finish(end, code);
+  }
+  return code;
+}
+
+}  // namespace host_sdl

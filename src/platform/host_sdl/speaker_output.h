@@ -1,0 +1,71 @@
+// The speaker on the sound card: 44100 Hz mono, rendered in the audio
+// callback from the tone changes the game makes, each at its own moment.
+//
+// Machine time reaches the card a fixed delay late: the callback renders the
+// moments up to a little before its own present, so a change the game has
+// just made is always in the queue by the time its moment is rendered. The
+// card's clock and the computer's drift apart over an hour; the mapping
+// follows the computer's clock in small steps, never by a jump that could be
+// heard.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "platform/host_sdl/real_clock.h"
+#include "platform/pc/machine.h"
+#include "platform/sound/speaker_synth.h"
+
+namespace host_sdl {
+
+// A buffer of 512 samples (11.6 ms) keeps the sound within 30 ms of the
+// picture together with the delay below.
+constexpr int kAudioBufferSamples = 512;
+// How far behind its present the callback renders, beyond one buffer: room
+// for the game's thread to be late with a change.
+constexpr pc::Clock kAudioMargin = pc::MsToClock(5);
+
+class SpeakerOutput {
+ public:
+  SpeakerOutput() = default;
+  SpeakerOutput(const SpeakerOutput&) = delete;
+  SpeakerOutput& operator=(const SpeakerOutput&) = delete;
+  ~SpeakerOutput() { Stop(); }
+
+  // Opens the default sound device and starts it. False when there is none:
+  // the run goes on silent.
+  bool Start(const RealClock& clock, bool smallSpeaker);
+  bool Playing() const { return device_ != 0; }
+  // The game's thread: the speaker changes at `when`.
+  void Change(pc::Clock when, uint16_t hz);
+  // Silence now and the device closed.
+  void Stop();
+
+  // What the sound is configured to lag the game by: the device's buffer and
+  // the render delay.
+  double ConfiguredLatencyMs() const;
+  int BufferSamples() const { return bufferSamples_; }
+
+ private:
+  static void SDLCALL Callback(void* self, Uint8* stream, int length);
+  void Fill(int16_t* out, int count);
+
+  SDL_AudioDeviceID device_ = 0;
+  int bufferSamples_ = 0;
+  const RealClock* clock_ = nullptr;
+  sound::ToneQueue changes_;  // game's thread -> audio thread, in machine time
+
+  // The audio thread's own: the synthesiser on its sample clock, and the
+  // offset from machine time to that clock.
+  std::optional<sound::SpeakerSynth> synth_;
+  pc::Clock delay_ = 0;
+  bool placed_ = false;
+  double offset_ = 0;
+  double drift_ = 0;  // smoothed error of the offset
+  pc::Clock lastMapped_ = 0;
+};
+
+}  // namespace host_sdl

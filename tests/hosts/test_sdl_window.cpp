@@ -1,0 +1,864 @@
+// The windowed host: where the picture goes in the window, real time as
+// machine time, the keyboard and the game controllers as the PC sees them,
+// and one run in a real window on a virtual X display, typed at with real
+// key presses and photographed.
+#include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/host_headless/input_script.h"
+#include "platform/host_headless/key_names.h"
+#include "platform/host_headless/run_options.h"
+#include "platform/host_sdl/game_controllers.h"
+#include "platform/host_sdl/keyboard_input.h"
+#include "platform/host_sdl/picture_fit.h"
+#include "platform/host_sdl/real_clock.h"
+#include "platform/host_sdl/sdl_host.h"
+#include "platform/pc/machine.h"
+#include "platform/scanout/scanout.h"
+
+// Last: its macros (Bool, Status, None) would stand in the way of the rest.
+#include <X11/Xlib.h>
+
+namespace {
+
+using host_sdl::Box;
+using pc::InputEvent;
+
+// ---------------------------------------------------------------- the picture's place
+
+TEST(PictureFit, FourByThreeCentredWithBars) {
+  struct Case {
+    int width, height;
+    bool wholeNumbers;
+    Box expected;
+  };
+  const Case cases[] = {
+      {960, 720, false, {0, 0, 960, 720}},        // the default window, filled
+      {1000, 720, false, {20, 0, 960, 720}},      // bars left and right
+      {960, 800, false, {0, 40, 960, 720}},       // bars above and below
+      {1920, 1080, false, {240, 0, 1440, 1080}},  // a full HD screen
+      {1001, 700, false, {34, 0, 933, 700}},      // 933.3 wide rounds to 933
+      {1000, 701, false, {32, 0, 935, 701}},      // 934.7 rounds to 935
+      {1920, 1080, true, {320, 60, 1280, 960}},   // whole multiples only: 4 x (320 x 240)
+      {1000, 700, true, {180, 110, 640, 480}},
+      {960, 720, true, {0, 0, 960, 720}},
+      {300, 200, true, {16, 0, 267, 200}},  // smaller than one whole picture: fitted
+      {0, 720, false, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.wholeNumbers ? " whole" : ""));
+    const Box box = host_sdl::FitPicture(c.width, c.height, c.wholeNumbers);
+    EXPECT_EQ(box.x, c.expected.x);
+    EXPECT_EQ(box.y, c.expected.y);
+    EXPECT_EQ(box.width, c.expected.width);
+    EXPECT_EQ(box.height, c.expected.height);
+  }
+}
+
+TEST(PictureFit, WindowSizeForScale) {
+  EXPECT_EQ(host_sdl::WindowForScale(3, 0, 0), (Box{0, 0, 960, 720}));
+  EXPECT_EQ(host_sdl::WindowForScale(2, 1920, 1080), (Box{0, 0, 640, 480}));
+  // Too big for the desktop: the largest whole scale that fits.
+  EXPECT_EQ(host_sdl::WindowForScale(6, 1366, 740), (Box{0, 0, 960, 720}));
+  // Never below scale 1, even on a tiny desktop.
+  EXPECT_EQ(host_sdl::WindowForScale(0, 0, 0), (Box{0, 0, 320, 240}));
+  EXPECT_EQ(host_sdl::WindowForScale(4, 200, 100), (Box{0, 0, 320, 240}));
+}
+
+// ---------------------------------------------------------------- real time
+
+TEST(RealClock, NanosecondsToClockPeriodsExactly) {
+  EXPECT_EQ(host_sdl::ClockFromNanoseconds(0), 0);
+  EXPECT_EQ(host_sdl::ClockFromNanoseconds(1000000000), pc::kPitHz);
+  EXPECT_EQ(host_sdl::ClockFromNanoseconds(999999999), pc::kPitHz - 1);
+  EXPECT_EQ(host_sdl::ClockFromNanoseconds(838), 0);  // one period is 838.1 ns
+  EXPECT_EQ(host_sdl::ClockFromNanoseconds(839), 1);
+  // A year of running, against 128-bit arithmetic.
+  const int64_t year = 365LL * 24 * 3600 * 1000000000 + 123456789;
+  EXPECT_EQ(host_sdl::ClockFromNanoseconds(year),
+            static_cast<pc::Clock>(static_cast<__int128>(year) * pc::kPitHz / 1000000000));
+}
+
+TEST(RealClock, InputIsDueAtTheNextWholeMillisecond) {
+  // Over several seconds of arrival times, one clock period apart near the
+  // millisecond marks: the due time lies after the arrival, on the first
+  // whole millisecond after it, and reads back from a recording's whole
+  // milliseconds to the same machine time.
+  for (int64_t ms = 0; ms < 5000; ++ms) {
+    const pc::Clock mark = pc::MsToClock(ms);
+    for (pc::Clock arrival = std::max<pc::Clock>(0, mark - 2); arrival <= mark + 2; ++arrival) {
+      const pc::Clock due = host_sdl::DueAfter(arrival);
+      ASSERT_GT(due, arrival) << arrival;
+      const int64_t dueMs = host_headless::ClockToWholeMs(due);
+      ASSERT_EQ(pc::MsToClock(dueMs), due) << arrival;
+      ASSERT_LE(pc::MsToClock(dueMs - 1), arrival) << arrival;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- the keyboard
+
+SDL_KeyboardEvent KeyEvent(SDL_Scancode scancode, bool down, bool repeat = false, Uint16 mod = KMOD_NONE) {
+  SDL_KeyboardEvent e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.repeat = repeat ? 1 : 0;
+  e.keysym.scancode = scancode;
+  e.keysym.mod = mod;
+  return e;
+}
+
+struct Byte {
+  uint8_t code;
+  uint8_t character;
+  friend bool operator==(Byte, Byte) = default;
+};
+std::ostream& operator<<(std::ostream& os, Byte b) {
+  char text[32];
+  std::snprintf(text, sizeof text, "{%02X '%c'}", b.code, b.character >= 32 && b.character < 127 ? b.character : '.');
+  return os << text;
+}
+
+std::vector<Byte> Bytes(const std::vector<InputEvent>& events, pc::Clock due) {
+  std::vector<Byte> bytes;
+  for (const InputEvent& e : events) {
+    EXPECT_EQ(e.kind, InputEvent::Kind::ScanCode);
+    EXPECT_EQ(e.due, due);
+    bytes.push_back({e.code, e.character});
+  }
+  return bytes;
+}
+
+TEST(KeyboardInput, PressAndReleaseAsAnAtKeyboardSendsThem) {
+  struct Case {
+    SDL_Scancode scancode;
+    const char* text;  // what the layout typed with the press, or null
+    std::vector<Byte> press, release;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_A, "a", {{0x1E, 'a'}}, {{0x9E, 0}}},
+      {SDL_SCANCODE_ESCAPE, nullptr, {{0x01, 0}}, {{0x81, 0}}},
+      {SDL_SCANCODE_UP, nullptr, {{0xE0, 0}, {0x48, 0}}, {{0xE0, 0}, {0xC8, 0}}},
+      {SDL_SCANCODE_KP_8, "8", {{0x48, '8'}}, {{0xC8, 0}}},
+      {SDL_SCANCODE_KP_ENTER, nullptr, {{0xE0, 0}, {0x1C, 0}}, {{0xE0, 0}, {0x9C, 0}}},
+      {SDL_SCANCODE_KP_DIVIDE, "/", {{0xE0, 0}, {0x35, '/'}}, {{0xE0, 0}, {0xB5, 0}}},
+      {SDL_SCANCODE_DELETE, nullptr, {{0xE0, 0}, {0x53, 0}}, {{0xE0, 0}, {0xD3, 0}}},
+      {SDL_SCANCODE_RCTRL, nullptr, {{0xE0, 0}, {0x1D, 0}}, {{0xE0, 0}, {0x9D, 0}}},
+      {SDL_SCANCODE_LSHIFT, nullptr, {{0x2A, 0}}, {{0xAA, 0}}},
+      {SDL_SCANCODE_F12, nullptr, {{0x58, 0}}, {{0xD8, 0}}},
+      // A German layout: the key where a US keyboard has Y types z. The game
+      // sees the key's place, the BIOS buffer the letter.
+      {SDL_SCANCODE_Y, "z", {{0x15, 'z'}}, {{0x95, 0}}},
+      {SDL_SCANCODE_SEMICOLON, "\xC3\xA9", {{0x27, 0x82}}, {{0xA7, 0}}},  // é
+      {SDL_SCANCODE_SEMICOLON, "\xC4\x8D", {{0x27, 'c'}}, {{0xA7, 0}}},   // č
+      {SDL_SCANCODE_NONUSBACKSLASH, "<", {{0x56, '<'}}, {{0xD6, 0}}},
+  };
+  const pc::Clock pressedAt = pc::MsToClock(40), releasedAt = pc::MsToClock(90);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
+    host_sdl::KeyboardInput keyboard;
+    std::vector<InputEvent> out;
+    keyboard.Key(KeyEvent(c.scancode, true), pressedAt, out);
+    if (c.text) keyboard.Text(c.text, out);
+    keyboard.EndBatch();
+    EXPECT_EQ(Bytes(out, pressedAt), c.press);
+    out.clear();
+    keyboard.Key(KeyEvent(c.scancode, false), releasedAt, out);
+    EXPECT_EQ(Bytes(out, releasedAt), c.release);
+  }
+}
+
+TEST(KeyboardInput, RepeatsHostKeysAndStrayReleasesSendNothing) {
+  host_sdl::KeyboardInput keyboard;
+  std::vector<InputEvent> out;
+  keyboard.Key(KeyEvent(SDL_SCANCODE_W, true), 1, out);
+  ASSERT_EQ(out.size(), 1u);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_W, true, true), 2, out);  // auto-repeat
+  keyboard.Key(KeyEvent(SDL_SCANCODE_F11, true), 3, out);      // the window's full-screen key
+  keyboard.Key(KeyEvent(SDL_SCANCODE_F11, false), 4, out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_Q, false), 5, out);  // released, never pressed
+  keyboard.Key(KeyEvent(SDL_SCANCODE_AUDIOPLAY, true), 6, out);  // no such key on an AT keyboard
+  EXPECT_EQ(out.size(), 1u);
+  EXPECT_FALSE(host_sdl::KeyAt(SDL_SCANCODE_F11).has_value());
+}
+
+TEST(KeyboardInput, TextGoesOnlyToTheKeyJustPressed) {
+  host_sdl::KeyboardInput keyboard;
+  std::vector<InputEvent> out;
+  // Text in a later batch than its key (an input method composing) is dropped.
+  keyboard.Key(KeyEvent(SDL_SCANCODE_S, true), 1, out);
+  keyboard.EndBatch();
+  keyboard.Text("s", out);
+  // With the left Alt or Ctrl held the key is a command: the BIOS decides.
+  keyboard.Key(KeyEvent(SDL_SCANCODE_D, true, false, KMOD_LALT), 1, out);
+  keyboard.Text("d", out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_F, true, false, KMOD_LCTRL), 1, out);
+  keyboard.Text("f", out);
+  // AltGr is how a layout types its signs: @ on a German Q.
+  keyboard.Key(KeyEvent(SDL_SCANCODE_Q, true, false, KMOD_RALT), 1, out);
+  keyboard.Text("@", out);
+  // A sign the code page does not have leaves the key to the BIOS.
+  keyboard.Key(KeyEvent(SDL_SCANCODE_E, true, false, KMOD_RALT), 1, out);
+  keyboard.Text("\xE2\x82\xAC", out);  // €
+  EXPECT_EQ(Bytes(out, 1), (std::vector<Byte>{{0x1F, 0}, {0x20, 0}, {0x21, 0}, {0x10, '@'}, {0x12, 0}}));
+}
+
+TEST(KeyboardInput, LosingTheKeyboardReleasesHeldKeys) {
+  host_sdl::KeyboardInput keyboard;
+  std::vector<InputEvent> out;
+  keyboard.Key(KeyEvent(SDL_SCANCODE_KP_4, true), 1, out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_LEFT, true), 1, out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_X, true), 1, out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_X, false), 1, out);
+  out.clear();
+  keyboard.ReleaseAll(7, out);
+  // Left and keypad 4: one AT code, told apart by the prefix.
+  EXPECT_EQ(Bytes(out, 7), (std::vector<Byte>{{0xE0, 0}, {0xCB, 0}, {0xCB, 0}}));
+  // Released once: the real release afterwards sends nothing more.
+  out.clear();
+  keyboard.Key(KeyEvent(SDL_SCANCODE_LEFT, false), 8, out);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(KeyboardInput, TheBiosBufferFollowsTheLayout) {
+  // The German Y key, Shift with the US 2 key typing ", and the keypad's
+  // cursor 8 with no text: through the machine's keyboard routine to
+  // ReadKey.
+  host_sdl::KeyboardInput keyboard;
+  std::vector<InputEvent> out;
+  const pc::Clock t = pc::MsToClock(5);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_Y, true), t, out);
+  keyboard.Text("z", out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_Y, false), t, out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_LSHIFT, true), t, out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_2, true, false, KMOD_LSHIFT), t, out);
+  keyboard.Text("\"", out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_2, false, false, KMOD_LSHIFT), t, out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_LSHIFT, false), t, out);
+  keyboard.Key(KeyEvent(SDL_SCANCODE_UP, true), t, out);
+  pc::AttachHost(nullptr);
+  pc::ResetMachine();
+  for (const InputEvent& e : out) pc::PostInput(e);
+  EXPECT_EQ(pc::ReadKey(), 'z');
+  EXPECT_EQ(pc::ReadKey(), '"');
+  EXPECT_EQ(pc::ReadKey(), 0);
+  EXPECT_EQ(pc::ReadKey(), 0x48);
+  pc::ResetMachine();
+}
+
+TEST(KeyboardInput, Utf8ToCodePage437) {
+  struct Case {
+    const char* utf8;
+    uint8_t byte;
+  };
+  const Case cases[] = {
+      {"A", 'A'},          {"~", '~'},          {"\xC3\x87", 0x80},  // Ç
+      {"\xC3\xBC", 0x81},  {"\xC3\x9F", 0xE1},  // ü ß
+      {"\xC2\xB0", 0xF8},  {"\xE2\x96\xA0", 0xFE},  // ° ■
+      {"\xC5\xBD", 'Z'},   {"\xC4\x91", 'd'},   // Ž đ
+      {"\xE2\x82\xAC", 0}, {"\xF0\x9F\x98\x80", 0},  // € and an emoji: not in the code page
+      {"\xC3", 0},         {"\x80", 0},         {"", 0},  // broken text
+      {"\x7F", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host_sdl::Cp437FromUtf8(c.utf8), c.byte) << c.utf8;
+}
+
+// ---------------------------------------------------------------- game controllers
+
+TEST(GameControllers, AxisReadingsAsDeflection) {
+  EXPECT_EQ(host_sdl::Deflection(0), 0.0);
+  EXPECT_EQ(host_sdl::Deflection(32767), 1.0);
+  EXPECT_EQ(host_sdl::Deflection(-32767), -1.0);
+  EXPECT_EQ(host_sdl::Deflection(-32768), -1.0);
+  EXPECT_NEAR(host_sdl::Deflection(16384), 0.5, 1e-4);
+}
+
+// Virtual joysticks stand for the player's game pads: they come and go and
+// move as SDL reports real ones, with no hardware and no display.
+class VirtualSticks : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    Pump();
+    out_.clear();
+  }
+  void TearDown() override {
+    controllers_.reset();
+    for (SDL_JoystickID id : attached_) {
+      for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+      }
+    }
+    SDL_Quit();
+  }
+
+  SDL_JoystickID Attach() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    attached_.push_back(id);
+    Pump();
+    return id;
+  }
+  void Detach(SDL_JoystickID id) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+        ASSERT_EQ(SDL_JoystickDetachVirtual(i), 0) << SDL_GetError();
+      }
+    }
+    Pump();
+  }
+  void SetAxis(SDL_JoystickID id, int axis, Sint16 value) {
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(joystick, nullptr);
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(joystick, axis, value), 0) << SDL_GetError();
+  }
+  void SetButton(SDL_JoystickID id, int button, bool down) {
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(joystick, nullptr);
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, button, down ? SDL_PRESSED : SDL_RELEASED), 0);
+  }
+  // Hands SDL's events to the controllers as one batch due at `due_`. Only
+  // the virtual sticks' events: a real pad on the test machine is left out.
+  void Pump() {
+    SDL_JoystickUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e) == 1) {
+      if (e.type == SDL_JOYDEVICEADDED && !Ours(SDL_JoystickGetDeviceInstanceID(e.jdevice.which))) continue;
+      if (controllers_) controllers_->Handle(e, due_, out_);
+    }
+    if (controllers_) controllers_->Flush(due_, out_);
+  }
+  bool Ours(SDL_JoystickID id) const { return std::find(attached_.begin(), attached_.end(), id) != attached_.end(); }
+
+  std::optional<host_sdl::GameControllers> controllers_{std::in_place};
+  std::vector<SDL_JoystickID> attached_;
+  std::vector<InputEvent> out_;
+  pc::Clock due_ = 1234;
+};
+
+struct StickEvent {
+  InputEvent::Kind kind;
+  int stick;
+  int button;
+  bool down;
+  double x, y;
+};
+
+std::string Describe(const std::vector<InputEvent>& events) {
+  std::string text;
+  for (const InputEvent& e : events) {
+    text += "kind " + std::to_string(static_cast<int>(e.kind)) + " stick " + std::to_string(e.stick) + " button " +
+            std::to_string(e.button) + (e.down ? " down" : " up") + " x " + std::to_string(e.x) + " y " +
+            std::to_string(e.y) + "\n";
+  }
+  return text;
+}
+
+void ExpectEvents(const std::vector<InputEvent>& got, const std::vector<StickEvent>& want, pc::Clock due) {
+  ASSERT_EQ(got.size(), want.size()) << Describe(got);
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].kind, want[i].kind);
+    EXPECT_EQ(got[i].due, due);
+    EXPECT_EQ(got[i].stick, want[i].stick);
+    if (want[i].kind == InputEvent::Kind::Button) {
+      EXPECT_EQ(got[i].button, want[i].button);
+    }
+    if (want[i].kind != InputEvent::Kind::Stick) {
+      EXPECT_EQ(got[i].down, want[i].down);
+    }
+    if (want[i].kind == InputEvent::Kind::Stick) {
+      EXPECT_NEAR(got[i].x, want[i].x, 1e-4);
+      EXPECT_NEAR(got[i].y, want[i].y, 1e-4);
+    }
+  }
+}
+
+using K = InputEvent::Kind;
+
+TEST_F(VirtualSticks, LeftStickAndFaceButtonsAreStickAAndItsButtons) {
+  const SDL_JoystickID pad = Attach();
+  ExpectEvents(out_, {{K::StickConnected, 0, 0, true, 0, 0}}, due_);
+  out_.clear();
+  // Left stick half right and fully up; the right stick is not the game's.
+  SetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 16384);
+  SetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  SetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+  SetButton(pad, SDL_CONTROLLER_BUTTON_B, true);
+  due_ = 2000;
+  Pump();
+  // The stick moved before the button in this batch: its position goes first.
+  ExpectEvents(out_, {{K::Stick, 0, 0, false, 0.5, -1.0}, {K::Button, 0, 1, true, 0, 0}}, due_);
+  out_.clear();
+  // Movement below one game-port count is noise the game cannot see.
+  SetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 16400);
+  SetButton(pad, SDL_CONTROLLER_BUTTON_X, true);
+  SetButton(pad, SDL_CONTROLLER_BUTTON_A, true);
+  SetButton(pad, SDL_CONTROLLER_BUTTON_B, false);
+  due_ = 3000;
+  Pump();
+  ExpectEvents(out_, {{K::Button, 0, 0, true, 0, 0}, {K::Button, 0, 1, false, 0, 0}}, due_);
+}
+
+TEST_F(VirtualSticks, PluggingInAndPullingOut) {
+  const SDL_JoystickID first = Attach();
+  const SDL_JoystickID second = Attach();
+  const SDL_JoystickID third = Attach();  // no third socket: waits
+  ExpectEvents(out_, {{K::StickConnected, 0, 0, true, 0, 0}, {K::StickConnected, 1, 0, true, 0, 0}}, due_);
+  out_.clear();
+  // The third pad moves while it waits: nothing for the game.
+  SDL_Joystick* waiting = SDL_JoystickOpen(SDL_NumJoysticks() - 1);
+  ASSERT_NE(waiting, nullptr);
+  ASSERT_EQ(SDL_JoystickInstanceID(waiting), third);
+  SetAxis(third, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  Pump();
+  EXPECT_TRUE(out_.empty());
+  // Stick A pulled out: the waiting pad takes its socket, held over to the left.
+  due_ = 5000;
+  Detach(first);
+  ExpectEvents(out_,
+               {{K::StickConnected, 0, 0, false, 0, 0},
+                {K::StickConnected, 0, 0, true, 0, 0},
+                {K::Stick, 0, 0, false, -1.0, 0}},
+               due_);
+  out_.clear();
+  SetButton(second, SDL_CONTROLLER_BUTTON_A, true);
+  Pump();
+  ExpectEvents(out_, {{K::Button, 1, 0, true, 0, 0}}, due_);
+  out_.clear();
+  // Pulled out with its button held: SDL lets go of the button first.
+  Detach(second);
+  ExpectEvents(out_, {{K::Button, 1, 0, false, 0, 0}, {K::StickConnected, 1, 0, false, 0, 0}}, due_);
+  SDL_JoystickClose(waiting);
+}
+
+// ---------------------------------------------------------------- no display
+
+// Runs `body` in a child process with its stderr in a pipe; gives the exit
+// status and what it wrote.
+struct ChildResult {
+  int status = -1;
+  std::string errors;
+};
+template <typename Body>
+ChildResult RunChild(Body body) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    dup2(pipeFds[1], 2);
+    _exit(body());
+  }
+  close(pipeFds[1]);
+  ChildResult result;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.errors.append(buffer, static_cast<std::size_t>(n));
+  close(pipeFds[0]);
+  waitpid(pid, &result.status, 0);
+  return result;
+}
+
+void GameThatMustNotRun() { _exit(99); }
+
+TEST(WindowedRun, WithoutADisplayNamesTheHeadlessRun) {
+  const ChildResult r = RunChild([] {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return host_sdl::RunWindowed(RunOptions{}, &GameThatMustNotRun);
+  });
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 1);
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << r.errors;  // one line
+  EXPECT_EQ(r.errors.rfind("fudbal: cannot open a window", 0), 0u) << r.errors;
+  EXPECT_NE(r.errors.find("--headless"), std::string::npos) << r.errors;
+}
+
+// ---------------------------------------------------------------- a real window
+
+// The probe: a text screen of grey on blue with a line on it, then every
+// typed character echoed until Esc.
+void ProbeScreen() {
+  for (uint16_t cell = 0; cell < 80 * 25; ++cell) {
+    pc::PokeByte(0xB800, static_cast<uint16_t>(2 * cell), ' ');
+    pc::PokeByte(0xB800, static_cast<uint16_t>(2 * cell + 1), 0x17);
+  }
+  pc::ConsoleWriteLine("fudbal probe: type");
+}
+
+void ProbeGame() {
+  ProbeScreen();
+  for (;;) {
+    const uint8_t c = pc::ReadKey();
+    if (c == 0) {
+      pc::ReadKey();
+      continue;
+    }
+    if (c == 0x1B) return;
+    pc::Teletype(c);
+  }
+}
+
+// The text screen the probe should show after `typed`, as the scan-out
+// draws it.
+scanout::Picture ExpectedProbe(const std::string& typed) {
+  pc::AttachHost(nullptr);
+  pc::ResetMachine();
+  ProbeScreen();
+  for (char c : typed) pc::Teletype(static_cast<uint8_t>(c));
+  scanout::Picture picture;
+  scanout::ScanOut(pc::Video(), picture);
+  pc::ResetMachine();
+  return picture;
+}
+
+bool OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// A shell command's output and exit status.
+struct Shell {
+  int status = -1;
+  std::string output;
+};
+Shell Sh(const std::string& command) {
+  Shell s;
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return s;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) s.output.append(buffer, n);
+  const int status = pclose(p);
+  s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return s;
+}
+
+// A screenshot in XWD format, decoded: 0x00RRGGBB pixels.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+int LowestBit(uint32_t mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// The XWD file: a header of 25 big-endian 32-bit words, the window's name,
+// the colour map (12 bytes an entry), then the image rows.
+bool DecodeXwd(const std::string& data, Screenshot& shot, std::string& why) {
+  auto word = [&data](std::size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(data[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 3]));
+  };
+  if (data.size() < 100) {
+    why = "short header";
+    return false;
+  }
+  const uint32_t headerSize = word(0), version = word(4), format = word(8);
+  const uint32_t width = word(16), height = word(20), byteOrder = word(28);
+  const uint32_t bitsPerPixel = word(44), bytesPerLine = word(48);
+  const uint32_t redMask = word(56), greenMask = word(60), blueMask = word(64), colours = word(76);
+  // A depth-24 screen comes as 32 bits a pixel or as 24 packed ones,
+  // depending on the visual xwd reads it with.
+  if (version != 7 || format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24)) {
+    why = "not a 24- or 32-bit ZPixmap XWD file (version " + std::to_string(version) + ", format " +
+          std::to_string(format) + ", " + std::to_string(bitsPerPixel) + " bits)";
+    return false;
+  }
+  const std::size_t bytesPerPixel = bitsPerPixel / 8;
+  const std::size_t start = headerSize + static_cast<std::size_t>(colours) * 12;
+  if (data.size() < start + static_cast<std::size_t>(bytesPerLine) * height || bytesPerLine < width * bytesPerPixel) {
+    why = "short image";
+    return false;
+  }
+  shot.width = static_cast<int>(width);
+  shot.height = static_cast<int>(height);
+  shot.pixels.resize(static_cast<std::size_t>(width) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = start + static_cast<std::size_t>(y) * bytesPerLine + x * bytesPerPixel;
+      uint32_t p = 0;
+      for (std::size_t i = 0; i < bytesPerPixel; ++i) {
+        const uint32_t b = static_cast<unsigned char>(data[at + i]);
+        p |= byteOrder == 0 ? b << (8 * i) : b << (8 * (bytesPerPixel - 1 - i));  // LSBFirst or MSBFirst
+      }
+      const uint32_t r = (p & redMask) >> LowestBit(redMask);
+      const uint32_t g = (p & greenMask) >> LowestBit(greenMask);
+      const uint32_t b = (p & blueMask) >> LowestBit(blueMask);
+      shot.pixels[static_cast<std::size_t>(y) * width + x] = r << 16 | g << 8 | b;
+    }
+  }
+  return true;
+}
+
+// The window on a virtual X display, with the probe running in a child.
+class XvfbWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    for (const char* tool : {"xdotool", "xwd"}) ASSERT_TRUE(OnPath(tool)) << tool << " is not installed";
+    for (int n = 97; n <= 120 && xvfb_ <= 0; ++n) StartXvfb(n);
+    ASSERT_GT(xvfb_, 0) << "no free X display in :97..:120";
+    log_ = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_probe.log";
+  }
+
+  void TearDown() override {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+  }
+
+  void StartXvfb(int n) {
+    const std::string name = ":" + std::to_string(n);
+    struct stat st;
+    if (stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0) return;
+    if (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0) return;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // Neither the server nor the probe outlives a test that is killed.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Ready when a client is served; gone when the display was taken.
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+      if (Sh("DISPLAY=" + name + " xdotool getdisplaygeometry 2>/dev/null").status == 0) {
+        xvfb_ = pid;
+        display_ = name;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+
+  void StartProbe(const RunOptions& options) {
+    std::fflush(nullptr);
+    child_ = fork();
+    if (child_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int logFd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (logFd >= 0) {
+        dup2(logFd, 1);
+        dup2(logFd, 2);
+      }
+      setenv("DISPLAY", display_.c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      // The sound runs, on no card.
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      _exit(host_sdl::RunWindowed(options, &ProbeGame));
+    }
+  }
+
+  std::string X(const std::string& args) { return "DISPLAY=" + display_ + " " + args; }
+
+  std::string Log() {
+    std::ifstream in(log_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The window's place on the root window.
+  Box Geometry() {
+    const Shell s = Sh(X("xdotool getwindowgeometry --shell " + window_));
+    Box b;
+    std::stringstream lines(s.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") b.x = value;
+      if (key == "Y") b.y = value;
+      if (key == "WIDTH") b.width = value;
+      if (key == "HEIGHT") b.height = value;
+    }
+    return b;
+  }
+
+  bool Shoot(Screenshot& shot, std::string& why) {
+    const Shell s = Sh(X("xwd -root -silent"));
+    if (s.status != 0) {
+      why = "xwd failed";
+      return false;
+    }
+    return DecodeXwd(s.output, shot, why);
+  }
+
+  // Compares the picture inside `box` (root coordinates) with `expected`,
+  // reading each of the picture's pixels from a window pixel that lies
+  // wholly inside its block. Empty when they agree; else the first
+  // difference.
+  static std::string Compare(const Screenshot& shot, const Box& box, const scanout::Picture& expected) {
+    for (int py = 0; py < expected.height; ++py) {
+      const int y = box.y + static_cast<int>((static_cast<int64_t>(py) * box.height + expected.height - 1) / expected.height);
+      for (int px = 0; px < expected.width; ++px) {
+        const int x = box.x + static_cast<int>((static_cast<int64_t>(px) * box.width + expected.width - 1) / expected.width);
+        if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return "outside the screenshot";
+        const uint32_t want = expected.pixels[static_cast<std::size_t>(py) * expected.width + px];
+        if (shot.At(x, y) != want) {
+          char text[128];
+          std::snprintf(text, sizeof text, "picture pixel (%d,%d) at (%d,%d): %06X, expected %06X", px, py, x, y,
+                        shot.At(x, y), want);
+          return text;
+        }
+      }
+    }
+    return {};
+  }
+
+  // Screenshots until the window shows `expected` in `box` (relative to the
+  // window), for a few seconds at most.
+  std::string AwaitPicture(const Box& box, const scanout::Picture& expected) {
+    std::string last = "no screenshot";
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      const Box w = Geometry();
+      Screenshot shot;
+      if (Shoot(shot, last)) {
+        last = Compare(shot, {w.x + box.x, w.y + box.y, box.width, box.height}, expected);
+        if (last.empty()) return {};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return last;
+  }
+
+  // What a window manager's close button does: WM_DELETE_WINDOW.
+  bool SendClose() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (!x11) return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+    auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+    auto closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    bool sent = false;
+    if (open && atom && send && flush && closeDisplay) {
+      if (Display* d = open(display_.c_str())) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = std::stoul(window_);
+        e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        sent = send(d, e.xclient.window, False, NoEventMask, &e) != 0;
+        flush(d);
+        closeDisplay(d);
+      }
+    }
+    dlclose(x11);
+    return sent;
+  }
+
+  // The child's exit status once it has ended, within a few seconds.
+  std::optional<int> AwaitExit() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      int status = 0;
+      if (waitpid(child_, &status, WNOHANG) == child_) {
+        child_ = 0;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+  }
+
+  pid_t xvfb_ = 0, child_ = 0;
+  std::string display_, window_, log_;
+};
+
+TEST_F(XvfbWindow, ShowsTheTextScreenAtFourByThreeTakesTypedKeysAndClosesWithZero) {
+  StartProbe(RunOptions{});
+  const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
+  ASSERT_EQ(found.status, 0) << Log();
+  window_ = found.output.substr(0, found.output.find('\n'));
+
+  // The default window: three times 320 x 240, the 640 x 400 text screen
+  // stretched over all of it.
+  const Box w = Geometry();
+  EXPECT_EQ(w.width, 960);
+  EXPECT_EQ(w.height, 720);
+  const Box whole{0, 0, 960, 720};
+  EXPECT_EQ(AwaitPicture(whole, ExpectedProbe("")), "") << Log();
+
+  // Real key presses, shifted ones among them, through the X server.
+  ASSERT_EQ(Sh(X("xdotool windowfocus --sync " + window_)).status, 0);
+  ASSERT_EQ(Sh(X("xdotool type --delay 60 'Zb3!k'")).status, 0);
+  const std::string typed = "Zb3!k";
+  EXPECT_EQ(AwaitPicture(whole, ExpectedProbe(typed)), "") << Log();
+
+  // A wider window: the picture stays 4:3, centred between black bars.
+  ASSERT_EQ(Sh(X("xdotool windowsize --sync " + window_ + " 1000 720")).status, 0);
+  EXPECT_EQ(AwaitPicture({20, 0, 960, 720}, ExpectedProbe(typed)), "") << Log();
+  Screenshot shot;
+  std::string why;
+  ASSERT_TRUE(Shoot(shot, why)) << why;
+  const Box wide = Geometry();
+  ASSERT_EQ(wide.width, 1000);
+  for (int y : {0, 359, 719}) {
+    for (int x : {0, 19, 980, 999}) EXPECT_EQ(shot.At(wide.x + x, wide.y + y), 0u) << x << "," << y;
+  }
+
+  // Closing the window ends the run at once, with 0.
+  ASSERT_TRUE(SendClose());
+  const std::optional<int> status = AwaitExit();
+  ASSERT_TRUE(status.has_value()) << "the probe did not end when its window was closed\n" << Log();
+  ASSERT_TRUE(WIFEXITED(*status)) << Log();
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
+}
+
+}  // namespace
