@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Measures the computer opponent's three strengths in long headless runs.
+
+For each skill (team 2 control 2, 3, 4) and each kind of team 1 (nobody
+steering it, or a scripted player who runs and kicks at random), one headless
+run plays twenty consecutive matches; the goals for and against the computer
+are counted from the trace.
+
+A throw-in, corner or goal kick stops the clock until the side awarded it
+kicks. A team 1 that nobody steers never takes one, and the random player
+rarely reaches the spot, so such a half would stand still for ever (the
+computer, too, can be kept from its spot by a footballer standing on it).
+When a half has stood still for STALL_FRAMES frames on a restart, the
+script gets an Esc press there (Esc held ends the half) and the run is played
+again from the start: the runs are deterministic, so everything before that
+moment stays the same. The table says how many halves ended that way.
+
+usage: measure_strength.py FUDBAL RANDOM_SCRIPT DATA_DIR [MATCHES]
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+STALL_FRAMES = 100
+
+
+def run(fudbal, data, script_lines, matches, workdir):
+    script = os.path.join(workdir, "script.txt")
+    trace = os.path.join(workdir, "trace.jsonl")
+    with open(script, "w") as f:
+        f.write("\n".join(script_lines) + "\n")
+    subprocess.run([fudbal, "--headless", "--data", data, "--script", script, "--trace", trace,
+                    "--exit-at-setup", str(matches + 1), "--max-ms", "36000000"], check=True)
+    with open(trace) as f:
+        return [json.loads(line) for line in f]
+
+
+def analyse(events):
+    """Completed matches, and the time of the first stall not yet broken."""
+    done, current, stall_at = [], None, None
+    still, last_clock, last_half = 0, None, None
+    for e in events:
+        if e["ev"] == "screen" and e["name"] == "match":
+            current = {"for": 0, "against": 0, "frames": 0, "escaped": 0}
+        elif e["ev"] == "screen" and e["name"] == "setup" and current is not None:
+            done.append(current)
+            current = None
+        elif e["ev"] == "goal" and current is not None:
+            current["for" if e["side"] == -1 else "against"] += 1
+        elif e["ev"] == "frame" and current is not None:
+            r = e["restart"]
+            stuck = not e["running"] and any(r[k] != 0 for k in ("throwIn", "corner", "goalKick"))
+            if e["half"] != last_half:
+                still, last_half = 0, e["half"]
+            if e["running"]:
+                current["frames"] += 1
+            still = still + 1 if stuck and e["clock"] == last_clock else 0
+            last_clock = e["clock"]
+            if still == STALL_FRAMES and stall_at is None:
+                stall_at = e["ms"]
+    return done, stall_at
+
+
+def measure(fudbal, maker, data, mode, skill, matches):
+    base = subprocess.run([maker, mode, str(100 + skill), str(skill + 2), "v", "600"],
+                          check=True, capture_output=True, text=True).stdout.splitlines()
+    escapes = []
+    with tempfile.TemporaryDirectory() as workdir:
+        while True:
+            lines = [l for l in base if l and not l.startswith("#")]
+            for t in escapes:
+                lines.append(f"{t} down Esc")
+                lines.append(f"{t + 400} up Esc")
+            lines.sort(key=lambda l: int(l.split()[0]))
+            done, stall_at = analyse(run(fudbal, data, lines, matches, workdir))
+            if len(done) >= matches or stall_at is None:
+                break
+            escapes.append(int(stall_at) + 50)
+    done = done[:matches]
+    n = len(done)
+    return {
+        "matches": n,
+        "for": sum(m["for"] for m in done) / n,
+        "against": sum(m["against"] for m in done) / n,
+        "frames": sum(m["frames"] for m in done) / n,
+        "escaped": len(escapes),
+    }
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    fudbal, maker, data = (os.path.abspath(a) for a in sys.argv[1:4])
+    matches = int(sys.argv[4]) if len(sys.argv) > 4 else 20
+    print("| team 1 | skill | matches | computer's goals per match | goals against per match | frames of running play per match | halves ended by Esc |")
+    print("|---|---|---|---|---|---|---|")
+    for mode, label in (("idle", "nobody steers"), ("random", "random runs and kicks")):
+        for skill in (0, 1, 2):
+            r = measure(fudbal, maker, data, mode, skill, matches)
+            print(f"| {label} | {skill} | {r['matches']} | {r['for']:.2f} | {r['against']:.2f} | {r['frames']:.0f} | {r['escaped']} |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
