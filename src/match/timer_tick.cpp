@@ -76,6 +76,8 @@ void TimerTick() {
   }
 }
 
+void ResetTimerTick() { roarDivider = 0; }
+
 void CrowdRoarTick() {
   MatchState& m = match;
   roarDivider = static_cast<int16_t>(roarDivider + 1);

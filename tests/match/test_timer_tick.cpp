@@ -216,4 +216,14 @@ TEST_F(TimerTickTest, TheRoarKeepsTheNormalTickRateWithRandomLowTones) {
   EXPECT_EQ(tones.size(), 150u);
 }
 
+TEST_F(TimerTickTest, AfterTheResetTheRoarTicksOnItsEighthCallAsAtProgramStart) {
+  for (int call = 0; call < 3; ++call) CrowdRoarTick();
+  ResetTimerTick();
+  match.TickCount = 0;
+  for (int call = 1; call <= 8; ++call) {
+    CrowdRoarTick();
+    EXPECT_EQ(match.TickCount, call == 8 ? 1 : 0) << "call " << call;
+  }
+}
+
 }  // namespace

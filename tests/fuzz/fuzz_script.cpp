@@ -1,0 +1,47 @@
+// The input-script reader on any text. A script it accepts gives events in
+// delivery order that, written back as a recording and read again, are the
+// same events; a script it refuses gives "NAME:LINE: reason" and no events.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/host_headless/input_script.h"
+#include "platform/pc/machine.h"
+
+namespace {
+
+bool SameEvent(const pc::InputEvent& a, const pc::InputEvent& b) {
+  return a.kind == b.kind && a.due == b.due && a.code == b.code && a.character == b.character &&
+         a.stick == b.stick && a.button == b.button && a.down == b.down && a.x == b.x && a.y == b.y;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<pc::InputEvent> events;
+  std::string error;
+  if (!host_headless::ParseInputScript(text, "fuzz", events, error)) {
+    FUZZ_CHECK(events.empty(), "a refused script leaves no events");
+    FUZZ_CHECK(error.rfind("fuzz:", 0) == 0, "the error names the script");
+    return 0;
+  }
+  for (std::size_t i = 1; i < events.size(); ++i) {
+    FUZZ_CHECK(events[i - 1].due <= events[i].due, "events come in delivery order");
+  }
+
+  const std::string recorded = host_headless::FormatInputScript(events);
+  std::vector<pc::InputEvent> again;
+  if (!host_headless::ParseInputScript(recorded, "recorded", again, error)) {
+    std::fprintf(stderr, "%s\n--- recorded:\n%s", error.c_str(), recorded.c_str());
+    FUZZ_CHECK(false, "a recording reads back");
+  }
+  FUZZ_CHECK(again.size() == events.size(), "a recording holds every event");
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    FUZZ_CHECK(SameEvent(events[i], again[i]), "a recording plays back the same events");
+  }
+  return 0;
+}
