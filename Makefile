@@ -1,14 +1,31 @@
 # make run   installs what is missing, builds, makes the data files, starts the game
 # make test  the same set-up, then every test
+#
+# make test-sanitize    every test and a soak of random matches with the address and
+#                       undefined-behaviour checks, in a debug build (assertions on)
+# make test-clang       every test built with clang
+# make test-determinism the same input gives the same trace from every build
+# make fuzz             the fuzz targets, FUZZ_SECONDS each (clang)
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ASAN_BUILD ?= build-asan
+CLANG_BUILD ?= build-clang
+FUZZ_BUILD ?= build-fuzz
+# Minutes of play for each of the soak's 16 runs, and the least number of
+# matches they must add up to.
+SOAK_MINUTES ?= 25
+SOAK_MATCHES ?= 200
+FUZZ_SECONDS ?= 60
+# The checks stop a program at its first report.
+SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+               UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 # Debian / Ubuntu packages the build and the tests need.
 PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev xvfb xauth xdotool x11-apps sox
+           libbenchmark-dev xvfb xauth xdotool x11-apps sox clang libclang-rt-dev llvm
 
-.PHONY: run test deps build clean
+.PHONY: run test deps build clean asan-build clang-build test-sanitize test-clang test-determinism fuzz
 
 deps:
 	@missing=""; \
@@ -24,7 +41,8 @@ deps:
 	else \
 	  echo "This is not Debian or Ubuntu. Install: CMake 3.25 or newer, Ninja, a C++20 compiler, pkg-config,"; \
 	  echo "SDL2 (development files), libpng (development files), GoogleTest with GoogleMock,"; \
-	  echo "Google Benchmark, Xvfb, xdotool, xwd and SoX; then run make again."; \
+	  echo "Google Benchmark, Xvfb, xdotool, xwd and SoX, and for the checking builds clang with its"; \
+	  echo "sanitizer run-times and llvm-symbolizer; then run make again."; \
 	  command -v cmake >/dev/null && command -v pkg-config >/dev/null && pkg-config --exists sdl2 libpng || exit 1; \
 	fi
 
@@ -37,6 +55,34 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+asan-build: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DFUDBAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-sanitize: asan-build
+	$(SANITIZE_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	tests/soak/run_soak.sh $(ASAN_BUILD) $(SOAK_MINUTES) $(SOAK_MATCHES)
+
+clang-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+
+test-clang: clang-build
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
+
+# gcc optimised ($(BUILD)), gcc without optimisation and with assertions
+# ($(ASAN_BUILD)), clang optimised ($(CLANG_BUILD)).
+test-determinism: build asan-build clang-build
+	$(SANITIZE_ENV) tests/determinism/check.sh $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)
+
+fuzz: deps
+	@if [ ! -x tests/fuzz/run_fuzzers.sh ]; then echo "no fuzz targets (tests/fuzz/run_fuzzers.sh)"; exit 0; fi; \
+	set -e; \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DFUDBAL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DFUDBAL_TESTS=OFF -DFUDBAL_BENCH=OFF; \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS); \
+	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)
