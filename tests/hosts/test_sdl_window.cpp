@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -684,7 +685,9 @@ class XvfbWindow : public testing::Test {
     waitpid(pid, nullptr, 0);
   }
 
-  void StartProbe(const RunOptions& options) {
+  // Runs `game` in a window; its sound goes nowhere, or into `soundFile`
+  // as raw samples.
+  void StartProbe(const RunOptions& options, void (*game)(), const std::string& soundFile = {}, bool pad = false) {
     std::fflush(nullptr);
     child_ = fork();
     if (child_ == 0) {
@@ -697,9 +700,19 @@ class XvfbWindow : public testing::Test {
       setenv("DISPLAY", display_.c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
       setenv("SDL_VIDEODRIVER", "x11", 1);
-      // The sound runs, on no card.
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      _exit(host_sdl::RunWindowed(options, &ProbeGame));
+      if (soundFile.empty()) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+      } else {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", soundFile.c_str(), 1);
+      }
+      // A game pad plugged in from the start (SDL then looks for input
+      // differently while the game waits).
+      if (pad && (SDL_Init(SDL_INIT_JOYSTICK) != 0 ||
+                  SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0) < 0)) {
+        _exit(70);
+      }
+      _exit(host_sdl::RunWindowed(options, game));
     }
   }
 
@@ -822,7 +835,7 @@ class XvfbWindow : public testing::Test {
 };
 
 TEST_F(XvfbWindow, ShowsTheTextScreenAtFourByThreeTakesTypedKeysAndClosesWithZero) {
-  StartProbe(RunOptions{});
+  StartProbe(RunOptions{}, &ProbeGame);
   const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
   ASSERT_EQ(found.status, 0) << Log();
   window_ = found.output.substr(0, found.output.find('\n'));
@@ -859,6 +872,73 @@ TEST_F(XvfbWindow, ShowsTheTextScreenAtFourByThreeTakesTypedKeysAndClosesWithZer
   ASSERT_TRUE(status.has_value()) << "the probe did not end when its window was closed\n" << Log();
   ASSERT_TRUE(WIFEXITED(*status)) << Log();
   EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
+}
+
+TEST_F(XvfbWindow, KeysArriveWhileAGamePadIsPluggedIn) {
+  StartProbe(RunOptions{}, &ProbeGame, {}, true);
+  const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
+  ASSERT_EQ(found.status, 0) << Log();
+  window_ = found.output.substr(0, found.output.find('\n'));
+  const Box whole{0, 0, 960, 720};
+  EXPECT_EQ(AwaitPicture(whole, ExpectedProbe("")), "") << Log();
+  ASSERT_EQ(Sh(X("xdotool windowfocus --sync " + window_)).status, 0);
+  ASSERT_EQ(Sh(X("xdotool type --delay 60 'q1?'")).status, 0);
+  EXPECT_EQ(AwaitPicture(whole, ExpectedProbe("q1?")), "") << Log();
+  // Esc ends the probe's game, and with it the run.
+  ASSERT_EQ(Sh(X("xdotool key Escape")).status, 0);
+  const std::optional<int> status = AwaitExit();
+  ASSERT_TRUE(status.has_value()) << Log();
+  ASSERT_TRUE(WIFEXITED(*status)) << Log();
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
+}
+
+// A tone of 1000 Hz for half a second, between silences.
+void ToneGame() {
+  pc::Delay(200);
+  pc::Tone(1000);
+  pc::Delay(500);
+  pc::NoSound();
+  pc::Delay(300);
+}
+
+TEST_F(XvfbWindow, TheSpeakerReachesTheSoundCardAtItsMoments) {
+  // SDL's disk driver takes the samples at the pace of a card and keeps them.
+  const std::string sound = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_sound.raw";
+  std::remove(sound.c_str());
+  StartProbe(RunOptions{}, &ToneGame, sound);
+  const std::optional<int> status = AwaitExit();
+  ASSERT_TRUE(status.has_value()) << Log();
+  ASSERT_TRUE(WIFEXITED(*status)) << Log();
+  ASSERT_EQ(WEXITSTATUS(*status), 0) << Log();
+
+  std::ifstream in(sound, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  // Where the tone is: the first and the last loud sample.
+  std::size_t first = samples.size(), last = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (std::abs(samples[i]) > 2000) {
+      first = std::min(first, i);
+      last = i;
+    }
+  }
+  ASSERT_LT(first, last) << "no tone in " << samples.size() << " samples\n" << Log();
+  // Silence before it: the card started before the game's tone.
+  EXPECT_GT(first, 0u);
+  // Silence after it, to the end.
+  EXPECT_LT(last, samples.size() - 1);
+  // Half a second of it at least: the tone starts and stops at the moments
+  // the game gave, however late the game's thread got round to stopping it.
+  EXPECT_GE(last - first, static_cast<std::size_t>(0.495 * 44100));
+  // 1000 Hz: two sign changes a period over the tone's middle 400 ms.
+  const std::size_t from = first + 2205, to = from + 17640;
+  ASSERT_LT(to, last);
+  int changes = 0;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    if ((samples[i - 1] < 0) != (samples[i] < 0)) ++changes;
+  }
+  EXPECT_NEAR(changes, 800, 2);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ constexpr pc::Clock kPresentInterval = pc::kPitHz / 70;
 // Scripted input goes to the machine this long before it is due, so that it
 // is queued in its place among the ticks even when the game is busy.
 constexpr pc::Clock kScriptLead = pc::MsToClock(100);
+// How often input is looked for while a joystick is plugged in.
+constexpr pc::Clock kJoystickPoll = pc::MsToClock(4);
 
 void NoWindow(std::string reason) {
   std::replace(reason.begin(), reason.end(), '\n', ' ');
@@ -56,7 +58,13 @@ class WindowedHost final : public pc::Host {
     if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
     if (wake <= now) return;
     const int64_t ms = WholeMsIn(wake - now);
-    if (ms >= 1) {
+    if (ms >= 1 && SDL_NumJoysticks() > 0) {
+      // With a joystick present SDL's wait looks for events every
+      // millisecond; looking every few milliseconds costs a quarter as much.
+      std::this_thread::sleep_until(clock_.TimePointOf(std::min(wake, now + kJoystickPoll)));
+      SDL_PumpEvents();
+      if (SDL_PeepEvents(&pending_, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) havePending_ = true;
+    } else if (ms >= 1) {
       // Woken early by any event: the machine polls, then sleeps again.
       if (SDL_WaitEventTimeout(&pending_, static_cast<int>(std::min<int64_t>(ms, 1000))) == 1) havePending_ = true;
     } else {
@@ -95,6 +103,9 @@ class WindowedHost final : public pc::Host {
   void ScreenBegins(std::string_view name) override { session_.ScreenBegins(name); }
 
   void CloseControllers() { controllers_.CloseAll(); }
+  // A run ended by closing the window ends at its quit, as the recording
+  // of it played back does.
+  pc::Clock EndTime() const { return closing_ ? std::min(quitDue_, pc::CurrentTime()) : pc::CurrentTime(); }
 
  private:
   void CheckEnds() {
@@ -235,7 +246,7 @@ int RunWindowed(const RunOptions& options, void (*game)()) {
       code = 1;
     }
     speaker.Stop();
-    const pc::Clock end = pc::CurrentTime();
+    const pc::Clock end = host.EndTime();
     pc::AttachHost(nullptr);
     host.CloseControllers();
     code = session.Finish(end, code);

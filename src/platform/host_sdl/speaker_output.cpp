@@ -6,11 +6,15 @@
 namespace host_sdl {
 namespace {
 
-// The error of the mapping is smoothed over about 32 callbacks (a third of a
-// second) and corrected by at most this much per callback: far more than
-// any card's drift, far less than an audible jump.
-constexpr double kDriftSmoothing = 1.0 / 32;
-constexpr double kMaxStep = static_cast<double>(pc::kPitHz) / 20000;  // 50 us
+// The mapping follows its error smoothed over about 16 callbacks (the
+// callbacks' own timing jitters by milliseconds), an eighth of it a
+// callback, at most a millisecond: a card's drift is followed closely, and
+// even a device that takes its samples a few per cent fast stays within the
+// margin, while the moments of the tone changes move by a fraction of a
+// millisecond, which nobody hears.
+constexpr double kErrorSmoothing = 1.0 / 16;
+constexpr double kFollow = 1.0 / 8;
+constexpr double kMaxStep = static_cast<double>(pc::kPitHz) / 1000;  // 1 ms
 // Beyond this the callback has been held up (the device suspended): the
 // mapping is placed again.
 constexpr double kLost = static_cast<double>(pc::kPitHz) / 5;  // 200 ms
@@ -74,11 +78,11 @@ void SpeakerOutput::Fill(int16_t* out, int count) {
   const double wanted = static_cast<double>(clock_->Now() - delay_) - next;
   if (!placed_ || std::abs(wanted - offset_) > kLost) {
     offset_ = wanted;
-    drift_ = 0;
+    error_ = 0;
     placed_ = true;
   } else {
-    drift_ += (wanted - offset_ - drift_) * kDriftSmoothing;
-    offset_ += std::clamp(drift_, -kMaxStep, kMaxStep);
+    error_ += (wanted - offset_ - error_) * kErrorSmoothing;
+    offset_ += std::clamp(error_ * kFollow, -kMaxStep, kMaxStep);
   }
   sound::ToneChange change;
   while (changes_.Peek(change)) {

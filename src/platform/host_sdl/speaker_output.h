@@ -64,7 +64,7 @@ class SpeakerOutput {
   pc::Clock delay_ = 0;
   bool placed_ = false;
   double offset_ = 0;
-  double drift_ = 0;  // smoothed error of the offset
+  double error_ = 0;  // the offset's error, smoothed
   pc::Clock lastMapped_ = 0;
 };
 
