@@ -12,8 +12,6 @@ Screen::~Screen() {
 
 bool Screen::Open(const ScreenOptions& options, std::string& error) {
   options_ = options;
-  // Sharp pixels: each of the adapter's pixels a block of the glass.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Presenting must not wait for the display's refresh: that would hold up
   // the game's thread and with it the keyboard.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -80,6 +78,11 @@ void Screen::Present() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_ != nullptr) {
+    // Sharp blocks when the picture is enlarged; when it is made smaller
+    // (Hercules' 720 columns in a small window) dropped columns would tear
+    // the letters, so neighbours are blended instead.
+    const bool smaller = box.width < textureWidth_ || box.height < textureHeight_;
+    SDL_SetTextureScaleMode(texture_, smaller ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     const SDL_Rect to{box.x, box.y, box.width, box.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &to);
   }
