@@ -6,9 +6,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -640,7 +640,6 @@ class XvfbWindow : public testing::Test {
     for (const char* tool : {"xdotool", "xwd"}) ASSERT_TRUE(OnPath(tool)) << tool << " is not installed";
     for (int n = 97; n <= 120 && xvfb_ <= 0; ++n) StartXvfb(n);
     ASSERT_GT(xvfb_, 0) << "no free X display in :97..:120";
-    log_ = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_probe.log";
   }
 
   void TearDown() override {
@@ -654,35 +653,47 @@ class XvfbWindow : public testing::Test {
     }
   }
 
+  // Starts a server on display :n; it says on a pipe when it is ready. One
+  // that cannot have the display (another server, or another test started
+  // at the same moment, holds it) ends at once, and the next display is
+  // tried.
   void StartXvfb(int n) {
     const std::string name = ":" + std::to_string(n);
-    struct stat st;
-    if (stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0) return;
-    if (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0) return;
+    int ready[2];
+    if (pipe(ready) != 0) return;
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
       // Neither the server nor the probe outlives a test that is killed.
       prctl(PR_SET_PDEATHSIG, SIGKILL);
+      close(ready[0]);
       const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
       dup2(null, 1);
       dup2(null, 2);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
+      const std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Ready when a client is served; gone when the display was taken.
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-      if (Sh("DISPLAY=" + name + " xdotool getdisplaygeometry 2>/dev/null").status == 0) {
-        xvfb_ = pid;
-        display_ = name;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    close(ready[1]);
+    std::string said;
+    pollfd p{ready[0], POLLIN, 0};
+    while (said.find('\n') == std::string::npos && poll(&p, 1, 10000) == 1) {
+      char buffer[16];
+      const ssize_t got = read(ready[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      said.append(buffer, static_cast<std::size_t>(got));
     }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    close(ready[0]);
+    if (said.find('\n') == std::string::npos) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      return;
+    }
+    xvfb_ = pid;
+    display_ = name;
+    log_ = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_probe" + std::to_string(n) + ".log";
   }
 
   // Runs `game` in a window; its sound goes nowhere, or into `soundFile`
@@ -903,7 +914,7 @@ void ToneGame() {
 
 TEST_F(XvfbWindow, TheSpeakerReachesTheSoundCardAtItsMoments) {
   // SDL's disk driver takes the samples at the pace of a card and keeps them.
-  const std::string sound = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_sound.raw";
+  const std::string sound = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_sound" + display_.substr(1) + ".raw";
   std::remove(sound.c_str());
   StartProbe(RunOptions{}, &ToneGame, sound);
   const std::optional<int> status = AwaitExit();
