@@ -46,7 +46,8 @@ class WindowedHost final : public pc::Host {
   void Sleep(pc::Clock until) override {
     CheckEnds();
     const pc::Clock now = Now();
-    if (now >= until) return;
+    // An event already waiting is handled first, at the next poll.
+    if (now >= until || havePending_) return;
     // The window was closed while the game waits with interrupts off: the
     // quit cannot be delivered, so the run ends here.
     if (closing_ && now >= quitDue_) throw pc::ProgramExit{0};
