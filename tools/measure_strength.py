@@ -19,6 +19,7 @@ usage: measure_strength.py FUDBAL RANDOM_SCRIPT DATA_DIR [MATCHES]
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -32,35 +33,53 @@ def run(fudbal, data, script_lines, matches, workdir):
     with open(script, "w") as f:
         f.write("\n".join(script_lines) + "\n")
     subprocess.run([fudbal, "--headless", "--data", data, "--script", script, "--trace", trace,
-                    "--exit-at-setup", str(matches + 1), "--max-ms", "36000000"], check=True)
-    with open(trace) as f:
-        return [json.loads(line) for line in f]
+                    "--exit-at-setup", str(matches + 1), "--max-ms", str(matches * 300000)], check=True)
+    return trace
 
 
-def analyse(events):
-    """Completed matches, and the time of the first stall not yet broken."""
-    done, current, stall_at = [], None, None
+CLOCK = re.compile(r'"clock":(-?\d+)')
+HALF = re.compile(r'"half":(\d+)')
+MS = re.compile(r'"ms":([0-9.e+-]+)')
+STOPPED = re.compile(r'"restart":\{"throwIn":(-?\d+),"corner":(-?\d+),"goalKick":(-?\d+)')
+
+
+def analyse(trace, after):
+    """Completed matches, and the time of the first stall later than `after`:
+    a half standing still on a pending throw-in, corner or goal kick. Frame lines, the bulk
+    of the trace, are read with a few patterns rather than parsed whole."""
+    done, current = [], None
     still, last_clock, last_half = 0, None, None
-    for e in events:
-        if e["ev"] == "screen" and e["name"] == "match":
-            current = {"for": 0, "against": 0, "frames": 0, "escaped": 0}
-        elif e["ev"] == "screen" and e["name"] == "setup" and current is not None:
-            done.append(current)
-            current = None
-        elif e["ev"] == "goal" and current is not None:
-            current["for" if e["side"] == -1 else "against"] += 1
-        elif e["ev"] == "frame" and current is not None:
-            r = e["restart"]
-            stuck = not e["running"] and any(r[k] != 0 for k in ("throwIn", "corner", "goalKick"))
-            if e["half"] != last_half:
-                still, last_half = 0, e["half"]
-            if e["running"]:
-                current["frames"] += 1
-            still = still + 1 if stuck and e["clock"] == last_clock else 0
-            last_clock = e["clock"]
-            if still == STALL_FRAMES and stall_at is None:
-                stall_at = e["ms"]
-    return done, stall_at
+    with open(trace) as f:
+        for line in f:
+            if line.startswith('{"ev":"frame"'):
+                if current is None:
+                    continue
+                half = HALF.search(line).group(1)
+                clock = CLOCK.search(line).group(1)
+                running = '"running":true' in line
+                if half != last_half:
+                    still, last_half = 0, half
+                if running:
+                    current["frames"] += 1
+                    still = 0
+                else:
+                    pending = any(v != "0" for v in STOPPED.search(line).groups())
+                    still = still + 1 if pending and clock == last_clock else 0
+                last_clock = clock
+                if still == STALL_FRAMES:
+                    at = float(MS.search(line).group(1))
+                    if at > after:
+                        return done, at
+                continue
+            e = json.loads(line)
+            if e["ev"] == "screen" and e["name"] == "match":
+                current = {"for": 0, "against": 0, "frames": 0}
+            elif e["ev"] == "screen" and e["name"] == "setup" and current is not None:
+                done.append(current)
+                current = None
+            elif e["ev"] == "goal" and current is not None:
+                current["for" if e["side"] == -1 else "against"] += 1
+    return done, None
 
 
 def measure(fudbal, maker, data, mode, skill, matches):
@@ -74,7 +93,9 @@ def measure(fudbal, maker, data, mode, skill, matches):
                 lines.append(f"{t} down Esc")
                 lines.append(f"{t + 400} up Esc")
             lines.sort(key=lambda l: int(l.split()[0]))
-            done, stall_at = analyse(run(fudbal, data, lines, matches, workdir))
+            done, stall_at = analyse(run(fudbal, data, lines, matches, workdir), escapes[-1] if escapes else -1)
+            print(f"{mode} skill {skill}: {len(done)} matches, {len(escapes)} halves ended by Esc",
+                  file=sys.stderr, flush=True)
             if len(done) >= matches or stall_at is None:
                 break
             escapes.append(int(stall_at) + 50)
