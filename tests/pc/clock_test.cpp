@@ -156,7 +156,11 @@ TEST_F(ClockTest, DelayWithInterruptsDisabledDeliversNothingUntilTheyAreEnabled)
   EXPECT_EQ(ticks, 0);
   pc::EnableInterrupts();
   pc::WaitForInterrupt();
-  EXPECT_EQ(tickTimes, (std::vector<Clock>{65536}));
+  // The tick held back meanwhile comes as soon as interrupts are back; the
+  // next one keeps to the divisor's schedule.
+  EXPECT_EQ(tickTimes, (std::vector<Clock>{pc::MsToClock(100)}));
+  pc::WaitForInterrupt();
+  EXPECT_EQ(tickTimes.back(), 2 * 65536);
 }
 
 TEST_F(ClockTest, AHostIsSleptUntilTheNextItemAndHandlersSeeItsDueTime) {
@@ -165,11 +169,24 @@ TEST_F(ClockTest, AHostIsSleptUntilTheNextItemAndHandlersSeeItsDueTime) {
   pc::AttachHost(&host);
   pc::Delay(10);
   EXPECT_EQ(host.sleeps, (std::vector<Clock>{pc::MsToClock(10)}));
-  EXPECT_EQ(pc::CurrentTime(), pc::MsToClock(10) + 100);
+  // The machine's time is that of what it delivered, not of the late wake-up:
+  // a real-time run stamps its trace as its virtual replay will.
+  EXPECT_EQ(pc::CurrentTime(), pc::MsToClock(10));
   pc::WaitForInterrupt();
   EXPECT_EQ(host.sleeps.back(), 65536);
   EXPECT_EQ(tickTimes, (std::vector<Clock>{65536}));
-  EXPECT_EQ(pc::CurrentTime(), 65536 + 100);
+  EXPECT_EQ(pc::CurrentTime(), 65536);
+}
+
+TEST_F(ClockTest, OverdueMomentsAreDeliveredOneWaitEach) {
+  // A real-time host that fell behind: three ticks are overdue at once.
+  RecordingHost host;
+  host.lateness = 3 * 65536;
+  pc::AttachHost(&host);
+  pc::WaitForInterrupt();
+  EXPECT_EQ(tickTimes, (std::vector<Clock>{65536}));
+  pc::WaitForInterrupt();
+  EXPECT_EQ(tickTimes, (std::vector<Clock>{65536, 2 * 65536}));
 }
 
 TEST_F(ClockTest, TheVirtualLimitEndsTheRunAndAQuitEventEndsItWithZero) {

@@ -128,7 +128,9 @@ int RunHeadless(const RunOptions& options, void (*game)()) {
     std::fprintf(stderr, "fudbal: %s\n", e.what());
     code = 1;
   }
-  const pc::Clock end = pc::CurrentTime();
+  // The run ends where the virtual clock stands, which a time limit may have
+  // carried past the last thing delivered.
+  const pc::Clock end = std::max(pc::CurrentTime(), host.Now());
   pc::AttachHost(nullptr);
   return session.Finish(end, code);
 }

@@ -108,10 +108,16 @@ void Deliver(const DueItem& d) {
   }
 }
 
+// Everything due at the earliest moment that has come. Later moments, even
+// when they are overdue too, wait for the next call: the game sees the same
+// sequence of waits whether the clock is virtual or real, which is what lets a
+// recording of a windowed run play back headless to the same trace.
 void DeliverDue(Clock present) {
+  const Clock moment = Earliest().at;
+  if (moment > present) return;
   for (;;) {
     DueItem d = Earliest();
-    if (d.at > present) return;
+    if (d.at != moment) return;
     Deliver(d);
   }
 }
@@ -129,6 +135,7 @@ void AdvanceWithoutDelivery(Clock target) {
       m.virtualNow = target;
     }
   }
+  m.now = std::max(m.now, target);
 }
 
 void AppendJsonString(std::string& out, std::string_view s) {
@@ -223,10 +230,10 @@ void ResetMachine() {
   detail::ResetHeap();
 }
 
-Clock CurrentTime() {
-  if (machine.handlerDepth > 0) return machine.now;
-  return std::max(machine.now, detail::HostNow());
-}
+// The machine's time moves only when something is delivered, so that what
+// the game stamps with it (trace lines, tone changes, the end of a Delay) is
+// the same in a real-time run as in its headless replay.
+Clock CurrentTime() { return machine.now; }
 
 void SetVirtualTimeLimit(Clock limit) { machine.virtualLimit = limit; }
 

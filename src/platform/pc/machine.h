@@ -80,9 +80,9 @@ void AttachHost(Host* host);
 // The attached host stays attached. The machine is at power-on before main.
 void ResetMachine();
 
-// The machine's present: the time of the event being delivered while a
-// handler runs, otherwise the later of the last delivered event and the
-// host's Now().
+// The machine's present: the time of the last item delivered (the one being
+// delivered while a handler runs). It moves only at deliveries, so the same
+// input gives the same times in a real-time run and in a virtual one.
 Clock CurrentTime();
 
 // The built-in virtual clock (no host attached) ends the run with
