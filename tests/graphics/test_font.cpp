@@ -14,31 +14,13 @@
 #include "graphics/text.h"
 #include "graphics/video.h"
 #include "platform/pc/machine.h"
+#include "support/scratch_directory.h"
 #include "resources/font.h"
 #include "resources/graphics_startup.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScratchDirectory {
- public:
-  ScratchDirectory() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "fudbal-font-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    fs::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    fs::current_path(previous_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
- private:
-  fs::path previous_, path_;
-};
 
 std::vector<uint8_t> Pattern(std::size_t bytes) {
   std::vector<uint8_t> data(bytes);
@@ -75,7 +57,7 @@ class FontTest : public ::testing::Test {
     pc::ResetMachine();
     FontBitmap.fill(0);
   }
-  ScratchDirectory dir_;
+  ScratchDirectory dir_{"fudbal-font"};
 };
 
 struct FontFileCase {

@@ -14,30 +14,12 @@
 #include "graphics/pitch_window.h"
 #include "graphics/video.h"
 #include "platform/pc/machine.h"
+#include "support/scratch_directory.h"
 #include "setup/pitch_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScratchDirectory {
- public:
-  ScratchDirectory() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "fudbal-pitch-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    fs::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    fs::current_path(previous_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
- private:
-  fs::path previous_, path_;
-};
 
 using Bytes = std::vector<uint8_t>;
 
@@ -158,7 +140,7 @@ class PitchTest : public ::testing::Test {
     return out;
   }
 
-  ScratchDirectory dir_;
+  ScratchDirectory dir_{"fudbal-pitch"};
   std::array<std::vector<uint8_t>, 2> store_;
 };
 

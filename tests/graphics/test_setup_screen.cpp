@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "graphics/video.h"
 #include "platform/pc/machine.h"
@@ -18,10 +16,9 @@
 #include "resources/sprites.h"
 #include "setup/pitch_files.h"
 #include "setup/setup_screen.h"
+#include "support/scratch_directory.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Virtual time that can look at the screen at chosen moments, before the
 // input due then is delivered.
@@ -86,18 +83,10 @@ constexpr uint8_t kPlusKey = 0x0D, kMinusKey = 0x0C;
 class SetupScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("fudbal-setup-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    for (const char* name : {"TRAVA.TER", "blato.ter", "SNEG.TER"}) std::ofstream(dir / name) << '\0';
-    previous = fs::current_path();
-    fs::current_path(dir);
+    for (const char* name : {"TRAVA.TER", "blato.ter", "SNEG.TER"}) std::ofstream(name) << '\0';
     Reset();
   }
-  void TearDown() override {
-    pc::AttachHost(nullptr);
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { pc::AttachHost(nullptr); }
 
   // A fresh machine and screen for the next case of a table.
   void Reset() {
@@ -140,9 +129,9 @@ class SetupScreenTest : public ::testing::Test {
     return pc::PeekByte(0xA000, static_cast<uint16_t>((y - 1) * 320 + (x - 1)));
   }
 
+  ScratchDirectory dir{"fudbal-setup"};
   ProbingHost host;
   Typist type;
-  fs::path dir, previous;
   std::vector<uint8_t> zeros;
   std::string name1 = "PARTIZAN", name2 = "C. ZVEZDA";
   int16_t control1 = 1, control2 = 4, max1 = 1, max2 = 4;

@@ -18,6 +18,7 @@
 #include "graphics/sprite_queue.h"
 #include "graphics/video.h"
 #include "platform/pc/machine.h"
+#include "support/scratch_directory.h"
 #include "resources/font.h"
 #include "resources/graphics_startup.h"
 #include "resources/sprites.h"
@@ -26,26 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh directory as the current one, for the font file.
-class ScratchDirectory {
- public:
-  ScratchDirectory() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "fudbal-startup-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    fs::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    fs::current_path(previous_);
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
- private:
-  fs::path previous_, path_;
-};
 
 // Set-1 scan codes as the keyboard sends them, 20 ms apart.
 struct Key {
@@ -252,7 +233,7 @@ std::vector<uint8_t> WriteFontFile(std::size_t bytes) {
 }
 
 TEST_F(StartupTest, GraphicsStartupOnEgaSetsTablesColoursCameraAndFont) {
-  ScratchDirectory dir;
+  ScratchDirectory dir{"fudbal-startup"};
   const std::vector<uint8_t> font = WriteFontFile(1248);
   // Whatever stood there before.
   loadedPitchName = "OLD.TER";
@@ -284,7 +265,7 @@ TEST_F(StartupTest, GraphicsStartupOnEgaSetsTablesColoursCameraAndFont) {
 }
 
 TEST_F(StartupTest, ColourTableComesFromTheDefaultsOfEachLayout) {
-  ScratchDirectory dir;
+  ScratchDirectory dir{"fudbal-startup"};
   WriteFontFile(1248);
   for (const uint8_t key : {kScanC, kScanE, kScanV, kScanH}) {
     Reset();
