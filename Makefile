@@ -72,9 +72,11 @@ test-clang: clang-build
 	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
 
 # gcc optimised ($(BUILD)), gcc without optimisation and with assertions
-# ($(ASAN_BUILD)), clang optimised ($(CLANG_BUILD)).
+# ($(ASAN_BUILD)), clang optimised ($(CLANG_BUILD)); then a game played in
+# the window under Xvfb against its recording played back headless.
 test-determinism: build asan-build clang-build
 	$(SANITIZE_ENV) tests/determinism/check.sh $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)
+	tests/determinism/window_replay.sh $(BUILD)
 
 fuzz: deps
 	@if [ ! -x tests/fuzz/run_fuzzers.sh ]; then echo "no fuzz targets (tests/fuzz/run_fuzzers.sh)"; exit 0; fi; \
