@@ -1,6 +1,7 @@
 // One drawn match frame per adapter: 27 sprites (22 footballers, the
 // referee, ball and shadow, two markers) over a loaded pitch image, the
-// window copied to the adapter's video memory, the background restored.
+// window copied to the adapter's video memory, the background restored;
+// and the building of the sprites at a match start.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -93,6 +94,16 @@ void BM_ShowPitchWindow(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The 38 sprites in six colourings, as every match start builds them.
+void BM_BuildSprites(benchmark::State& state) {
+  Prepare(static_cast<int16_t>(state.range(0)));
+  for (auto _ : state) {
+    BuildSprites();
+    benchmark::DoNotOptimize(spriteBlocks[1].data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void Adapters(benchmark::internal::Benchmark* b) {
   b->ArgName("adapter");
   for (int a : {AdapterCga, AdapterEga, AdapterVga, AdapterHgc}) b->Arg(a);
@@ -101,6 +112,7 @@ void Adapters(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_DrawFrame)->Apply(Adapters);
 BENCHMARK(BM_SpritesPaintedAndRestored)->Apply(Adapters);
 BENCHMARK(BM_ShowPitchWindow)->Apply(Adapters);
+BENCHMARK(BM_BuildSprites)->Apply(Adapters)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
