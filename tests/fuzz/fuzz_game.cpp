@@ -66,6 +66,7 @@ class FuzzHost final : public pc::Host {
                "a trace line is one JSON object");
     FUZZ_CHECK(std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; }),
                "a trace line is plain printable ASCII");
+    if (line.rfind("{\"ev\":\"goal\",", 0) == 0) ++goals_;
     for (const char c : line) traceHash_ = (traceHash_ ^ static_cast<uint8_t>(c)) * 1099511628211u;
   }
 
@@ -80,6 +81,7 @@ class FuzzHost final : public pc::Host {
     limit_ = limit;
     screens_.clear();
     frames_ = 0;
+    goals_ = 0;
     traceHash_ = 14695981039346656037u;
   }
   // With FUDBAL_FUZZ_TELL set, what a run went through: for checking what
@@ -87,8 +89,8 @@ class FuzzHost final : public pc::Host {
   // on the runs before it.
   void Tell(int code) const {
     if (std::getenv("FUDBAL_FUZZ_TELL") == nullptr) return;
-    std::fprintf(stderr, "end %d at %.0f ms, %ld frames, trace %016llx, screens: %s\n", code, pc::ClockToMs(now_),
-                 frames_, static_cast<unsigned long long>(traceHash_), screens_.c_str());
+    std::fprintf(stderr, "end %d at %.0f ms, %ld frames, %d goals, trace %016llx, screens: %s\n", code,
+                 pc::ClockToMs(now_), frames_, goals_, static_cast<unsigned long long>(traceHash_), screens_.c_str());
   }
 
  private:
@@ -96,6 +98,7 @@ class FuzzHost final : public pc::Host {
   pc::Clock limit_ = 0;
   std::string screens_;
   long frames_ = 0;
+  int goals_ = 0;
   uint64_t traceHash_ = 0;
 };
 
