@@ -3,10 +3,8 @@
 // and one run in a real window on a virtual X display, typed at with real
 // key presses and photographed.
 #include <SDL.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -14,7 +12,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/host_headless/input_script.h"
@@ -37,14 +32,15 @@
 #include "platform/host_sdl/sdl_host.h"
 #include "platform/pc/machine.h"
 #include "platform/scanout/scanout.h"
-
-// Last: its macros (Bool, Status, None) would stand in the way of the rest.
-#include <X11/Xlib.h>
+#include "support/xvfb.h"
 
 namespace {
 
 using host_sdl::Box;
 using pc::InputEvent;
+using xvfb::Screenshot;
+using xvfb::Sh;
+using xvfb::Shell;
 
 // ---------------------------------------------------------------- the picture's place
 
@@ -539,107 +535,14 @@ scanout::Picture ExpectedProbe(const std::string& typed) {
   return picture;
 }
 
-bool OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
-// A shell command's output and exit status.
-struct Shell {
-  int status = -1;
-  std::string output;
-};
-Shell Sh(const std::string& command) {
-  Shell s;
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p) return s;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) s.output.append(buffer, n);
-  const int status = pclose(p);
-  s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return s;
-}
-
-// A screenshot in XWD format, decoded: 0x00RRGGBB pixels.
-struct Screenshot {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-int LowestBit(uint32_t mask) {
-  int shift = 0;
-  while (mask != 0 && (mask & 1) == 0) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
-
-// The XWD file: a header of 25 big-endian 32-bit words, the window's name,
-// the colour map (12 bytes an entry), then the image rows.
-bool DecodeXwd(const std::string& data, Screenshot& shot, std::string& why) {
-  auto word = [&data](std::size_t at) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(data[at])) << 24 |
-           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(data[at + 3]));
-  };
-  if (data.size() < 100) {
-    why = "short header";
-    return false;
-  }
-  const uint32_t headerSize = word(0), version = word(4), format = word(8);
-  const uint32_t width = word(16), height = word(20), byteOrder = word(28);
-  const uint32_t bitsPerPixel = word(44), bytesPerLine = word(48);
-  const uint32_t redMask = word(56), greenMask = word(60), blueMask = word(64), colours = word(76);
-  // A depth-24 screen comes as 32 bits a pixel or as 24 packed ones,
-  // depending on the visual xwd reads it with.
-  if (version != 7 || format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24)) {
-    why = "not a 24- or 32-bit ZPixmap XWD file (version " + std::to_string(version) + ", format " +
-          std::to_string(format) + ", " + std::to_string(bitsPerPixel) + " bits)";
-    return false;
-  }
-  const std::size_t bytesPerPixel = bitsPerPixel / 8;
-  const std::size_t start = headerSize + static_cast<std::size_t>(colours) * 12;
-  if (data.size() < start + static_cast<std::size_t>(bytesPerLine) * height || bytesPerLine < width * bytesPerPixel) {
-    why = "short image";
-    return false;
-  }
-  shot.width = static_cast<int>(width);
-  shot.height = static_cast<int>(height);
-  shot.pixels.resize(static_cast<std::size_t>(width) * height);
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const std::size_t at = start + static_cast<std::size_t>(y) * bytesPerLine + x * bytesPerPixel;
-      uint32_t p = 0;
-      for (std::size_t i = 0; i < bytesPerPixel; ++i) {
-        const uint32_t b = static_cast<unsigned char>(data[at + i]);
-        p |= byteOrder == 0 ? b << (8 * i) : b << (8 * (bytesPerPixel - 1 - i));  // LSBFirst or MSBFirst
-      }
-      const uint32_t r = (p & redMask) >> LowestBit(redMask);
-      const uint32_t g = (p & greenMask) >> LowestBit(greenMask);
-      const uint32_t b = (p & blueMask) >> LowestBit(blueMask);
-      shot.pixels[static_cast<std::size_t>(y) * width + x] = r << 16 | g << 8 | b;
-    }
-  }
-  return true;
-}
-
 // The window on a virtual X display, with the probe running in a child.
 class XvfbWindow : public testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    for (const char* tool : {"xdotool", "xwd"}) ASSERT_TRUE(OnPath(tool)) << tool << " is not installed";
-    for (int n = 97; n <= 120 && xvfb_ <= 0; ++n) StartXvfb(n);
-    ASSERT_GT(xvfb_, 0) << "no free X display in :97..:120";
+    if (!xvfb::OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    for (const char* tool : {"xdotool", "xwd"}) ASSERT_TRUE(xvfb::OnPath(tool)) << tool << " is not installed";
+    ASSERT_TRUE(display_.Start(97, 120)) << "no free X display in :97..:120";
+    log_ = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_probe" + std::to_string(display_.Number()) + ".log";
   }
 
   void TearDown() override {
@@ -647,53 +550,7 @@ class XvfbWindow : public testing::Test {
       kill(child_, SIGKILL);
       waitpid(child_, nullptr, 0);
     }
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
-  }
-
-  // Starts a server on display :n; it says on a pipe when it is ready. One
-  // that cannot have the display (another server, or another test started
-  // at the same moment, holds it) ends at once, and the next display is
-  // tried.
-  void StartXvfb(int n) {
-    const std::string name = ":" + std::to_string(n);
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      // Neither the server nor the probe outlives a test that is killed.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      close(ready[0]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(ready[1]);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string said;
-    pollfd p{ready[0], POLLIN, 0};
-    while (said.find('\n') == std::string::npos && poll(&p, 1, 10000) == 1) {
-      char buffer[16];
-      const ssize_t got = read(ready[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      said.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(ready[0]);
-    if (said.find('\n') == std::string::npos) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-      return;
-    }
-    xvfb_ = pid;
-    display_ = name;
-    log_ = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_probe" + std::to_string(n) + ".log";
+    display_.Stop();
   }
 
   // Runs `game` in a window; its sound goes nowhere, or into `soundFile`
@@ -702,13 +559,14 @@ class XvfbWindow : public testing::Test {
     std::fflush(nullptr);
     child_ = fork();
     if (child_ == 0) {
+      // The probe does not outlive a test that is killed.
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       const int logFd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (logFd >= 0) {
         dup2(logFd, 1);
         dup2(logFd, 2);
       }
-      setenv("DISPLAY", display_.c_str(), 1);
+      setenv("DISPLAY", display_.Name().c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
       setenv("SDL_VIDEODRIVER", "x11", 1);
       if (soundFile.empty()) {
@@ -727,124 +585,36 @@ class XvfbWindow : public testing::Test {
     }
   }
 
-  std::string X(const std::string& args) { return "DISPLAY=" + display_ + " " + args; }
+  std::string X(const std::string& args) { return display_.X(args); }
 
   std::string Log() {
     std::ifstream in(log_);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  // The window's place on the root window.
   Box Geometry() {
-    const Shell s = Sh(X("xdotool getwindowgeometry --shell " + window_));
-    Box b;
-    std::stringstream lines(s.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-      const auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::string key = line.substr(0, eq);
-      const int value = std::atoi(line.c_str() + eq + 1);
-      if (key == "X") b.x = value;
-      if (key == "Y") b.y = value;
-      if (key == "WIDTH") b.width = value;
-      if (key == "HEIGHT") b.height = value;
-    }
-    return b;
+    const xvfb::Rect r = display_.Geometry(window_);
+    return {r.x, r.y, r.width, r.height};
   }
 
-  bool Shoot(Screenshot& shot, std::string& why) {
-    const Shell s = Sh(X("xwd -root -silent"));
-    if (s.status != 0) {
-      why = "xwd failed";
-      return false;
-    }
-    return DecodeXwd(s.output, shot, why);
-  }
-
-  // Compares the picture inside `box` (root coordinates) with `expected`,
-  // reading each of the picture's pixels from a window pixel that lies
-  // wholly inside its block. Empty when they agree; else the first
-  // difference.
-  static std::string Compare(const Screenshot& shot, const Box& box, const scanout::Picture& expected) {
-    for (int py = 0; py < expected.height; ++py) {
-      const int y = box.y + static_cast<int>((static_cast<int64_t>(py) * box.height + expected.height - 1) / expected.height);
-      for (int px = 0; px < expected.width; ++px) {
-        const int x = box.x + static_cast<int>((static_cast<int64_t>(px) * box.width + expected.width - 1) / expected.width);
-        if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return "outside the screenshot";
-        const uint32_t want = expected.pixels[static_cast<std::size_t>(py) * expected.width + px];
-        if (shot.At(x, y) != want) {
-          char text[128];
-          std::snprintf(text, sizeof text, "picture pixel (%d,%d) at (%d,%d): %06X, expected %06X", px, py, x, y,
-                        shot.At(x, y), want);
-          return text;
-        }
-      }
-    }
-    return {};
-  }
+  bool Shoot(xvfb::Screenshot& shot, std::string& why) { return display_.Shoot(shot, why); }
 
   // Screenshots until the window shows `expected` in `box` (relative to the
   // window), for a few seconds at most.
   std::string AwaitPicture(const Box& box, const scanout::Picture& expected) {
-    std::string last = "no screenshot";
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      const Box w = Geometry();
-      Screenshot shot;
-      if (Shoot(shot, last)) {
-        last = Compare(shot, {w.x + box.x, w.y + box.y, box.width, box.height}, expected);
-        if (last.empty()) return {};
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return last;
+    return display_.AwaitPicture(window_, {box.x, box.y, box.width, box.height}, expected.width, expected.height,
+                                 expected.pixels);
   }
 
-  // What a window manager's close button does: WM_DELETE_WINDOW.
-  bool SendClose() {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (!x11) return false;
-    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    auto atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
-    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
-    auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
-    auto closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
-    bool sent = false;
-    if (open && atom && send && flush && closeDisplay) {
-      if (Display* d = open(display_.c_str())) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = std::stoul(window_);
-        e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        sent = send(d, e.xclient.window, False, NoEventMask, &e) != 0;
-        flush(d);
-        closeDisplay(d);
-      }
-    }
-    dlclose(x11);
-    return sent;
-  }
+  bool SendClose() { return display_.SendClose(window_); }
 
   // The child's exit status once it has ended, within a few seconds.
-  std::optional<int> AwaitExit() {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      int status = 0;
-      if (waitpid(child_, &status, WNOHANG) == child_) {
-        child_ = 0;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return std::nullopt;
-  }
+  std::optional<int> AwaitExit() { return xvfb::AwaitExit(child_, 10000); }
 
-  pid_t xvfb_ = 0, child_ = 0;
-  std::string display_, window_, log_;
+  xvfb::Display display_;
+  pid_t child_ = 0;
+  std::string window_, log_;
 };
-
 TEST_F(XvfbWindow, ShowsTheTextScreenAtFourByThreeTakesTypedKeysAndClosesWithZero) {
   StartProbe(RunOptions{}, &ProbeGame);
   const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
@@ -914,7 +684,7 @@ void ToneGame() {
 
 TEST_F(XvfbWindow, TheSpeakerReachesTheSoundCardAtItsMoments) {
   // SDL's disk driver takes the samples at the pace of a card and keeps them.
-  const std::string sound = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_sound" + display_.substr(1) + ".raw";
+  const std::string sound = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_sound" + display_.Name().substr(1) + ".raw";
   std::remove(sound.c_str());
   StartProbe(RunOptions{}, &ToneGame, sound);
   const std::optional<int> status = AwaitExit();
