@@ -18,8 +18,9 @@
 //      of what is set, else released
 //   7  stick (what >> 3) & 1 plugged in when bit 5 of what is set, else
 //      pulled out
-// Bytes after the last whole event are ignored. The run ends after 60 s
-// of virtual time.
+// Bytes after the last whole event are ignored. The run ends after 90 s
+// of virtual time: a match with Esc held takes 66 s, so a run can reach
+// full time, the second setup screen and the next match.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,7 @@
 
 namespace {
 
-constexpr int64_t kRunMs = 60'000;
+constexpr int64_t kRunMs = 90'000;
 constexpr std::size_t kMostEvents = 2048;
 constexpr uint8_t kExtendedPrefix = 0xE0;
 constexpr uint8_t kReleaseBit = 0x80;
