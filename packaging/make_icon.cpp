@@ -1,0 +1,104 @@
+// make_icon: the program's icon, a footballer of team 1 running with the
+// ball, drawn from the game's own sprites in the VGA colours, enlarged four
+// times on a clear 64 x 64 ground.
+//
+//   make_icon ICON.png
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "ega_palette.h"
+#include "graphics/video.h"
+#include "resources/sprites.h"
+
+namespace {
+
+constexpr int kSize = 64, kScale = 4;
+constexpr int kSprites = 38;
+// Sprite 13: running to the right, the first step; 37: the ball. Each
+// sprite holds six colourings of 16 rows by 13 columns, the third of them
+// the mask and the fourth team 1's.
+constexpr int kRunner = 13, kBall = 37;
+constexpr int kMask = 2, kTeam1 = 3;
+constexpr int kRows = 16, kColumns = 13;
+
+struct Rgba {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+void BuildForVga(std::vector<std::vector<uint8_t>>& blocks) {
+  profile = ProfileOf(AdapterVga);
+  artSlotOfChar.Fill(0);
+  const char legend[] = "#.*,-+%\"$";
+  for (int s = 1; s <= 9; ++s) artSlotOfChar[static_cast<uint8_t>(legend[s - 1])] = static_cast<uint8_t>(s);
+  ColourTable = DefaultColourTable(LayoutByte);
+  blocks.assign(kSprites + 1, std::vector<uint8_t>(static_cast<std::size_t>(SpriteBlockBytes(LayoutByte))));
+  for (int k = 1; k <= kSprites; ++k) spriteBitmaps[k] = blocks[static_cast<std::size_t>(k)].data();
+  BuildSprites();
+}
+
+uint8_t At(int sprite, int variant, int r, int c) {
+  return spriteBitmaps[sprite][variant * kRows * kColumns + r * kColumns + c];
+}
+
+// Rows `firstRow`.. of a sprite with its top left corner at (left, top) in
+// icon pixels.
+void Paint(std::vector<Rgba>& icon, int sprite, int firstRow, int lastRow, int left, int top) {
+  for (int r = firstRow; r <= lastRow; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (At(sprite, kMask, r, c) == 0) continue;
+      const uint32_t rgb = pitchart::VgaRgb(At(sprite, kTeam1, r, c));
+      const Rgba colour{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
+      for (int dy = 0; dy < kScale; ++dy) {
+        for (int dx = 0; dx < kScale; ++dx) {
+          const int x = left + c * kScale + dx, y = top + (r - firstRow) * kScale + dy;
+          if (x >= 0 && x < kSize && y >= 0 && y < kSize) icon[static_cast<std::size_t>(y * kSize + x)] = colour;
+        }
+      }
+    }
+  }
+}
+
+bool WritePng(const char* path, const std::vector<Rgba>& icon) {
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  if (ok) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kSize, kSize, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < kSize; ++y) {
+      png_write_row(png, reinterpret_cast<png_const_bytep>(&icon[static_cast<std::size_t>(y * kSize)]));
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_icon ICON.png\n");
+    return 2;
+  }
+  std::vector<std::vector<uint8_t>> blocks;
+  BuildForVga(blocks);
+  std::vector<Rgba> icon(kSize * kSize);
+  // The runner a little to the left, the ball (its top six rows, without
+  // the shadow) at his leading foot.
+  Paint(icon, kRunner, 0, kRows - 1, 0, 0);
+  Paint(icon, kBall, 0, 5, kSize - kColumns * kScale + 6 * kScale / 2, kSize - 6 * kScale);
+  if (!WritePng(argv[1], icon)) {
+    std::fprintf(stderr, "make_icon: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,233 @@
+// The installed game: `cmake --install` of this build into a folder of its
+// own, and the program started from there as a desktop menu or a user
+// would start it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "trace_reader.h"
+
+#ifndef FUDBAL_CMAKE
+#define FUDBAL_CMAKE "cmake"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The joystick screen answered, VGA chosen: the setup screen comes next.
+constexpr const char* kToSetup = "500 tap Enter\n1500 tap V\n";
+
+struct Started {
+  int exitCode = -1;
+  std::vector<std::string> screens;
+  std::string stderrText;
+};
+
+// Runs `command` (the program and its arguments, already quoted) headless
+// in `folder` with kToSetup as its input, until the first setup screen.
+Started StartIn(const fs::path& folder, const std::string& command, const fs::path& scratch) {
+  const fs::path script = scratch / "input.txt", trace = scratch / "trace.jsonl", err = scratch / "stderr.txt";
+  std::ofstream(script) << kToSetup;
+  Started s;
+  s.exitCode = Shell("cd " + Quoted(folder) + " && " + command + " --headless --script " + Quoted(script) +
+                     " --trace " + Quoted(trace) + " --exit-at-setup 1 >/dev/null 2>" + Quoted(err));
+  s.stderrText = Slurp(err);
+  std::istringstream lines(Slurp(trace));
+  for (std::string line; std::getline(lines, line);) {
+    Json e;
+    if (ParseJson(line, e) && e["ev"].text == "screen") s.screens.push_back(e["name"].text);
+  }
+  return s;
+}
+
+// Splits a desktop entry's Exec value into its arguments: separated by
+// spaces, an argument in double quotes may hold them.
+std::vector<std::string> ExecArguments(const std::string& exec) {
+  std::vector<std::string> args;
+  std::string arg;
+  bool quoted = false, any = false;
+  for (std::size_t i = 0; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == '\\' && quoted && i + 1 < exec.size()) {
+      arg += exec[++i];
+    } else if (c == ' ' && !quoted) {
+      if (any) args.push_back(arg);
+      arg.clear();
+      any = false;
+    } else {
+      arg += c;
+      any = true;
+    }
+  }
+  if (any) args.push_back(arg);
+  return args;
+}
+
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root = new fs::path(fs::temp_directory_path() / ("fudbal_install_" + std::to_string(::getpid())));
+    fs::remove_all(*root);
+    fs::create_directories(*root);
+    prefix = new fs::path(*root / "prefix dir");  // a space, as a home folder may have
+    const fs::path log = *root / "install.log";
+    installCode = Shell(std::string("'") + FUDBAL_CMAKE + "' --install '" + FUDBAL_BUILD_DIR + "' --prefix " +
+                        Quoted(*prefix) + " >" + Quoted(log) + " 2>&1");
+    installLog = new std::string(Slurp(log));
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*root);
+    delete root;
+    delete prefix;
+    delete installLog;
+  }
+  void SetUp() override {
+    ASSERT_EQ(installCode, 0) << *installLog;
+    scratch = *root / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(scratch / "here");
+  }
+
+  fs::path Program() const { return *prefix / "bin" / "fudbal"; }
+  fs::path Data() const { return *prefix / "share" / "fudbal"; }
+
+  static fs::path* root;
+  static fs::path* prefix;
+  static int installCode;
+  static std::string* installLog;
+  fs::path scratch;
+};
+fs::path* Installed::root = nullptr;
+fs::path* Installed::prefix = nullptr;
+int Installed::installCode = -1;
+std::string* Installed::installLog = nullptr;
+
+TEST_F(Installed, TheProgramAndAllItsDataAreInPlace) {
+  const fs::perms perms = fs::status(Program()).permissions();
+  EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+  // The font and every pitch the build made, unchanged.
+  std::set<std::string> made, installed;
+  for (const auto& e : fs::directory_iterator(FUDBAL_DATA_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (name == "ZAMBRO.SFT" || e.path().extension() == ".TER") made.insert(name);
+  }
+  for (const auto& e : fs::directory_iterator(Data())) installed.insert(e.path().filename().string());
+  EXPECT_EQ(installed, made);
+  EXPECT_EQ(made.count("ZAMBRO.SFT"), 1u);
+  EXPECT_GE(made.size(), 2u) << "no pitch";
+  for (const std::string& name : made) {
+    EXPECT_EQ(Slurp(Data() / name), Slurp(fs::path(FUDBAL_DATA_DIR) / name)) << name;
+  }
+  // The icon: a 64 x 64 PNG in the theme's folder for that size.
+  const std::string icon = Slurp(*prefix / "share/icons/hicolor/64x64/apps/fudbal.png");
+  ASSERT_GE(icon.size(), 24u);
+  EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(icon.substr(12, 4), "IHDR");
+  EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\0\x40\0\0\0\x40", 8));
+}
+
+TEST_F(Installed, TheDesktopEntryStartsTheProgramOnItsInstalledData) {
+  std::map<std::string, std::string> entry;
+  std::istringstream lines(Slurp(*prefix / "share/applications/fudbal.desktop"));
+  std::string line, group;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      group = line;
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    ASSERT_NE(eq, std::string::npos) << line;
+    EXPECT_EQ(group, "[Desktop Entry]") << line;
+    EXPECT_TRUE(entry.emplace(line.substr(0, eq), line.substr(eq + 1)).second) << "twice: " << line;
+  }
+  EXPECT_EQ(entry["Type"], "Application");
+  EXPECT_EQ(entry["Name"], "fudbal");
+  EXPECT_EQ(entry["Categories"], "Game;SportsGame;");
+  EXPECT_EQ(entry["Terminal"], "false");
+  EXPECT_EQ(entry["Icon"], "fudbal");
+  EXPECT_EQ(entry["TryExec"], Program().string());
+  const std::vector<std::string> exec = ExecArguments(entry["Exec"]);
+  ASSERT_EQ(exec, (std::vector<std::string>{Program().string(), "--data", Data().string()})) << entry["Exec"];
+
+  std::string command;
+  for (const std::string& a : exec) command += Quoted(a) + " ";
+  const Started s = StartIn(scratch / "here", command, scratch);
+  EXPECT_EQ(s.exitCode, 0) << s.stderrText;
+  EXPECT_EQ(s.screens, (std::vector<std::string>{"joystick", "adapter", "setup"})) << s.stderrText;
+}
+
+// Without --data, from a folder with no font: the installed data.
+TEST_F(Installed, FromAnEmptyFolderTheProgramFindsItsData) {
+  const Started s = StartIn(scratch / "here", Quoted(Program()), scratch);
+  EXPECT_EQ(s.exitCode, 0) << s.stderrText;
+  EXPECT_EQ(s.screens, (std::vector<std::string>{"joystick", "adapter", "setup"})) << s.stderrText;
+}
+
+// With the font in the current folder the game stays there, as the DOS game
+// did, whatever the case of the name: with no pitch beside the font it ends
+// with the run-time error for a missing file, where the installed data
+// would have had pitches.
+TEST_F(Installed, AFolderWithTheFontKeepsTheGameThere) {
+  for (const char* font : {"ZAMBRO.SFT", "zambro.sft", "Zambro.Sft"}) {
+    SCOPED_TRACE(font);
+    const fs::path here = scratch / font;
+    fs::create_directories(here);
+    fs::copy_file(Data() / "ZAMBRO.SFT", here / font);
+    const Started s = StartIn(here, Quoted(Program()), scratch);
+    EXPECT_EQ(s.exitCode, 2) << s.stderrText;
+    EXPECT_NE(s.stderrText.find("Runtime error 2 at "), std::string::npos) << s.stderrText;
+  }
+}
+
+TEST_F(Installed, TheManualPageDescribesEveryOption) {
+  const std::string page = Slurp(*prefix / "share/man/man6/fudbal.6");
+  // The first line asks man for the table preprocessor.
+  ASSERT_EQ(page.rfind("'\\\" t\n.TH FUDBAL 6 ", 0), 0u) << page.substr(0, 80);
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "CONTROLS", "FILES", "EXIT STATUS"}) {
+    EXPECT_NE(page.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
+  }
+  EXPECT_EQ(page.find('@'), std::string::npos) << "a placeholder left unfilled";
+  // Every option the program lists in its help, in roff (\- for each -).
+  const fs::path help = scratch / "help.txt";
+  ASSERT_EQ(Shell(Quoted(Program()) + " --help >" + Quoted(help)), 0);
+  const std::string text = Slurp(help);
+  const std::regex option("--[a-z-]+");
+  int options = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
+    std::string roff;
+    for (char c : it->str()) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find(roff), std::string::npos) << it->str();
+    ++options;
+  }
+  EXPECT_GT(options, 10) << text;
+}
+
+}  // namespace
