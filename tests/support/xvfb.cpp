@@ -117,8 +117,7 @@ bool DecodeXwd(const std::string& data, Screenshot& shot, std::string& why) {
   return true;
 }
 
-std::optional<uint32_t> PicturePixel(const Screenshot& shot, const Rect& box, int width, int height, int px,
-                                     int py) {
+std::optional<uint32_t> PicturePixel(const Screenshot& shot, const Rect& box, int width, int height, int px, int py) {
   if (width <= 0 || height <= 0) return std::nullopt;
   const int x = BlockStart(box.x, px, box.width, width);
   const int y = BlockStart(box.y, py, box.height, height);
@@ -154,8 +153,7 @@ std::string Compare(const Screenshot& shot, const Rect& box, int width, int heig
       if (*got != want) {
         char text[160];
         std::snprintf(text, sizeof text, "picture pixel (%d,%d) at (%d,%d): %06X, expected %06X", px, py,
-                      BlockStart(box.x, px, box.width, width), BlockStart(box.y, py, box.height, height), *got,
-                      want);
+                      BlockStart(box.x, px, box.width, width), BlockStart(box.y, py, box.height, height), *got, want);
         return text;
       }
     }
@@ -192,8 +190,8 @@ bool Display::StartOn(int n) {
     dup2(null, 1);
     dup2(null, 2);
     const std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);
@@ -252,9 +250,7 @@ Rect Display::Geometry(const std::string& window) const {
   return b;
 }
 
-bool Display::Focus(const std::string& window) const {
-  return Run("xdotool windowfocus --sync " + window).status == 0;
-}
+bool Display::Focus(const std::string& window) const { return Run("xdotool windowfocus --sync " + window).status == 0; }
 
 bool Display::Shoot(Screenshot& shot, std::string& why) const {
   const Shell s = Run("xwd -root -silent");
