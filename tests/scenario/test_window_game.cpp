@@ -363,9 +363,10 @@ TEST_P(WindowGame, FromTheJoystickScreenToTheWalkOnThenClosed) {
   EXPECT_EQ(AwaitScreen(joystickLine, secondRow), "") << Log();
   EXPECT_EQ(AwaitScreen(*joystickScreen), "") << Log();
 
-  // Enter, held as a player holds it: the screen looks at whether the key
-  // is down between its waits, not at the characters typed.
-  ASSERT_EQ(display_.Run("xdotool keydown Return sleep 0.15 keyup Return").status, 0);
+  // Enter pressed and let go at once: the screen looks at whether the key
+  // is down between its waits, so the window must not hand over the press
+  // and its release in one wait.
+  ASSERT_EQ(display_.Run("xdotool key --delay 0 Return").status, 0);
   const Rect sixthRow{0, 80, 640, 16};
   const Picture question = TextScreen({"", "", "", "", "", "Odaberi grafiku:"});
   ASSERT_TRUE(LightGreyOnBlack(question, sixthRow));

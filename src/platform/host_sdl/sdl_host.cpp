@@ -90,6 +90,7 @@ class WindowedHost final : public pc::Host {
     while (SDL_PollEvent(&event) == 1) Handle(event);
     keyboard_.EndBatch();
     if (!closing_) controllers_.Flush(due_, batch_);
+    SpreadKeyEvents();
     for (const pc::InputEvent& ev : batch_) session_.PostInput(ev);
     if (!closing_) session_.PostScriptInput(Now() + kScriptLead);
     PresentIfDue();
@@ -109,6 +110,24 @@ class WindowedHost final : public pc::Host {
   pc::Clock EndTime() const { return closing_ ? std::min(quitDue_, pc::CurrentTime()) : pc::CurrentTime(); }
 
  private:
+  // A key pressed and let go between two polls would be set and cleared in
+  // one wait, and the game, which looks at its key flags between waits,
+  // would never see it held: each key event of a batch after the first is
+  // due a millisecond after the one before (an E0h prefix stays with its
+  // key), and what follows it keeps the order it came in.
+  void SpreadKeyEvents() {
+    pc::Clock due = due_;
+    bool seenKey = false, afterPrefix = false;
+    for (pc::InputEvent& ev : batch_) {
+      if (ev.kind == pc::InputEvent::Kind::ScanCode) {
+        if (seenKey && !afterPrefix) due = DueAfter(due);
+        seenKey = true;
+        afterPrefix = ev.code == 0xE0;
+      }
+      ev.due = std::max(ev.due, due);
+    }
+  }
+
   void CheckEnds() {
     // The setup screen counted by --exit-at-setup has been drawn by the
     // time the game waits; --max-ms counts real milliseconds here.
