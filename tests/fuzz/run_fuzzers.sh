@@ -18,15 +18,16 @@ build=$(cd "$1" 2>/dev/null && pwd) || { echo "$0: no build folder $1" >&2; exit
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 targets=(fuzz_pitch fuzz_font fuzz_script fuzz_game)
+failed=0
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/fudbal-fuzz-run-XXXXXX")
 artifacts=${FUZZ_ARTIFACTS:-$work/artifacts}
 mkdir -p "$artifacts"
 artifacts=$(cd "$artifacts" && pwd)
-trap 'rm -rf "$work/corpus" "$work/logs"' EXIT
+# Kept only when it holds a failing input.
+trap 'rm -rf "$work/corpus" "$work/logs"; [ "$failed" = 0 ] && rm -rf "$work"' EXIT
 mkdir -p "$work/corpus" "$work/logs"
 
-failed=0
 for t in "${targets[@]}"; do
   bin=$build/$t
   if [ ! -x "$bin" ]; then
@@ -38,9 +39,13 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   cp "$here/corpus/$t/"* "$corpus/"
   log=$work/logs/$t.log
+  extra=()
+  # A game input is a list of events: let the fuzzer grow it past the
+  # seeds' length from the start.
+  [ "$t" = fuzz_game ] && extra=(-max_len=1536 -len_control=0)
   # The targets change to a folder of their own, so every path is absolute.
   "$bin" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/$t-" "$corpus" >"$log" 2>&1
+    -artifact_prefix="$artifacts/$t-" "${extra[@]}" "$corpus" >"$log" 2>&1
   rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   last=$(grep -E '^#[0-9]+' "$log" | tail -n 1)
