@@ -67,6 +67,9 @@ class FuzzHost final : public pc::Host {
                "a trace line is one JSON object");
     FUZZ_CHECK(std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; }),
                "a trace line is plain printable ASCII");
+    // The trace writes a number that is not finite as null: a position or
+    // speed of the play gone to infinity or NaN.
+    if (line.rfind("{\"ev\":\"frame\",", 0) == 0) FUZZ_CHECK(line.find("null") == line.npos, "a frame of finite numbers");
     if (line.rfind("{\"ev\":\"goal\",", 0) == 0) ++goals_;
     for (const char c : line) traceHash_ = (traceHash_ ^ static_cast<uint8_t>(c)) * 1099511628211u;
   }
