@@ -1,6 +1,7 @@
 // The input-script reader on any text. A script it accepts gives events in
 // delivery order that, written back as a recording and read again, are the
 // same events; a script it refuses gives "NAME:LINE: reason" and no events.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string error;
   if (!host_headless::ParseInputScript(text, "fuzz", events, error)) {
     FUZZ_CHECK(events.empty(), "a refused script leaves no events");
-    FUZZ_CHECK(error.rfind("fuzz:", 0) == 0, "the error names the script");
+    // "fuzz:LINE: reason", LINE a line of the text.
+    std::size_t at = 5, line = 0;
+    while (at < error.size() && error[at] >= '0' && error[at] <= '9') line = line * 10 + (error[at++] - '0');
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    FUZZ_CHECK(error.rfind("fuzz:", 0) == 0 && at > 5 && error.compare(at, 2, ": ") == 0 && error.size() > at + 2,
+               "the error names the script, the line and the reason");
+    FUZZ_CHECK(line >= 1 && line <= lines, "the line named is one of the script's");
     return 0;
   }
   for (std::size_t i = 1; i < events.size(); ++i) {
