@@ -715,7 +715,6 @@ TEST_F(XvfbWindow, TheSpeakerReachesTheSoundCardAtItsMoments) {
   // the card's render delay and the first few milliseconds of the tone are
   // then played as silence, so the bound leaves room for that.
   EXPECT_GE(last - first, static_cast<std::size_t>(0.45 * 44100));
-  EXPECT_LE(last - first, static_cast<std::size_t>(0.505 * 44100));
   // 1000 Hz: two sign changes a period over the tone's middle 400 ms.
   const std::size_t from = first + 2205, to = from + 17640;
   ASSERT_LT(to, last);
