@@ -35,14 +35,14 @@ enum class Opt : uint8_t {
   Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Help, Version,
 };
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;
   Opt opt;
   std::string_view argument;  // what the value is called in the usage; empty = a flag
   std::string_view help;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"--headless", Opt::Headless, "", "no window, no audio device, virtual time"},
     {"--script", Opt::Script, "FILE", "input events from FILE"},
     {"--record", Opt::Record, "FILE", "write every input event delivered to FILE, as a script"},
@@ -87,36 +87,36 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : kOptions) {
-      if (s.name == name) spec = &s;
+    const OptionEntry* entry = nullptr;
+    for (const OptionEntry& s : kOptions) {
+      if (s.name == name) entry = &s;
     }
-    if (spec == nullptr) {
+    if (entry == nullptr) {
       if (arg.starts_with("-")) return Fail(error, "unknown option '" + std::string(arg) + "'");
       return Fail(error, "unexpected argument '" + std::string(arg) + "'");
     }
-    const std::string optName(spec->name);
-    bool& once = seen[spec - kOptions];
+    const std::string optName(entry->name);
+    bool& once = seen[entry - kOptions];
     if (once) return Fail(error, optName + " given twice");
     once = true;
 
     std::string_view value;
-    if (spec->argument.empty()) {
+    if (entry->argument.empty()) {
       if (inlineValue) return Fail(error, optName + " takes no value");
     } else if (inlineValue) {
       value = *inlineValue;
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      return Fail(error, optName + " needs " + std::string(spec->argument));
+      return Fail(error, optName + " needs " + std::string(entry->argument));
     }
-    if (!spec->argument.empty() && value.empty()) {
-      return Fail(error, optName + " needs " + std::string(spec->argument));
+    if (!entry->argument.empty() && value.empty()) {
+      return Fail(error, optName + " needs " + std::string(entry->argument));
     }
     const std::string badValue = "bad value '" + std::string(value) + "' for " + optName;
 
     int64_t n = 0;
-    switch (spec->opt) {
+    switch (entry->opt) {
       case Opt::Headless: options.headless = true; break;
       case Opt::Script: options.scriptFile = value; break;
       case Opt::Record: options.recordFile = value; break;
@@ -181,7 +181,7 @@ std::string RunUsage() {
       "Usage: fudbal [options]\n"
       "Without options: the game in a window, data in the current directory.\n"
       "\n";
-  for (const OptionSpec& s : kOptions) {
+  for (const OptionEntry& s : kOptions) {
     std::string left = "  " + std::string(s.name);
     if (!s.argument.empty()) left += " " + std::string(s.argument);
     if (left.size() < 34) left.resize(34, ' ');
