@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host_headless/input_script.h"
@@ -555,7 +557,9 @@ class XvfbWindow : public testing::Test {
 
   // Runs `game` in a window; its sound goes nowhere, or into `soundFile`
   // as raw samples.
-  void StartProbe(const RunOptions& options, void (*game)(), const std::string& soundFile = {}, bool pad = false) {
+  // `renderDriver` names the SDL renderer that is to draw the picture.
+  void StartProbe(const RunOptions& options, void (*game)(), const std::string& soundFile = {}, bool pad = false,
+                  const char* renderDriver = nullptr) {
     std::fflush(nullptr);
     child_ = fork();
     if (child_ == 0) {
@@ -569,6 +573,7 @@ class XvfbWindow : public testing::Test {
       setenv("DISPLAY", display_.Name().c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
       setenv("SDL_VIDEODRIVER", "x11", 1);
+      if (renderDriver != nullptr) setenv("SDL_RENDER_DRIVER", renderDriver, 1);
       if (soundFile.empty()) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
       } else {
@@ -655,6 +660,20 @@ TEST_F(XvfbWindow, ShowsTheTextScreenAtFourByThreeTakesTypedKeysAndClosesWithZer
   EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
 }
 
+// Without a graphics card (as here) the picture is enlarged by hand; an
+// SDL renderer chosen by name draws it instead, to the same pixels.
+TEST_F(XvfbWindow, ARendererChosenByNameShowsTheSamePicture) {
+  StartProbe(RunOptions{}, &ProbeGame, {}, false, "software");
+  const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
+  ASSERT_EQ(found.status, 0) << Log();
+  window_ = found.output.substr(0, found.output.find('\n'));
+  EXPECT_EQ(AwaitPicture({0, 0, 960, 720}, ExpectedProbe("")), "") << Log();
+  ASSERT_TRUE(SendClose());
+  const std::optional<int> status = AwaitExit();
+  ASSERT_TRUE(status.has_value() && WIFEXITED(*status)) << Log();
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
+}
+
 TEST_F(XvfbWindow, KeysArriveWhileAGamePadIsPluggedIn) {
   StartProbe(RunOptions{}, &ProbeGame, {}, true);
   const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
@@ -723,6 +742,49 @@ TEST_F(XvfbWindow, TheSpeakerReachesTheSoundCardAtItsMoments) {
     if ((samples[i - 1] < 0) != (samples[i] < 0)) ++changes;
   }
   EXPECT_NEAR(changes, 800, 2);
+}
+
+// A tone that never ends, until the window is closed.
+void EndlessToneGame() {
+  pc::Tone(1000);
+  for (;;) pc::Delay(1000);
+}
+
+std::vector<int16_t> ReadSamples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+TEST_F(XvfbWindow, ClosingTheWindowSilencesTheSpeakerAtOnce) {
+  const std::string sound = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_close" + display_.Name().substr(1) + ".raw";
+  std::remove(sound.c_str());
+  StartProbe(RunOptions{}, &EndlessToneGame, sound);
+  const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
+  ASSERT_EQ(found.status, 0) << Log();
+  window_ = found.output.substr(0, found.output.find('\n'));
+  // Half a second of the tone on the card.
+  std::vector<int16_t> before;
+  for (int i = 0; i < 200 && before.size() < 22050; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    before = ReadSamples(sound);
+  }
+  ASSERT_GE(before.size(), 22050u) << Log();
+  int loud = 0;
+  for (std::size_t i = before.size() - 4410; i < before.size(); ++i) loud += std::abs(before[i]) > 2000;
+  ASSERT_GT(loud, 2000) << "no tone on the card before the close";
+
+  ASSERT_TRUE(SendClose());
+  const std::size_t atClose = ReadSamples(sound).size();
+  const std::optional<int> status = AwaitExit();
+  ASSERT_TRUE(status.has_value() && WIFEXITED(*status)) << Log();
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
+  // The card took no more than a few of its buffers after the close (the
+  // tone would otherwise go on): a quarter of a second leaves room for a
+  // loaded machine.
+  EXPECT_LE(ReadSamples(sound).size(), atClose + 11025) << Log();
 }
 
 }  // namespace

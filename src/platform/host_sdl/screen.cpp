@@ -1,8 +1,42 @@
 #include "platform/host_sdl/screen.h"
 
+#include <SDL_opengl.h>
+
+#include <string_view>
+
 #include "platform/pc/machine.h"
 
 namespace host_sdl {
+namespace {
+
+// True when the renderer's drawing is the processor's: SDL's own software
+// renderer, or OpenGL drawn in software (as on a virtual display or in a
+// virtual machine without a graphics card).
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (info.name == nullptr || !std::string_view(info.name).starts_with("opengl")) return false;
+  // The renderer's OpenGL context is the current one.
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+  if (name == nullptr) return false;
+  const std::string_view rasterizer = reinterpret_cast<const char*>(name);
+  for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "GDI Generic",
+                                    "Software Renderer"}) {
+    if (rasterizer.find(software) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// 0x00RRGGBB words in memory order, as the scan-out gives them.
+bool TakesScanOutWords(const SDL_PixelFormat& format) {
+  return format.BytesPerPixel == 4 && format.Rmask == 0xFF0000u && format.Gmask == 0x00FF00u &&
+         format.Bmask == 0x0000FFu;
+}
+
+}  // namespace
 
 Screen::~Screen() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -35,6 +69,17 @@ bool Screen::Open(const ScreenOptions& options, std::string& error) {
   SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
   windowId_ = SDL_GetWindowID(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // Without a graphics card the picture is enlarged by hand, unless a
+  // renderer was chosen by name (SDL_RENDER_DRIVER).
+  if ((renderer_ == nullptr || DrawsInSoftware(renderer_)) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (OpenWindowSurface()) {
+      Show();
+      return true;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
     error = SDL_GetError();
@@ -50,7 +95,7 @@ void Screen::Show() {
   const pc::VideoState& video = pc::Video();
   if (Stale()) {
     scanout::ScanOut(video, picture_, options_.hercules);
-    if (texture_ == nullptr || picture_.width != textureWidth_ || picture_.height != textureHeight_) {
+    if (renderer_ != nullptr && (texture_ == nullptr || picture_.width != textureWidth_ || picture_.height != textureHeight_)) {
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
       // 0x00RRGGBB words, as the scan-out gives them.
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture_.width,
@@ -58,7 +103,7 @@ void Screen::Show() {
       textureWidth_ = picture_.width;
       textureHeight_ = picture_.height;
     }
-    if (texture_ != nullptr) {
+    if (renderer_ != nullptr && texture_ != nullptr) {
       SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(), picture_.width * static_cast<int>(sizeof(uint32_t)));
     }
     shownGeneration_ = video.generation;
@@ -71,7 +116,52 @@ void Screen::Redraw() {
   if (shownAny_) Present();
 }
 
+bool Screen::OpenWindowSurface() {
+  // SDL's own window surface would be drawn through OpenGL again.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  windowSurface_ = SDL_GetWindowSurface(window_) != nullptr;
+  return windowSurface_;
+}
+
 void Screen::Present() {
+  if (windowSurface_) {
+    PresentInWindowSurface();
+  } else {
+    PresentThroughRenderer();
+  }
+}
+
+void Screen::PresentInWindowSurface() {
+  // A new surface after every change of the window's size.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format == nullptr) return;
+  const Box box = FitPicture(surface->w, surface->h, options_.integerScale);
+  // The black bars.
+  const SDL_Rect bars[4] = {{0, 0, surface->w, box.y},
+                            {0, box.y + box.height, surface->w, surface->h - box.y - box.height},
+                            {0, box.y, box.x, box.height},
+                            {box.x + box.width, box.y, surface->w - box.x - box.width, box.height}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  if (box.width > 0 && box.height > 0 && SDL_LockSurface(surface) == 0) {
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    if (TakesScanOutWords(*surface->format) && surface->pitch % 4 == 0) {
+      scaler_.Scale(picture_, box, reinterpret_cast<uint32_t*>(pixels), surface->pitch / 4);
+    } else {
+      scaled_.resize(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height));
+      scaler_.Scale(picture_, {0, 0, box.width, box.height}, scaled_.data(), box.width);
+      uint8_t* at = pixels + static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
+                    static_cast<std::ptrdiff_t>(box.x) * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(box.width, box.height, SDL_PIXELFORMAT_RGB888, scaled_.data(), box.width * 4,
+                        surface->format->format, at, surface->pitch);
+    }
+    SDL_UnlockSurface(surface);
+  }
+  SDL_UpdateWindowSurface(window_);
+}
+
+void Screen::PresentThroughRenderer() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const Box box = FitPicture(width, height, options_.integerScale);

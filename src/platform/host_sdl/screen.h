@@ -1,13 +1,17 @@
 // The monitor: a resizable window that shows the scan-out of the adapter's
-// memory at 4:3 with black bars, full screen on F11.
+// memory at 4:3 with black bars, full screen on F11. A graphics card
+// enlarges the picture when there is one; otherwise the picture is enlarged
+// by hand and put straight into the window.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host_sdl/picture_fit.h"
+#include "platform/host_sdl/picture_scaler.h"
 #include "platform/scanout/scanout.h"
 
 namespace host_sdl {
@@ -41,11 +45,17 @@ class Screen {
 
  private:
   void Present();
+  void PresentThroughRenderer();
+  void PresentInWindowSurface();
+  bool OpenWindowSurface();
 
   ScreenOptions options_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  bool windowSurface_ = false;
+  PictureScaler scaler_;
+  std::vector<uint32_t> scaled_;  // for a window whose pixels are not 0x00RRGGBB
   int textureWidth_ = 0, textureHeight_ = 0;
   Uint32 windowId_ = 0;
   scanout::Picture picture_;

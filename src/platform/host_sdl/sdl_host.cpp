@@ -26,8 +26,12 @@ constexpr pc::Clock kPresentInterval = pc::kPitHz / 70;
 // Scripted input goes to the machine this long before it is due, so that it
 // is queued in its place among the ticks even when the game is busy.
 constexpr pc::Clock kScriptLead = pc::MsToClock(100);
-// How often input is looked for while a joystick is plugged in.
-constexpr pc::Clock kJoystickPoll = pc::MsToClock(4);
+// How often the system's events are looked at, at most, and while a
+// joystick is plugged in, at least. Each look is a handful of system calls
+// (the display connection, the joystick hot-plug watch), and the game waits
+// up to eight times in a tick's worth of time during a goal's roar; a key is
+// seen at most this much later, far less than a frame of play.
+constexpr pc::Clock kLookInterval = pc::MsToClock(4);
 
 void NoWindow(std::string reason) {
   std::replace(reason.begin(), reason.end(), '\n', ' ');
@@ -58,19 +62,20 @@ class WindowedHost final : public pc::Host {
     }
     if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
     if (wake <= now) return;
-    const int64_t ms = WholeMsIn(wake - now);
-    if (ms >= 1 && SDL_NumJoysticks() > 0) {
+    if (SDL_NumJoysticks() > 0) {
       // With a joystick present SDL's wait looks for events every
       // millisecond; looking every few milliseconds costs a quarter as much.
-      std::this_thread::sleep_until(clock_.TimePointOf(std::min(wake, now + kJoystickPoll)));
-      SDL_PumpEvents();
-      if (SDL_PeepEvents(&pending_, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) havePending_ = true;
-    } else if (ms >= 1) {
-      // Woken early by any event: the machine polls, then sleeps again.
-      if (SDL_WaitEventTimeout(&pending_, static_cast<int>(std::min<int64_t>(ms, 1000))) == 1) havePending_ = true;
+      std::this_thread::sleep_until(clock_.TimePointOf(std::min(wake, now + kLookInterval)));
+      LookAtEvents();
+    } else if (wake - now >= kLookInterval) {
+      // Woken early by any event: the machine polls, then sleeps again. A
+      // wait that ran out saw no event come in all along.
+      const int ms = static_cast<int>(std::min<int64_t>(WholeMsIn(wake - now), 1000));
+      if (SDL_WaitEventTimeout(&pending_, ms) == 1) havePending_ = true;
+      lastLook_ = Now();
     } else {
-      // The last fraction of a millisecond, so that a tick is delivered at
-      // its time and not up to a millisecond late.
+      // A short wait, or the last fraction of a millisecond, so that a tick
+      // is delivered at its time: the next poll looks at the events if due.
       std::this_thread::sleep_until(clock_.TimePointOf(wake));
     }
   }
@@ -82,12 +87,13 @@ class WindowedHost final : public pc::Host {
     // millisecond: after every item the machine has delivered, and written
     // to a recording at exactly that time.
     due_ = DueAfter(std::max(Now(), pc::CurrentTime()));
+    if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
     if (havePending_) {
       havePending_ = false;
       Handle(pending_);
     }
     SDL_Event event;
-    while (SDL_PollEvent(&event) == 1) Handle(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
     keyboard_.EndBatch();
     if (!closing_) controllers_.Flush(due_, batch_);
     SpreadKeyEvents();
@@ -132,6 +138,13 @@ class WindowedHost final : public pc::Host {
     // The setup screen counted by --exit-at-setup has been drawn by the
     // time the game waits; --max-ms counts real milliseconds here.
     if (session_.SetupLimitReached() || Now() >= session_.TimeLimit()) throw pc::ProgramExit{0};
+  }
+
+  // Moves what the system has for the window, the keyboard and the
+  // controllers into SDL's queue.
+  void LookAtEvents() {
+    SDL_PumpEvents();
+    lastLook_ = Now();
   }
 
   void PresentIfDue() {
@@ -212,6 +225,7 @@ class WindowedHost final : public pc::Host {
   bool closing_ = false;
   pc::Clock quitDue_ = 0;
   pc::Clock lastPresent_ = -kPresentInterval;
+  pc::Clock lastLook_ = -kLookInterval;
 };
 
 // SDL from start to end of the run.

@@ -1,0 +1,156 @@
+// The picture enlarged and reduced by hand for a window without a graphics
+// card: sharp blocks where it grows, blended neighbours where it shrinks,
+// and nothing written outside its box.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host_sdl/picture_scaler.h"
+
+namespace {
+
+using host_sdl::Blend;
+using host_sdl::Box;
+using host_sdl::PictureScaler;
+
+constexpr uint32_t kGuard = 0xA5A5A5u;
+
+// A picture whose every pixel differs from all the others.
+scanout::Picture Numbered(int width, int height) {
+  scanout::Picture p;
+  p.width = width;
+  p.height = height;
+  for (int i = 0; i < width * height; ++i) p.pixels.push_back(static_cast<uint32_t>(i) * 0x010307u & 0xFFFFFFu);
+  return p;
+}
+
+// An image of guard pixels with the picture scaled into `box`.
+std::vector<uint32_t> ScaledInto(const scanout::Picture& picture, Box box, int width, int height) {
+  std::vector<uint32_t> image(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kGuard);
+  PictureScaler scaler;
+  scaler.Scale(picture, box, image.data(), width);
+  return image;
+}
+
+int Channel(uint32_t colour, int shift) { return static_cast<int>(colour >> shift & 0xFF); }
+
+TEST(PictureScaler, BlendsEachChannelOnItsOwn) {
+  struct Case {
+    uint32_t a, b, weight, expected;
+  };
+  for (const Case& c : {Case{0x123456, 0xABCDEF, 0, 0x123456}, Case{0x123456, 0xABCDEF, 256, 0xABCDEF},
+                        Case{0x000000, 0xFFFFFF, 128, 0x7F7F7F}, Case{0xFF0000, 0x00FF00, 128, 0x7F7F00},
+                        Case{0x00FF00, 0x0000FF, 255, 0x0000FE}, Case{0xFFFFFF, 0xFFFFFF, 77, 0xFFFFFF}}) {
+    EXPECT_EQ(Blend(c.a, c.b, c.weight), c.expected) << std::hex << c.a << " " << c.b << " " << std::dec << c.weight;
+  }
+}
+
+// Enlarged (the 320 x 200 screens, the 640 x 400 text screen and Hercules
+// into windows of several sizes): pixel p's block begins at the first
+// output at or after p * box / picture, as the screenshot tests read it,
+// every block is whole rows and columns of one colour, and the guard
+// around the box is untouched.
+TEST(PictureScaler, EnlargesIntoSharpBlocksInsideItsBox) {
+  struct Case {
+    int width, height;
+    Box box;
+  };
+  for (const Case& c : {Case{320, 200, {0, 0, 960, 720}}, Case{320, 200, {7, 3, 1000, 750}},
+                        Case{640, 400, {20, 0, 960, 720}}, Case{720, 348, {1, 2, 720, 540}},
+                        Case{320, 200, {0, 0, 320, 240}}}) {
+    const scanout::Picture picture = Numbered(c.width, c.height);
+    const int imageWidth = c.box.x + c.box.width + 2, imageHeight = c.box.y + c.box.height + 2;
+    const std::vector<uint32_t> image = ScaledInto(picture, c.box, imageWidth, imageHeight);
+    // The picture pixel each output column and row shows.
+    const auto blocks = [](int length, int count) {
+      std::vector<int> owner(static_cast<std::size_t>(length));
+      for (int p = 0; p < count; ++p) {
+        const int64_t first = (static_cast<int64_t>(p) * length + count - 1) / count;
+        const int64_t next = (static_cast<int64_t>(p + 1) * length + count - 1) / count;
+        for (int64_t i = first; i < next; ++i) owner[static_cast<std::size_t>(i)] = p;
+      }
+      return owner;
+    };
+    const std::vector<int> columns = blocks(c.box.width, c.width), rows = blocks(c.box.height, c.height);
+    int wrong = 0;
+    for (int y = 0; y < imageHeight; ++y) {
+      for (int x = 0; x < imageWidth; ++x) {
+        const uint32_t got = image[static_cast<std::size_t>(y) * imageWidth + x];
+        const int bx = x - c.box.x, by = y - c.box.y;
+        uint32_t want = kGuard;
+        if (bx >= 0 && by >= 0 && bx < c.box.width && by < c.box.height) {
+          want = picture.pixels[static_cast<std::size_t>(rows[static_cast<std::size_t>(by)]) * c.width +
+                                columns[static_cast<std::size_t>(bx)]];
+        }
+        if (got != want && ++wrong <= 3) {
+          ADD_FAILURE() << c.width << "x" << c.height << " into " << c.box.width << "x" << c.box.height << " at (" << x
+                        << "," << y << "): " << std::hex << got << ", expected " << want;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Hercules' 720 columns in a window 640 pixels wide: the columns are
+// blended, never dropped. A picture of single white columns on black
+// keeps every one of them visible, and the light stays where it was.
+TEST(PictureScaler, ReducedColumnsAreBlendedNotDropped) {
+  scanout::Picture picture;
+  picture.width = 720;
+  picture.height = 348;
+  picture.pixels.assign(720u * 348u, 0);
+  for (int y = 0; y < 348; ++y) {
+    // The last column of every nine: the one that taking the nearest
+    // column would drop.
+    for (int x = 8; x < 720; x += 9) picture.pixels[static_cast<std::size_t>(y) * 720 + x] = 0xFFFFFF;
+  }
+  const Box box{0, 0, 640, 480};
+  const std::vector<uint32_t> image = ScaledInto(picture, box, 640, 480);
+  // Each white column at x lands at 640 x / 720 (its centre): some output
+  // pixel within one of there is lit.
+  for (int column = 8; column < 720; column += 9) {
+    const double centre = (column + 0.5) * 640.0 / 720.0 - 0.5;
+    int brightest = 0;
+    for (int x = static_cast<int>(centre) - 1; x <= static_cast<int>(centre) + 1; ++x) {
+      if (x >= 0 && x < 640) brightest = std::max(brightest, Channel(image[static_cast<std::size_t>(x)], 8));
+    }
+    EXPECT_GE(brightest, 128) << "the column at " << column << " has vanished";
+  }
+  // Grey levels only (the channels blend alike), and the same in every row:
+  // the rows, which grow from 348 to 480, are copied, not blended.
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint32_t p = image[static_cast<std::size_t>(y) * 640 + x];
+      ASSERT_EQ(p, image[static_cast<std::size_t>(x)]) << x << "," << y;
+      ASSERT_EQ(Channel(p, 16), Channel(p, 0));
+      ASSERT_EQ(Channel(p, 8), Channel(p, 0));
+    }
+  }
+}
+
+// Reduced both ways (a window smaller than the picture): a smooth ramp
+// stays a smooth ramp, from end to end.
+TEST(PictureScaler, ReducedBothWaysKeepsARamp) {
+  scanout::Picture picture;
+  picture.width = 256;
+  picture.height = 200;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 256; ++x) picture.pixels.push_back(static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y));
+  }
+  const Box box{0, 0, 160, 120};
+  const std::vector<uint32_t> image = ScaledInto(picture, box, 160, 120);
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const uint32_t p = image[static_cast<std::size_t>(y) * 160 + x];
+      // The picture at the output's centre, to within one level.
+      EXPECT_LE(std::abs(Channel(p, 16) - static_cast<int>((x + 0.5) * 256 / 160 - 0.5)), 1) << x << "," << y;
+      EXPECT_LE(std::abs(Channel(p, 0) - static_cast<int>((y + 0.5) * 200 / 120 - 0.5)), 1) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
