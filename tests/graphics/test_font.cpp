@@ -14,6 +14,7 @@
 #include "graphics/text.h"
 #include "graphics/video.h"
 #include "platform/pc/machine.h"
+#include "support/program_exit.h"
 #include "support/scratch_directory.h"
 #include "resources/font.h"
 #include "resources/graphics_startup.h"
@@ -30,24 +31,6 @@ std::vector<uint8_t> Pattern(std::size_t bytes) {
 
 void WriteFile(const std::string& name, const std::vector<uint8_t>& data) {
   std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-struct Outcome {
-  int code = 0;  // 0: the program goes on
-  std::string err;
-};
-
-template <typename F>
-Outcome RunUntilExit(F f) {
-  Outcome o;
-  testing::internal::CaptureStderr();
-  try {
-    f();
-  } catch (const pc::ProgramExit& e) {
-    o.code = e.code;
-  }
-  o.err = testing::internal::GetCapturedStderr();
-  return o;
 }
 
 class FontTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "graphics/pitch_window.h"
 #include "graphics/video.h"
 #include "platform/pc/machine.h"
+#include "support/program_exit.h"
 #include "support/scratch_directory.h"
 #include "setup/pitch_files.h"
 
@@ -40,24 +41,6 @@ constexpr uint8_t kGuardByte = 0xA5;
 // How each layout shows the 16 file colours (packed colour 10 aside).
 constexpr std::array<int, 16> kPacked = {0, 2, 1, 3, 0, 1, 0, 3, 0, 1, 1, 3, 0, 1, 3, 3};
 constexpr std::array<int, 16> kVga = {0, 1, 2, 3, 4, 5, 38, 7, 8, 9, 46, 11, 12, 13, 14, 15};
-
-struct Outcome {
-  int code = 0;
-  std::string err;
-};
-
-template <typename F>
-Outcome RunUntilExit(F f) {
-  Outcome o;
-  testing::internal::CaptureStderr();
-  try {
-    f();
-  } catch (const pc::ProgramExit& e) {
-    o.code = e.code;
-  }
-  o.err = testing::internal::GetCapturedStderr();
-  return o;
-}
 
 class PitchTest : public ::testing::Test {
  protected:
