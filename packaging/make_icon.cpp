@@ -12,11 +12,11 @@
 #include "ega_palette.h"
 #include "graphics/video.h"
 #include "resources/sprites.h"
+#include "vga_sprites.h"
 
 namespace {
 
 constexpr int kSize = 64, kScale = 4;
-constexpr int kSprites = 38;
 // Sprite 13: running to the right, the first step; 37: the ball. Each
 // sprite holds six colourings of 16 rows by 13 columns, the third of them
 // the mask and the fourth team 1's.
@@ -27,17 +27,6 @@ constexpr int kRows = 16, kColumns = 13;
 struct Rgba {
   uint8_t r = 0, g = 0, b = 0, a = 0;
 };
-
-void BuildForVga(std::vector<std::vector<uint8_t>>& blocks) {
-  profile = ProfileOf(AdapterVga);
-  artSlotOfChar.Fill(0);
-  const char legend[] = "#.*,-+%\"$";
-  for (int s = 1; s <= 9; ++s) artSlotOfChar[static_cast<uint8_t>(legend[s - 1])] = static_cast<uint8_t>(s);
-  ColourTable = DefaultColourTable(LayoutByte);
-  blocks.assign(kSprites + 1, std::vector<uint8_t>(static_cast<std::size_t>(SpriteBlockBytes(LayoutByte))));
-  for (int k = 1; k <= kSprites; ++k) spriteBitmaps[k] = blocks[static_cast<std::size_t>(k)].data();
-  BuildSprites();
-}
 
 uint8_t At(int sprite, int variant, int r, int c) {
   return spriteBitmaps[sprite][variant * kRows * kColumns + r * kColumns + c];
@@ -90,7 +79,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::vector<uint8_t>> blocks;
-  BuildForVga(blocks);
+  BuildVgaSprites(blocks);
   std::vector<Rgba> icon(kSize * kSize);
   // The runner a little to the left, the ball (its top six rows, without
   // the shadow) at his leading foot.

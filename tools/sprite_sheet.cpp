@@ -21,23 +21,11 @@
 #include "png_io.h"
 #include "resources/sprite_art.h"
 #include "resources/sprites.h"
+#include "vga_sprites.h"
 
 namespace {
 
 using namespace pitchart;
-
-constexpr int kSprites = 38;
-
-void BuildForVga(std::vector<std::vector<uint8_t>>& blocks) {
-  profile = ProfileOf(AdapterVga);
-  artSlotOfChar.Fill(0);
-  const char legend[] = "#.*,-+%\"$";
-  for (int s = 1; s <= 9; ++s) artSlotOfChar[static_cast<uint8_t>(legend[s - 1])] = static_cast<uint8_t>(s);
-  ColourTable = DefaultColourTable(LayoutByte);
-  blocks.assign(kSprites + 1, std::vector<uint8_t>(static_cast<std::size_t>(SpriteBlockBytes(LayoutByte))));
-  for (int k = 1; k <= kSprites; ++k) spriteBitmaps[k] = blocks[static_cast<std::size_t>(k)].data();
-  BuildSprites();
-}
 
 // Colour and mask of picture row r (1..16), column j (1..13) of a sprite.
 uint8_t At(int sprite, int variant, int r, int j) {
@@ -53,9 +41,9 @@ void PrintArt() {
 
 bool WriteSheet(const std::string& path) {
   constexpr int scale = 5, cellW = 15 * scale, cellH = 18 * scale;
-  const int width = 6 * cellW * 2, height = (kSprites / 2) * cellH;
+  const int width = 6 * cellW * 2, height = (kSpriteCount / 2) * cellH;
   std::vector<uint32_t> rgb(static_cast<std::size_t>(width) * height, kEgaRgb[2]);
-  for (int sprite = 1; sprite <= kSprites; ++sprite) {
+  for (int sprite = 1; sprite <= kSpriteCount; ++sprite) {
     // Picture k on row k: its mirror image (odd sprite) then as drawn, six colourings each.
     const int gy = (sprite - 1) / 2, half = (sprite - 1) % 2;
     for (int v = 0; v < 6; ++v) {
@@ -172,7 +160,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::vector<uint8_t>> blocks;
-  BuildForVga(blocks);
+  BuildVgaSprites(blocks);
   PrintArt();
   if (!WriteSheet(argv[1])) return 1;
   if (argc == 4 && !WriteScene(argv[2], argv[3])) return 1;
