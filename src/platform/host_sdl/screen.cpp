@@ -95,7 +95,8 @@ void Screen::Show() {
   const pc::VideoState& video = pc::Video();
   if (Stale()) {
     scanout::ScanOut(video, picture_, options_.hercules);
-    if (renderer_ != nullptr && (texture_ == nullptr || picture_.width != textureWidth_ || picture_.height != textureHeight_)) {
+    const bool newSize = picture_.width != textureWidth_ || picture_.height != textureHeight_;
+    if (renderer_ != nullptr && (texture_ == nullptr || newSize)) {
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
       // 0x00RRGGBB words, as the scan-out gives them.
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, picture_.width,

@@ -65,8 +65,8 @@ class WindowedHost final : public pc::Host {
     if (SDL_NumJoysticks() > 0) {
       // With a joystick present SDL's wait looks for events every
       // millisecond; looking every few milliseconds costs a quarter as much.
-      std::this_thread::sleep_until(clock_.TimePointOf(std::min(wake, now + kLookInterval)));
-      LookAtEvents();
+      std::this_thread::sleep_until(clock_.TimePointOf(std::min(wake, lastLook_ + kLookInterval)));
+      if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
     } else if (wake - now >= kLookInterval) {
       // Woken early by any event: the machine polls, then sleeps again. A
       // wait that ran out saw no event come in all along.
