@@ -7,6 +7,7 @@
 #include "graphics/sprite_queue.h"
 #include "graphics/video.h"
 #include "platform/pc/machine.h"
+#include "screen_pixel.h"
 
 namespace {
 
@@ -114,25 +115,6 @@ TEST(Camera, TurningBrakesOneStepAFrame) {
   }();
   EXPECT_EQ(speeds, (std::vector<int>{5, 4, 3, 2, 1, 0, -1, -2}));
   EXPECT_EQ(scroll, (std::vector<int>{300, 316, 328, 336, 340, 340, 336, 328}));
-}
-
-// The colour of screen pixel (x, y) as the adapter's memory holds it.
-int ScreenPixel(int16_t adapter, int x, int y) {
-  const auto& v = pc::Video();
-  const int x0 = x - 1, y0 = y - 1;
-  switch (adapter) {
-    case AdapterCga: return (v.b800[(y0 / 2) * 80 + (y0 % 2) * 0x2000 + x0 / 4] >> (6 - 2 * (x0 % 4))) & 3;
-    case AdapterEga: {
-      int c = 0;
-      for (int p = 0; p < 4; ++p) c |= ((v.planes[p][y0 * 40 + x0 / 8] >> (7 - x0 % 8)) & 1) << p;
-      return c;
-    }
-    case AdapterVga: return v.vga[y0 * 320 + x0];
-    default: {
-      const int line = (y0 / 2) * 3 + 21 + (y0 % 2);
-      return (v.b000[0x2000 * (line % 4) + 90 * (line / 4) + 5 + x0 / 4] >> (6 - 2 * (x0 % 4))) & 3;
-    }
-  }
 }
 
 TEST(PitchWindow, CentredCameraShowsTheMiddleOfThePitch) {
