@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/host_headless/headless_host.h"
-#include "platform/host_headless/run_options.h"
+#include "platform/run/run_options.h"
 #include "platform/pc/pc.h"
 
 namespace {
@@ -30,7 +30,7 @@ void WaitForTicks() {
 void BM_HeadlessIdleTicks(benchmark::State& state) {
   ticksWanted = static_cast<int>(state.range(0));
   divisor = static_cast<uint16_t>(state.range(1));
-  RunOptions options;
+  run::RunOptions options;
   options.headless = true;
   options.maxMs = 100'000'000;
   int64_t total = 0;

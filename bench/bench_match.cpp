@@ -14,7 +14,7 @@
 #include "match/match_loop.h"
 #include "match/match_state.h"
 #include "platform/host_headless/headless_host.h"
-#include "platform/host_headless/run_options.h"
+#include "platform/run/run_options.h"
 #include "platform/pc/machine.h"
 
 namespace {
@@ -43,7 +43,7 @@ void BM_TwoPersonMatch(benchmark::State& state) {
     return;
   }
 
-  RunOptions options;
+  run::RunOptions options;
   options.headless = true;
   options.scriptFile = script.string();
   options.exitAtSetup = 2;

@@ -9,7 +9,7 @@
 
 #include "match/match_loop.h"
 #include "platform/host_headless/headless_host.h"
-#include "platform/host_headless/run_options.h"
+#include "platform/run/run_options.h"
 #include "platform/host_sdl/sdl_host.h"
 
 namespace {
@@ -52,14 +52,14 @@ std::vector<std::filesystem::path> InstalledDataDirs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RunOptions options;
+  run::RunOptions options;
   std::string error;
-  if (!ParseRunOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "fudbal: %s\n%s\n", error.c_str(), kUsageHint);
+  if (!run::ParseRunOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "fudbal: %s\n%s\n", error.c_str(), run::kUsageHint);
     return 2;
   }
   if (options.help) {
-    std::fputs(RunUsage().c_str(), stdout);
+    std::fputs(run::RunUsage().c_str(), stdout);
     return 0;
   }
   if (options.version) {

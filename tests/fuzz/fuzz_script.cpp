@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/host_headless/input_script.h"
+#include "platform/run/input_script.h"
 #include "platform/pc/machine.h"
 
 namespace {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<pc::InputEvent> events;
   std::string error;
-  if (!host_headless::ParseInputScript(text, "fuzz", events, error)) {
+  if (!run::ParseInputScript(text, "fuzz", events, error)) {
     FUZZ_CHECK(events.empty(), "a refused script leaves no events");
     // "fuzz:LINE: reason", LINE a line of the text.
     std::size_t at = 5, line = 0;
@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(events[i - 1].due <= events[i].due, "events come in delivery order");
   }
 
-  const std::string recorded = host_headless::FormatInputScript(events);
+  const std::string recorded = run::FormatInputScript(events);
   std::vector<pc::InputEvent> again;
-  if (!host_headless::ParseInputScript(recorded, "recorded", again, error)) {
+  if (!run::ParseInputScript(recorded, "recorded", again, error)) {
     std::fprintf(stderr, "%s\n--- recorded:\n%s", error.c_str(), recorded.c_str());
     FUZZ_CHECK(false, "a recording reads back");
   }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/host_headless/headless_host.h"
-#include "platform/host_headless/run_options.h"
+#include "platform/run/run_options.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pc.h"
 #include "platform/scanout/scanout.h"
@@ -101,8 +101,8 @@ void EchoGame() {
   }
 }
 
-RunOptions Headless() {
-  RunOptions o;
+run::RunOptions Headless() {
+  run::RunOptions o;
   o.headless = true;
   return o;
 }
@@ -125,13 +125,13 @@ TEST_F(HeadlessRun, RecordingPlaysBackToTheSameTrace) {
             "1400 up LShift\n"
             "1500 tap F11\n"
             "2000 quit\n");
-  RunOptions first = Headless();
+  run::RunOptions first = Headless();
   first.scriptFile = Path("in.txt");
   first.recordFile = Path("rec1.txt");
   first.traceFile = Path("trace1.jsonl");
   ASSERT_EQ(host_headless::RunHeadless(first, EchoGame), 0);
 
-  RunOptions second = Headless();
+  run::RunOptions second = Headless();
   second.scriptFile = Path("rec1.txt");
   second.recordFile = Path("rec2.txt");
   second.traceFile = Path("trace2.jsonl");
@@ -221,24 +221,24 @@ TEST_F(HeadlessRun, RunsEndWhereTheyShould) {
   struct Case {
     const char* what;
     void (*game)();
-    void (*set)(RunOptions&, const fs::path& dir);
+    void (*set)(run::RunOptions&, const fs::path& dir);
     int code;
     pc::Clock end;
     std::vector<std::string> before;  // the events traced before the end, by name
   };
   const Case cases[] = {
-      {"--max-ms", TickForever, [](RunOptions& o, const fs::path&) { o.maxMs = 1000; }, 0, pc::MsToClock(1000), {}},
-      {"an hour by default", TickForever, [](RunOptions&, const fs::path&) {}, 0, pc::MsToClock(3600000), {}},
-      {"the game returns", ReturnAtOnce, [](RunOptions&, const fs::path&) {}, 0, 0, {}},
-      {"a run-time error keeps its code", FailToOpen, [](RunOptions&, const fs::path&) {}, 2, 2 * 65536, {}},
+      {"--max-ms", TickForever, [](run::RunOptions& o, const fs::path&) { o.maxMs = 1000; }, 0, pc::MsToClock(1000), {}},
+      {"an hour by default", TickForever, [](run::RunOptions&, const fs::path&) {}, 0, pc::MsToClock(3600000), {}},
+      {"the game returns", ReturnAtOnce, [](run::RunOptions&, const fs::path&) {}, 0, 0, {}},
+      {"a run-time error keeps its code", FailToOpen, [](run::RunOptions&, const fs::path&) {}, 2, 2 * 65536, {}},
       {"a quit from the script", TickForever,
-       [](RunOptions& o, const fs::path& dir) { o.scriptFile = dir / "quit.txt"; }, 0, pc::MsToClock(250), {}},
+       [](run::RunOptions& o, const fs::path& dir) { o.scriptFile = dir / "quit.txt"; }, 0, pc::MsToClock(250), {}},
       // The second setup screen is drawn at tick 6; the run ends at the wait after it.
-      {"--exit-at-setup", SetupScreens, [](RunOptions& o, const fs::path&) { o.exitAtSetup = 2; }, 0, 6 * 65536,
+      {"--exit-at-setup", SetupScreens, [](run::RunOptions& o, const fs::path&) { o.exitAtSetup = 2; }, 0, 6 * 65536,
        {"screen", "drawn", "screen", "drawn"}},
   };
   for (const Case& c : cases) {
-    RunOptions o = Headless();
+    run::RunOptions o = Headless();
     c.set(o, dir_);
     o.traceFile = Path("trace.jsonl");
     testing::internal::CaptureStderr();
@@ -263,7 +263,7 @@ void NoteRun() { gameRan = true; }
 
 TEST_F(HeadlessRun, BadScriptIsRefusedBeforeTheRun) {
   WriteText(Path("bad.txt"), "100 tap A\n200 tap Foo\n");
-  RunOptions o = Headless();
+  run::RunOptions o = Headless();
   o.scriptFile = Path("bad.txt");
   o.traceFile = Path("trace.jsonl");
   gameRan = false;
@@ -310,7 +310,7 @@ void DrawThenWait() {
 }
 
 TEST_F(HeadlessRun, SnapshotsAtTheirOwnSizeByFrameAndByTime) {
-  RunOptions o = Headless();
+  run::RunOptions o = Headless();
   o.snapDir = Path("shots");
   o.snapEvery = 1;
   o.snapAtMs = {100, 1000};
@@ -355,7 +355,7 @@ uint32_t Le(const std::string& s, std::size_t at, int bytes) {
 }
 
 TEST_F(HeadlessRun, WavOfATone) {
-  RunOptions o = Headless();
+  run::RunOptions o = Headless();
   o.wavFile = Path("beep.wav");
   ASSERT_EQ(host_headless::RunHeadless(o, Beep), 0);
   const std::string wav = ReadText(Path("beep.wav"));

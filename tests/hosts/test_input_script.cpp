@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_headless/input_script.h"
+#include "platform/run/input_script.h"
 
 namespace {
 
-using host_headless::FormatInputScript;
-using host_headless::ParseInputScript;
+using run::FormatInputScript;
+using run::ParseInputScript;
 using pc::InputEvent;
 using Kind = pc::InputEvent::Kind;
 
@@ -155,7 +155,7 @@ TEST(InputScript, UnreadableFileIsNamed) {
   std::vector<InputEvent> events;
   std::string error;
   const std::string path = (std::filesystem::temp_directory_path() / "fudbal-no-such-script.txt").string();
-  EXPECT_FALSE(host_headless::LoadInputScript(path, events, error));
+  EXPECT_FALSE(run::LoadInputScript(path, events, error));
   EXPECT_EQ(error.rfind(path + ": cannot read", 0), 0u) << error;
 }
 

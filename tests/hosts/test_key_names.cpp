@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_headless/key_names.h"
+#include "platform/run/key_names.h"
 
 namespace {
 
-std::vector<int> Bytes(keys::Key key, bool down) {
-  keys::KeyBytes b = keys::KeyEvents(key, down, 1234);
+std::vector<int> Bytes(run::keys::Key key, bool down) {
+  run::keys::KeyBytes b = run::keys::KeyEvents(key, down, 1234);
   std::vector<int> out;
   for (int i = 0; i < b.count; ++i) {
     EXPECT_EQ(b.events[i].kind, pc::InputEvent::Kind::ScanCode);
@@ -77,11 +77,11 @@ TEST(KeyNames, NamesToTheBytesAnAtKeyboardSends) {
       {"ScanE05B", {0xE0, 0x5B}, {0xE0, 0xDB}, 0},
   };
   for (const KeyCase& c : cases) {
-    std::optional<keys::Key> key = keys::KeyByName(c.name);
+    std::optional<run::keys::Key> key = run::keys::KeyByName(c.name);
     ASSERT_TRUE(key) << c.name;
     EXPECT_EQ(Bytes(*key, true), c.press) << c.name;
     EXPECT_EQ(Bytes(*key, false), c.release) << c.name;
-    keys::KeyBytes down = keys::KeyEvents(*key, true, 0);
+    run::keys::KeyBytes down = run::keys::KeyEvents(*key, true, 0);
     EXPECT_EQ(down.events[down.count - 1].character, c.character) << c.name;
     if (down.count == 2) {
       EXPECT_EQ(down.events[0].character, 0) << c.name << ": the prefix carries no character";
@@ -91,7 +91,7 @@ TEST(KeyNames, NamesToTheBytesAnAtKeyboardSends) {
 
 TEST(KeyNames, UnknownNames) {
   for (const char* name : {"", "Foo", "F13", "KP10", "Scan80", "ScanE1", "ScanE180", "Scan1", "Scan1G", "Up "}) {
-    EXPECT_FALSE(keys::KeyByName(name)) << name;
+    EXPECT_FALSE(run::keys::KeyByName(name)) << name;
   }
 }
 
@@ -106,18 +106,18 @@ TEST(KeyNames, ScriptNamesAreCanonical) {
   for (char c = 'A'; c <= 'Z'; ++c) names.push_back(std::string(1, c));
   for (char c = '0'; c <= '9'; ++c) names.push_back(std::string(1, c));
   for (const std::string& name : names) {
-    std::optional<keys::Key> key = keys::KeyByName(name);
+    std::optional<run::keys::Key> key = run::keys::KeyByName(name);
     ASSERT_TRUE(key) << name;
     bool characterNamed = false;
-    EXPECT_EQ(keys::KeyName(key->code, key->extended, key->character, &characterNamed), name);
+    EXPECT_EQ(run::keys::KeyName(key->code, key->extended, key->character, &characterNamed), name);
     EXPECT_TRUE(characterNamed) << name;
   }
   bool characterNamed = true;
-  EXPECT_EQ(keys::KeyName(0x1E, false, 'a', &characterNamed), "A");
+  EXPECT_EQ(run::keys::KeyName(0x1E, false, 'a', &characterNamed), "A");
   EXPECT_FALSE(characterNamed) << "the BIOS character has to be written beside the name";
-  EXPECT_EQ(keys::KeyName(0x0D, false, 0), "=");
-  EXPECT_EQ(keys::KeyName(0x54, false, 0), "Scan54");
-  EXPECT_EQ(keys::KeyName(0x6F, true, 0), "ScanE06F");
+  EXPECT_EQ(run::keys::KeyName(0x0D, false, 0), "=");
+  EXPECT_EQ(run::keys::KeyName(0x54, false, 0), "Scan54");
+  EXPECT_EQ(run::keys::KeyName(0x6F, true, 0), "ScanE06F");
 }
 
 TEST(KeyNames, CharactersAsAUsKeyboardTypesThem) {
@@ -129,15 +129,15 @@ TEST(KeyNames, CharactersAsAUsKeyboardTypesThem) {
                {'"', 0x28}, {'~', 0x29}, {'\\', 0x2B}, {'|', 0x2B}, {',', 0x33}, {'>', 0x34}, {'?', 0x35},
                {' ', 0x39}};
   for (const auto& c : cases) {
-    std::optional<keys::Key> key = keys::KeyForCharacter(c.c);
+    std::optional<run::keys::Key> key = run::keys::KeyForCharacter(c.c);
     ASSERT_TRUE(key) << c.c;
     EXPECT_EQ(key->code, c.code) << c.c;
     EXPECT_FALSE(key->extended) << c.c;
     EXPECT_EQ(key->character, static_cast<uint8_t>(c.c)) << "the BIOS stores exactly " << c.c;
   }
-  for (int c = 32; c <= 126; ++c) EXPECT_TRUE(keys::KeyForCharacter(static_cast<char>(c))) << c;
-  EXPECT_FALSE(keys::KeyForCharacter('\t'));
-  EXPECT_FALSE(keys::KeyForCharacter('\x7F'));
+  for (int c = 32; c <= 126; ++c) EXPECT_TRUE(run::keys::KeyForCharacter(static_cast<char>(c))) << c;
+  EXPECT_FALSE(run::keys::KeyForCharacter('\t'));
+  EXPECT_FALSE(run::keys::KeyForCharacter('\x7F'));
 }
 
 }  // namespace

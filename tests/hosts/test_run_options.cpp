@@ -4,53 +4,53 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_headless/run_options.h"
+#include "platform/run/run_options.h"
 
 namespace {
 
-bool Parse(std::vector<std::string> args, RunOptions& options, std::string& error) {
+bool Parse(std::vector<std::string> args, run::RunOptions& options, std::string& error) {
   std::vector<const char*> argv = {"fudbal"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  return ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+  return run::ParseRunOptions(static_cast<int>(argv.size()), argv.data(), options, error);
 }
 
 struct GoodCase {
   std::vector<std::string> args;
-  std::function<bool(const RunOptions&)> holds;
+  std::function<bool(const run::RunOptions&)> holds;
   const char* what;
 };
 
 TEST(RunOptions, GoodCommandLines) {
   const GoodCase cases[] = {
-      {{}, [](const RunOptions& o) {
-         return !o.headless && o.scriptFile.empty() && o.scale == 3 && !o.fullscreen && !EffectiveMaxMs(o);
+      {{}, [](const run::RunOptions& o) {
+         return !o.headless && o.scriptFile.empty() && o.scale == 3 && !o.fullscreen && !run::EffectiveMaxMs(o);
        }, "no options: the DOS game in a window, no time limit"},
-      {{"--headless"}, [](const RunOptions& o) { return o.headless && EffectiveMaxMs(o) == kHeadlessMaxMs; },
+      {{"--headless"}, [](const run::RunOptions& o) { return o.headless && run::EffectiveMaxMs(o) == run::kHeadlessMaxMs; },
        "headless defaults to an hour"},
-      {{"--headless", "--max-ms", "2500"}, [](const RunOptions& o) { return EffectiveMaxMs(o) == 2500; }, "max-ms"},
-      {{"--max-ms=40"}, [](const RunOptions& o) { return !o.headless && EffectiveMaxMs(o) == 40; },
+      {{"--headless", "--max-ms", "2500"}, [](const run::RunOptions& o) { return run::EffectiveMaxMs(o) == 2500; }, "max-ms"},
+      {{"--max-ms=40"}, [](const run::RunOptions& o) { return !o.headless && run::EffectiveMaxMs(o) == 40; },
        "windowed with a limit, = form"},
       {{"--headless", "--script", "in.txt", "--record", "out.txt", "--trace", "t.jsonl", "--wav", "s.wav"},
-       [](const RunOptions& o) {
+       [](const run::RunOptions& o) {
          return o.scriptFile == "in.txt" && o.recordFile == "out.txt" && o.traceFile == "t.jsonl" && o.wavFile == "s.wav";
        }, "the files"},
       {{"--headless", "--snap", "shots", "--snap-every", "25"},
-       [](const RunOptions& o) { return o.snapDir == "shots" && o.snapEvery == 25 && o.snapAtMs.empty(); }, "snap every"},
+       [](const run::RunOptions& o) { return o.snapDir == "shots" && o.snapEvery == 25 && o.snapAtMs.empty(); }, "snap every"},
       {{"--headless", "--snap", "shots", "--snap-at", "3000,0,1500"},
-       [](const RunOptions& o) { return o.snapAtMs == std::vector<int64_t>{0, 1500, 3000}; }, "snap at, sorted"},
+       [](const run::RunOptions& o) { return o.snapAtMs == std::vector<int64_t>{0, 1500, 3000}; }, "snap at, sorted"},
       {{"--exit-at-setup", "2", "--data", "/tmp"},
-       [](const RunOptions& o) { return o.exitAtSetup == 2 && o.dataDir == "/tmp"; }, "exit at setup, data"},
+       [](const run::RunOptions& o) { return o.exitAtSetup == 2 && o.dataDir == "/tmp"; }, "exit at setup, data"},
       {{"--scale", "5", "--fullscreen", "--integer-scale", "--hercules", "amber", "--speaker-filter"},
-       [](const RunOptions& o) {
+       [](const run::RunOptions& o) {
          return o.scale == 5 && o.fullscreen && o.integerScale && o.hercules == scanout::HerculesTint::Amber &&
                 o.speakerFilter;
        }, "window options"},
-      {{"--hercules=green"}, [](const RunOptions& o) { return o.hercules == scanout::HerculesTint::Green; }, "green"},
-      {{"--help"}, [](const RunOptions& o) { return o.help; }, "help"},
-      {{"--version", "--headless"}, [](const RunOptions& o) { return o.version && o.headless; }, "version"},
+      {{"--hercules=green"}, [](const run::RunOptions& o) { return o.hercules == scanout::HerculesTint::Green; }, "green"},
+      {{"--help"}, [](const run::RunOptions& o) { return o.help; }, "help"},
+      {{"--version", "--headless"}, [](const run::RunOptions& o) { return o.version && o.headless; }, "version"},
   };
   for (const GoodCase& c : cases) {
-    RunOptions o;
+    run::RunOptions o;
     std::string error;
     EXPECT_TRUE(Parse(c.args, o, error)) << c.what << ": " << error;
     EXPECT_TRUE(c.holds(o)) << c.what;
@@ -86,7 +86,7 @@ TEST(RunOptions, BadCommandLinesNameTheOption) {
       {{"--trace", "a", "--trace", "b"}, "--trace given twice"},
   };
   for (const BadCase& c : cases) {
-    RunOptions o;
+    run::RunOptions o;
     std::string error;
     EXPECT_FALSE(Parse(c.args, o, error)) << c.message;
     EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
@@ -95,7 +95,7 @@ TEST(RunOptions, BadCommandLinesNameTheOption) {
 }
 
 TEST(RunOptions, UsageNamesEveryOption) {
-  const std::string usage = RunUsage();
+  const std::string usage = run::RunUsage();
   for (const char* name : {"--headless", "--script", "--record", "--trace", "--snap ", "--snap-every", "--snap-at",
                            "--wav", "--exit-at-setup", "--max-ms", "--data", "--scale", "--fullscreen",
                            "--integer-scale", "--hercules", "--speaker-filter", "--help", "--version"}) {

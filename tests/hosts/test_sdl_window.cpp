@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host_headless/input_script.h"
-#include "platform/host_headless/key_names.h"
-#include "platform/host_headless/run_options.h"
+#include "platform/run/input_script.h"
+#include "platform/run/key_names.h"
+#include "platform/run/run_options.h"
 #include "platform/host_sdl/game_controllers.h"
 #include "platform/host_sdl/keyboard_input.h"
 #include "platform/host_sdl/picture_fit.h"
@@ -109,7 +109,7 @@ TEST(RealClock, InputIsDueAtTheNextWholeMillisecond) {
     for (pc::Clock arrival = std::max<pc::Clock>(0, mark - 2); arrival <= mark + 2; ++arrival) {
       const pc::Clock due = host_sdl::DueAfter(arrival);
       ASSERT_GT(due, arrival) << arrival;
-      const int64_t dueMs = host_headless::ClockToWholeMs(due);
+      const int64_t dueMs = run::ClockToWholeMs(due);
       ASSERT_EQ(pc::MsToClock(dueMs), due) << arrival;
       ASSERT_LE(pc::MsToClock(dueMs - 1), arrival) << arrival;
     }
@@ -489,7 +489,7 @@ TEST(WindowedRun, WithoutADisplayNamesTheHeadlessRun) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    return host_sdl::RunWindowed(RunOptions{}, &GameThatMustNotRun);
+    return host_sdl::RunWindowed(run::RunOptions{}, &GameThatMustNotRun);
   });
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 1);
@@ -558,7 +558,7 @@ class XvfbWindow : public testing::Test {
   // Runs `game` in a window; its sound goes nowhere, or into `soundFile`
   // as raw samples.
   // `renderDriver` names the SDL renderer that is to draw the picture.
-  void StartProbe(const RunOptions& options, void (*game)(), const std::string& soundFile = {}, bool pad = false,
+  void StartProbe(const run::RunOptions& options, void (*game)(), const std::string& soundFile = {}, bool pad = false,
                   const char* renderDriver = nullptr) {
     std::fflush(nullptr);
     child_ = fork();
@@ -621,7 +621,7 @@ class XvfbWindow : public testing::Test {
   std::string window_, log_;
 };
 TEST_F(XvfbWindow, ShowsTheTextScreenAtFourByThreeTakesTypedKeysAndClosesWithZero) {
-  StartProbe(RunOptions{}, &ProbeGame);
+  StartProbe(run::RunOptions{}, &ProbeGame);
   const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
   ASSERT_EQ(found.status, 0) << Log();
   window_ = found.output.substr(0, found.output.find('\n'));
@@ -663,7 +663,7 @@ TEST_F(XvfbWindow, ShowsTheTextScreenAtFourByThreeTakesTypedKeysAndClosesWithZer
 // Without a graphics card (as here) the picture is enlarged by hand; an
 // SDL renderer chosen by name draws it instead, to the same pixels.
 TEST_F(XvfbWindow, ARendererChosenByNameShowsTheSamePicture) {
-  StartProbe(RunOptions{}, &ProbeGame, {}, false, "software");
+  StartProbe(run::RunOptions{}, &ProbeGame, {}, false, "software");
   const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
   ASSERT_EQ(found.status, 0) << Log();
   window_ = found.output.substr(0, found.output.find('\n'));
@@ -675,7 +675,7 @@ TEST_F(XvfbWindow, ARendererChosenByNameShowsTheSamePicture) {
 }
 
 TEST_F(XvfbWindow, KeysArriveWhileAGamePadIsPluggedIn) {
-  StartProbe(RunOptions{}, &ProbeGame, {}, true);
+  StartProbe(run::RunOptions{}, &ProbeGame, {}, true);
   const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
   ASSERT_EQ(found.status, 0) << Log();
   window_ = found.output.substr(0, found.output.find('\n'));
@@ -705,7 +705,7 @@ TEST_F(XvfbWindow, TheSpeakerReachesTheSoundCardAtItsMoments) {
   // SDL's disk driver takes the samples at the pace of a card and keeps them.
   const std::string sound = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_sound" + display_.Name().substr(1) + ".raw";
   std::remove(sound.c_str());
-  StartProbe(RunOptions{}, &ToneGame, sound);
+  StartProbe(run::RunOptions{}, &ToneGame, sound);
   const std::optional<int> status = AwaitExit();
   ASSERT_TRUE(status.has_value()) << Log();
   ASSERT_TRUE(WIFEXITED(*status)) << Log();
@@ -761,7 +761,7 @@ std::vector<int16_t> ReadSamples(const std::string& path) {
 TEST_F(XvfbWindow, ClosingTheWindowSilencesTheSpeakerAtOnce) {
   const std::string sound = std::string(FUDBAL_BUILD_DIR) + "/sdl_window_close" + display_.Name().substr(1) + ".raw";
   std::remove(sound.c_str());
-  StartProbe(RunOptions{}, &EndlessToneGame, sound);
+  StartProbe(run::RunOptions{}, &EndlessToneGame, sound);
   const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
   ASSERT_EQ(found.status, 0) << Log();
   window_ = found.output.substr(0, found.output.find('\n'));

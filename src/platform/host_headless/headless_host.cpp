@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "platform/host_headless/png_writer.h"
-#include "platform/host_headless/run_session.h"
+#include "platform/run/png_writer.h"
+#include "platform/run/run_session.h"
 #include "platform/pc/machine.h"
 #include "platform/scanout/scanout.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 class HeadlessHost final : public pc::Host {
  public:
-  HeadlessHost(RunSession& session, const RunOptions& options) : session_(session), options_(options) {
+  HeadlessHost(run::RunSession& session, const run::RunOptions& options) : session_(session), options_(options) {
     for (int64_t ms : options.snapAtMs) snapAt_.push_back(pc::MsToClock(ms));
   }
 
@@ -80,14 +80,14 @@ class HeadlessHost final : public pc::Host {
       std::snprintf(name, sizeof name, "%06lld-%d.png", static_cast<long long>(frames_), taken);
     }
     std::string error;
-    if (!WritePng((std::filesystem::path(options_.snapDir) / name).string(), picture_, error)) {
+    if (!run::WritePng((std::filesystem::path(options_.snapDir) / name).string(), picture_, error)) {
       if (!snapFailed_) session_.OutputFailed(error);
       snapFailed_ = true;
     }
   }
 
-  RunSession& session_;
-  const RunOptions& options_;
+  run::RunSession& session_;
+  const run::RunOptions& options_;
   pc::Clock now_ = 0;
   int64_t frames_ = 0;
   std::vector<pc::Clock> snapAt_;
@@ -99,8 +99,8 @@ class HeadlessHost final : public pc::Host {
 
 }  // namespace
 
-int RunHeadless(const RunOptions& options, void (*game)()) {
-  RunSession session;
+int RunHeadless(const run::RunOptions& options, void (*game)()) {
+  run::RunSession session;
   std::string error;
   if (!options.snapDir.empty()) {
     std::error_code ec;

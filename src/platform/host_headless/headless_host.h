@@ -3,7 +3,7 @@
 // second; snapshots of the screen by frame or by time.
 #pragma once
 
-#include "platform/host_headless/run_options.h"
+#include "platform/run/run_options.h"
 
 namespace host_headless {
 
@@ -12,6 +12,6 @@ namespace host_headless {
 // an option ends the run, a run-time error's number, 2 when the options
 // cannot be honoured (a bad script, a file that cannot be created; told on
 // stderr before the run starts).
-int RunHeadless(const RunOptions& options, void (*game)());
+int RunHeadless(const run::RunOptions& options, void (*game)());
 
 }  // namespace host_headless

@@ -183,15 +183,15 @@ char32_t FirstCodePoint(std::string_view s) {
 }
 
 struct ScancodeTable {
-  std::array<std::optional<keys::Key>, SDL_NUM_SCANCODES> keys{};
+  std::array<std::optional<run::keys::Key>, SDL_NUM_SCANCODES> keys{};
   ScancodeTable() {
-    for (const ScancodeName& n : kScancodeNames) keys[n.scancode] = keys::KeyByName(n.name);
+    for (const ScancodeName& n : kScancodeNames) keys[n.scancode] = run::keys::KeyByName(n.name);
   }
 };
 
 }  // namespace
 
-std::optional<keys::Key> KeyAt(SDL_Scancode scancode) {
+std::optional<run::keys::Key> KeyAt(SDL_Scancode scancode) {
   static const ScancodeTable table;
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return std::nullopt;
   return table.keys[scancode];
@@ -218,10 +218,10 @@ void KeyboardInput::Key(const SDL_KeyboardEvent& event, pc::Clock due, std::vect
   // A release of a key the game never saw pressed (held when the window got
   // the keyboard, or already released on focus loss) is not sent.
   if (!down && !held_[sc]) return;
-  const std::optional<keys::Key> key = KeyAt(sc);
+  const std::optional<run::keys::Key> key = KeyAt(sc);
   if (!key) return;
   held_[sc] = down;
-  const keys::KeyBytes bytes = keys::KeyEvents(*key, down, due);
+  const run::keys::KeyBytes bytes = run::keys::KeyEvents(*key, down, due);
   for (int i = 0; i < bytes.count; ++i) out.push_back(bytes.events[i]);
   // With the left Alt or Ctrl held the BIOS makes the key a command, not a
   // character; AltGr (right Alt) is how many layouts type their signs.
@@ -242,8 +242,8 @@ void KeyboardInput::ReleaseAll(pc::Clock due, std::vector<pc::InputEvent>& out) 
   for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
     if (!held_[sc]) continue;
     held_[sc] = false;
-    if (const std::optional<keys::Key> key = KeyAt(static_cast<SDL_Scancode>(sc))) {
-      const keys::KeyBytes bytes = keys::KeyEvents(*key, false, due);
+    if (const std::optional<run::keys::Key> key = KeyAt(static_cast<SDL_Scancode>(sc))) {
+      const run::keys::KeyBytes bytes = run::keys::KeyEvents(*key, false, due);
       for (int i = 0; i < bytes.count; ++i) out.push_back(bytes.events[i]);
     }
   }

@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_headless/key_names.h"
+#include "platform/run/key_names.h"
 #include "platform/pc/machine.h"
 
 namespace host_sdl {
 
 // The AT key at a physical key position, or none (keys an AT keyboard does
 // not have, and F11, which the window keeps for full screen).
-std::optional<keys::Key> KeyAt(SDL_Scancode scancode);
+std::optional<run::keys::Key> KeyAt(SDL_Scancode scancode);
 
 // The code page 437 byte for the first character of UTF-8 text, 0 when the
 // code page has no such character. Letters with marks the code page lacks

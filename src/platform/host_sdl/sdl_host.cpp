@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host_headless/run_session.h"
+#include "platform/run/run_session.h"
 #include "platform/host_sdl/game_controllers.h"
 #include "platform/host_sdl/keyboard_input.h"
 #include "platform/host_sdl/real_clock.h"
@@ -42,7 +42,7 @@ void NoWindow(std::string reason) {
 
 class WindowedHost final : public pc::Host {
  public:
-  WindowedHost(host_headless::RunSession& session, const RealClock& clock, Screen& screen, SpeakerOutput& speaker)
+  WindowedHost(run::RunSession& session, const RealClock& clock, Screen& screen, SpeakerOutput& speaker)
       : session_(session), clock_(clock), screen_(screen), speaker_(speaker) {}
 
   pc::Clock Now() override { return clock_.Now(); }
@@ -57,7 +57,7 @@ class WindowedHost final : public pc::Host {
     if (closing_ && now >= quitDue_) throw pc::ProgramExit{0};
     pc::Clock wake = std::min(until, session_.TimeLimit());
     if (closing_) wake = std::min(wake, quitDue_);
-    if (session_.NextScriptDue() != host_headless::RunSession::kNever) {
+    if (session_.NextScriptDue() != run::RunSession::kNever) {
       wake = std::min(wake, session_.NextScriptDue() - kScriptLead);
     }
     if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
@@ -211,7 +211,7 @@ class WindowedHost final : public pc::Host {
     }
   }
 
-  host_headless::RunSession& session_;
+  run::RunSession& session_;
   const RealClock& clock_;
   Screen& screen_;
   SpeakerOutput& speaker_;
@@ -238,8 +238,8 @@ struct SdlSystem {
 
 }  // namespace
 
-int RunWindowed(const RunOptions& options, void (*game)()) {
-  host_headless::RunSession session;
+int RunWindowed(const run::RunOptions& options, void (*game)()) {
+  run::RunSession session;
   std::string error;
   if (!session.Start(options, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

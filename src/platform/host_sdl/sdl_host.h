@@ -2,12 +2,12 @@
 // speaker on the sound card, the keyboard and game controllers, in real time.
 #pragma once
 
-#include "platform/host_headless/run_options.h"
+#include "platform/run/run_options.h"
 
 namespace host_sdl {
 
 // Runs game() in a window; returns the exit code. When no display can be
 // opened, prints a one-line message naming --headless and returns 1.
-int RunWindowed(const RunOptions& options, void (*game)());
+int RunWindowed(const run::RunOptions& options, void (*game)());
 
 }  // namespace host_sdl

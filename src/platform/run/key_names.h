@@ -18,7 +18,7 @@
 
 #include "platform/pc/machine.h"
 
-namespace keys {
+namespace run::keys {
 
 constexpr uint8_t kExtendedPrefix = 0xE0;
 constexpr uint8_t kReleaseBit = 0x80;
@@ -63,4 +63,4 @@ struct KeyBytes {
 };
 KeyBytes KeyEvents(Key key, bool down, pc::Clock due);
 
-}  // namespace keys
+}  // namespace run::keys

@@ -11,6 +11,8 @@
 
 #include "platform/scanout/scanout.h"
 
+namespace run {
+
 struct RunOptions {
   bool headless = false;
   std::string scriptFile;  // input events to play ("" = none)
@@ -50,3 +52,5 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
 // What --help prints.
 std::string RunUsage();
 inline constexpr const char* kUsageHint = "Try 'fudbal --help' for the options.";
+
+}  // namespace run

@@ -1,9 +1,10 @@
-#include "platform/host_headless/run_options.h"
+#include "platform/run/run_options.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string_view>
 
+namespace run {
 namespace {
 
 // Whole numbers in min..max; no sign, spaces or trailing characters.
@@ -192,3 +193,5 @@ std::string RunUsage() {
   }
   return text;
 }
+
+}  // namespace run

@@ -1,11 +1,11 @@
-#include "platform/host_headless/trace_writer.h"
+#include "platform/run/trace_writer.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
-namespace host_headless {
+namespace run {
 namespace {
 
 constexpr std::size_t kWriteSize = 1 << 20;
@@ -58,4 +58,4 @@ bool TraceWriter::Finish(pc::Clock end, int code, std::string& error) {
   return true;
 }
 
-}  // namespace host_headless
+}  // namespace run

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_headless/input_script.h"
-#include "platform/host_headless/run_options.h"
-#include "platform/host_headless/trace_writer.h"
+#include "platform/run/input_script.h"
+#include "platform/run/run_options.h"
+#include "platform/run/trace_writer.h"
 #include "platform/pc/machine.h"
 #include "platform/sound/speaker_synth.h"
 #include "platform/sound/wav_writer.h"
 
-namespace host_headless {
+namespace run {
 
 class RunSession {
  public:
@@ -73,4 +73,4 @@ class RunSession {
   bool outputFailed_ = false;
 };
 
-}  // namespace host_headless
+}  // namespace run

@@ -31,7 +31,7 @@
 
 #include "platform/pc/machine.h"
 
-namespace host_headless {
+namespace run {
 
 constexpr int64_t kDefaultTapMs = 60;
 constexpr int64_t kTypeIntervalMs = 60;
@@ -89,4 +89,4 @@ std::string FormatInputScript(std::span<const pc::InputEvent> events);
 // Machine time to the whole milliseconds a recording writes.
 int64_t ClockToWholeMs(pc::Clock t);
 
-}  // namespace host_headless
+}  // namespace run

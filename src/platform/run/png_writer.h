@@ -5,9 +5,9 @@
 
 #include "platform/scanout/scanout.h"
 
-namespace host_headless {
+namespace run {
 
 // False with `error` when the file cannot be written.
 bool WritePng(const std::string& path, const scanout::Picture& picture, std::string& error);
 
-}  // namespace host_headless
+}  // namespace run

@@ -1,4 +1,4 @@
-#include "platform/host_headless/png_writer.h"
+#include "platform/run/png_writer.h"
 
 #include <png.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace host_headless {
+namespace run {
 namespace {
 
 struct PngFailure {
@@ -82,4 +82,4 @@ bool WritePng(const std::string& path, const scanout::Picture& picture, std::str
   return ok;
 }
 
-}  // namespace host_headless
+}  // namespace run

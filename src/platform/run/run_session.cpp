@@ -1,8 +1,8 @@
-#include "platform/host_headless/run_session.h"
+#include "platform/run/run_session.h"
 
 #include <cstdio>
 
-namespace host_headless {
+namespace run {
 
 bool RunSession::Start(const RunOptions& options, std::string& error) {
   if (!options.scriptFile.empty()) {
@@ -62,4 +62,4 @@ int RunSession::Finish(pc::Clock end, int code) {
   return code == 0 && outputFailed_ ? 1 : code;
 }
 
-}  // namespace host_headless
+}  // namespace run

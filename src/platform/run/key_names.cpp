@@ -1,9 +1,9 @@
-#include "platform/host_headless/key_names.h"
+#include "platform/run/key_names.h"
 
 #include <array>
 #include <cstdio>
 
-namespace keys {
+namespace run::keys {
 namespace {
 
 constexpr Key Plain(uint8_t code, uint8_t character = 0) { return Key{code, false, character}; }
@@ -222,4 +222,4 @@ KeyBytes KeyEvents(Key key, bool down, pc::Clock due) {
   return out;
 }
 
-}  // namespace keys
+}  // namespace run::keys

@@ -8,7 +8,7 @@
 
 #include "platform/pc/machine.h"
 
-namespace host_headless {
+namespace run {
 
 class TraceWriter {
  public:
@@ -39,4 +39,4 @@ class TraceWriter {
 // milliseconds printed so that they read back to the same double.
 std::string EndTraceLine(pc::Clock end, int code);
 
-}  // namespace host_headless
+}  // namespace run

@@ -1,4 +1,4 @@
-#include "platform/host_headless/input_script.h"
+#include "platform/run/input_script.h"
 
 #include <algorithm>
 #include <array>
@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/host_headless/key_names.h"
-#include "platform/host_headless/run_options.h"
+#include "platform/run/key_names.h"
+#include "platform/run/run_options.h"
 
-namespace host_headless {
+namespace run {
 namespace {
 
 using pc::InputEvent;
@@ -379,4 +379,4 @@ std::string FormatInputScript(std::span<const InputEvent> events) {
   return text;
 }
 
-}  // namespace host_headless
+}  // namespace run
