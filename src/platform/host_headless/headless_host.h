@@ -3,6 +3,8 @@
 // second; snapshots of the screen by frame or by time.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include "platform/run/run_options.h"
 
 namespace host_headless {

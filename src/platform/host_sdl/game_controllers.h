@@ -5,6 +5,8 @@
 // stick.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <SDL.h>
 
 #include <array>

@@ -5,6 +5,8 @@
 // sees the physical key.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <SDL.h>
 
 #include <array>

@@ -4,6 +4,8 @@
 // centred with black bars around it.
 #pragma once
 
+#include "platform/host_side.h"
+
 namespace host_sdl {
 
 // The 4:3 picture at scale 1.

@@ -4,6 +4,8 @@
 // milliseconds a picture on what these loops do in a fraction of one.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <cstdint>
 #include <vector>
 

@@ -2,6 +2,8 @@
 // counted from the start of the run.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <chrono>
 #include <cstdint>
 

@@ -4,6 +4,8 @@
 // by hand and put straight into the window.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <SDL.h>
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // speaker on the sound card, the keyboard and game controllers, in real time.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include "platform/run/run_options.h"
 
 namespace host_sdl {

@@ -9,6 +9,8 @@
 // heard.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <SDL.h>
 
 #include <atomic>

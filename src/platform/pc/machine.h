@@ -5,6 +5,8 @@
 // Game code never includes this header; it sees only pc.h.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,12 @@
 // nobody else: hosts and tests see machine.h, the game sees pc.h.
 #pragma once
 
+#include "platform/host_side.h"
+
+#ifndef FUDBAL_PC_MODEL
+#error "machine_state.h belongs to the files of platform/pc; hosts and tests include machine.h"
+#endif
+
 #include <array>
 #include <cstdint>
 #include <cstdio>

@@ -23,6 +23,8 @@
 // layout plays back the same.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <cstdint>
 #include <span>
 #include <string>

@@ -10,6 +10,8 @@
 // only by that prefix.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -1,6 +1,8 @@
 // A scanned-out screen as a PNG file (8-bit RGB, at the picture's own size).
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <string>
 
 #include "platform/scanout/scanout.h"

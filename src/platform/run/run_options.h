@@ -4,6 +4,8 @@
 // the speaker as a WAV file) and the window's settings.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>

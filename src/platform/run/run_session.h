@@ -5,6 +5,8 @@
 // calls to it.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -2,6 +2,8 @@
 // buffer and written out in large pieces, with the run's end line last.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>

@@ -8,6 +8,8 @@
 // attribute is ignored, so a character never disappears from a snapshot.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <cstdint>
 #include <vector>
 

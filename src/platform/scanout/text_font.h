@@ -2,6 +2,8 @@
 // shapes of code page 437.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <array>
 #include <cstdint>
 

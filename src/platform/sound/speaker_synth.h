@@ -17,6 +17,8 @@
 // machine time T0 and plays L behind the game gives Change(when - T0 + L).
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>

@@ -2,6 +2,8 @@
 // it comes, with the header's sizes filled in when the file is closed.
 #pragma once
 
+#include "platform/host_side.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
