@@ -6,12 +6,14 @@
 # make test-clang       every test built with clang
 # make test-determinism the same input gives the same trace from every build
 # make fuzz             the fuzz targets, FUZZ_SECONDS each (clang)
+# make deb              the Debian package fudbal_<version>_<arch>.deb, checked by lintian
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ASAN_BUILD ?= build-asan
 CLANG_BUILD ?= build-clang
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD ?= build-deb
 # Minutes of play for each of the soak's 16 runs, and the least number of
 # matches they must add up to.
 SOAK_MINUTES ?= 25
@@ -32,7 +34,7 @@ SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_lea
 PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
            libbenchmark-dev xvfb xauth xdotool x11-apps sox clang libclang-rt-dev llvm
 
-.PHONY: run test deps build clean asan-build clang-build test-sanitize test-clang test-determinism fuzz
+.PHONY: run test deps build clean asan-build clang-build test-sanitize test-clang test-determinism fuzz deb
 
 deps:
 	@missing=""; \
@@ -93,6 +95,23 @@ fuzz: deps
 	  -DFUDBAL_TESTS=OFF -DFUDBAL_BENCH=OFF; \
 	cmake --build $(FUZZ_BUILD) -j $(JOBS); \
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The package is built as a distribution builds it: optimised, with its
+# hardening flags, warnings reported but stopping nothing; installed under
+# /usr with the program among the games. lintian's errors fail the target.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev dpkg-dev file lintian
+deb: deps
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=OFF \
+	  -DFUDBAL_TESTS=OFF -DFUDBAL_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+	  -DFUDBAL_INSTALL_DATADIR=share/games/fudbal \
+	  -DCMAKE_C_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	set -e; version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(DEB_BUILD)/CMakeCache.txt); \
+	deb=fudbal_$${version}_$$(dpkg --print-architecture).deb; \
+	(cd $(DEB_BUILD) && cpack -G DEB) && mv $(DEB_BUILD)/$$deb . && lintian --fail-on error $$deb
 
 clean:
 	rm -rf $(BUILD)
