@@ -13,7 +13,7 @@
 namespace {
 
 using host_sdl::Blend;
-using host_sdl::Box;
+using scanout::Box;
 using host_sdl::PictureScaler;
 
 constexpr uint32_t kGuard = 0xA5A5A5u;

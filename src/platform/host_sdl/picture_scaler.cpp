@@ -40,7 +40,7 @@ void PictureScaler::ScaleRow(const uint32_t* source, uint32_t* out) const {
   }
 }
 
-void PictureScaler::Scale(const scanout::Picture& picture, Box box, uint32_t* image, int pitch) {
+void PictureScaler::Scale(const scanout::Picture& picture, scanout::Box box, uint32_t* image, int pitch) {
   if (picture.width <= 0 || picture.height <= 0 || box.width <= 0 || box.height <= 0) return;
   if (picture.pixels.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) return;
   const int sizes[4] = {picture.width, picture.height, box.width, box.height};

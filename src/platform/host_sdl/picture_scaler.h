@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host_sdl/picture_fit.h"
+#include "platform/scanout/picture_fit.h"
 #include "platform/scanout/scanout.h"
 
 namespace host_sdl {
@@ -21,7 +21,7 @@ class PictureScaler {
   // direction where the box is at least as large as the picture every
   // picture pixel becomes a sharp block; where it is smaller, neighbouring
   // pixels are blended, so that dropped columns do not tear the letters.
-  void Scale(const scanout::Picture& picture, Box box, uint32_t* image, int pitch);
+  void Scale(const scanout::Picture& picture, scanout::Box box, uint32_t* image, int pitch);
 
  private:
   // Where one output column (or row) takes its colour from: `weight`

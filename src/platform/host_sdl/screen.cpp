@@ -58,7 +58,7 @@ bool Screen::Open(const ScreenOptions& options, std::string& error) {
     maxWidth = usable.w;
     maxHeight = usable.h;
   }
-  const Box size = WindowForScale(options.scale, maxWidth, maxHeight);
+  const scanout::Box size = scanout::WindowForScale(options.scale, maxWidth, maxHeight);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("fudbal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
@@ -66,7 +66,7 @@ bool Screen::Open(const ScreenOptions& options, std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
+  SDL_SetWindowMinimumSize(window_, scanout::kBaseWidth, scanout::kBaseHeight);
   windowId_ = SDL_GetWindowID(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   // Without a graphics card the picture is enlarged by hand, unless a
@@ -136,7 +136,7 @@ void Screen::PresentInWindowSurface() {
   // A new surface after every change of the window's size.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format == nullptr) return;
-  const Box box = FitPicture(surface->w, surface->h, options_.integerScale);
+  const scanout::Box box = scanout::FitPicture(surface->w, surface->h, options_.integerScale);
   // The black bars.
   const SDL_Rect bars[4] = {{0, 0, surface->w, box.y},
                             {0, box.y + box.height, surface->w, surface->h - box.y - box.height},
@@ -165,7 +165,7 @@ void Screen::PresentInWindowSurface() {
 void Screen::PresentThroughRenderer() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const Box box = FitPicture(width, height, options_.integerScale);
+  const scanout::Box box = scanout::FitPicture(width, height, options_.integerScale);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_ != nullptr) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_sdl/picture_fit.h"
+#include "platform/scanout/picture_fit.h"
 #include "platform/host_sdl/picture_scaler.h"
 #include "platform/scanout/scanout.h"
 

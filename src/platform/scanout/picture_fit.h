@@ -1,12 +1,12 @@
-// Where the monitor's picture goes in the window. A PC monitor showed every
-// mode (320 x 200, the 640 x 400 text screen, Hercules 720 x 348) on the
-// same 4:3 glass, so the picture is always 4:3, whatever its pixel count,
-// centred with black bars around it.
+// Where the monitor's picture goes in a window or on a page. A PC monitor
+// showed every mode (320 x 200, the 640 x 400 text screen, Hercules
+// 720 x 348) on the same 4:3 glass, so the picture is always 4:3, whatever
+// its pixel count, centred with black bars around it.
 #pragma once
 
 #include "platform/host_side.h"
 
-namespace host_sdl {
+namespace scanout {
 
 // The 4:3 picture at scale 1.
 constexpr int kBaseWidth = 320, kBaseHeight = 240;
@@ -25,4 +25,4 @@ Box FitPicture(int width, int height, bool wholeNumbers);
 // that does.
 Box WindowForScale(int scale, int maxWidth, int maxHeight);
 
-}  // namespace host_sdl
+}  // namespace scanout

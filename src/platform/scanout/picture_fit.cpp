@@ -1,8 +1,8 @@
-#include "platform/host_sdl/picture_fit.h"
+#include "platform/scanout/picture_fit.h"
 
 #include <algorithm>
 
-namespace host_sdl {
+namespace scanout {
 
 Box FitPicture(int width, int height, bool wholeNumbers) {
   if (width <= 0 || height <= 0) return {};
@@ -34,4 +34,4 @@ Box WindowForScale(int scale, int maxWidth, int maxHeight) {
   return {0, 0, k * kBaseWidth, k * kBaseHeight};
 }
 
-}  // namespace host_sdl
+}  // namespace scanout
