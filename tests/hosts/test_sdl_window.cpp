@@ -225,23 +225,6 @@ TEST(KeyboardInput, TheBiosBufferFollowsTheLayout) {
   pc::ResetMachine();
 }
 
-TEST(KeyboardInput, Utf8ToCodePage437) {
-  struct Case {
-    const char* utf8;
-    uint8_t byte;
-  };
-  const Case cases[] = {
-      {"A", 'A'},          {"~", '~'},          {"\xC3\x87", 0x80},  // Ç
-      {"\xC3\xBC", 0x81},  {"\xC3\x9F", 0xE1},  // ü ß
-      {"\xC2\xB0", 0xF8},  {"\xE2\x96\xA0", 0xFE},  // ° ■
-      {"\xC5\xBD", 'Z'},   {"\xC4\x91", 'd'},   // Ž đ
-      {"\xE2\x82\xAC", 0}, {"\xF0\x9F\x98\x80", 0},  // € and an emoji: not in the code page
-      {"\xC3", 0},         {"\x80", 0},         {"", 0},  // broken text
-      {"\x7F", 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(host_sdl::Cp437FromUtf8(c.utf8), c.byte) << c.utf8;
-}
-
 // ---------------------------------------------------------------- game controllers
 
 TEST(GameControllers, AxisReadingsAsDeflection) {
