@@ -1,25 +1,18 @@
 // The speaker on the sound card: 44100 Hz mono, rendered in the audio
-// callback from the tone changes the game makes, each at its own moment.
-//
-// Machine time reaches the card a fixed delay late: the callback renders the
-// moments up to a little before its own present, so a change the game has
-// just made is always in the queue by the time its moment is rendered. The
-// card's clock and the computer's drift apart over an hour; the mapping
-// follows the computer's clock in small steps, never by a jump that could be
-// heard.
+// callback from the tone changes the game makes, each at its own moment,
+// a fixed delay behind the callback's present (sound::LiveSpeaker).
 #pragma once
 
 #include "platform/host_side.h"
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 
 #include "platform/host_sdl/real_clock.h"
 #include "platform/pc/machine.h"
-#include "platform/sound/speaker_synth.h"
+#include "platform/sound/live_speaker.h"
 
 namespace host_sdl {
 
@@ -58,16 +51,8 @@ class SpeakerOutput {
   SDL_AudioDeviceID device_ = 0;
   int bufferSamples_ = 0;
   const RealClock* clock_ = nullptr;
-  sound::ToneQueue changes_;  // game's thread -> audio thread, in machine time
-
-  // The audio thread's own: the synthesiser on its sample clock, and the
-  // offset from machine time to that clock.
-  std::optional<sound::SpeakerSynth> synth_;
+  std::optional<sound::LiveSpeaker> live_;
   pc::Clock delay_ = 0;
-  bool placed_ = false;
-  double offset_ = 0;
-  double error_ = 0;  // the offset's error, smoothed
-  pc::Clock lastMapped_ = 0;
 };
 
 }  // namespace host_sdl
