@@ -29,7 +29,6 @@
 #include "platform/run/run_options.h"
 #include "platform/host_sdl/game_controllers.h"
 #include "platform/host_sdl/keyboard_input.h"
-#include "platform/host_sdl/real_clock.h"
 #include "platform/host_sdl/sdl_host.h"
 #include "platform/pc/machine.h"
 #include "platform/scanout/picture_fit.h"
@@ -43,37 +42,6 @@ using pc::InputEvent;
 using xvfb::Screenshot;
 using xvfb::Sh;
 using xvfb::Shell;
-
-// ---------------------------------------------------------------- real time
-
-TEST(RealClock, NanosecondsToClockPeriodsExactly) {
-  EXPECT_EQ(host_sdl::ClockFromNanoseconds(0), 0);
-  EXPECT_EQ(host_sdl::ClockFromNanoseconds(1000000000), pc::kPitHz);
-  EXPECT_EQ(host_sdl::ClockFromNanoseconds(999999999), pc::kPitHz - 1);
-  EXPECT_EQ(host_sdl::ClockFromNanoseconds(838), 0);  // one period is 838.1 ns
-  EXPECT_EQ(host_sdl::ClockFromNanoseconds(839), 1);
-  // A year of running, against 128-bit arithmetic.
-  const int64_t year = 365LL * 24 * 3600 * 1000000000 + 123456789;
-  EXPECT_EQ(host_sdl::ClockFromNanoseconds(year),
-            static_cast<pc::Clock>(static_cast<__int128>(year) * pc::kPitHz / 1000000000));
-}
-
-TEST(RealClock, InputIsDueAtTheNextWholeMillisecond) {
-  // Over several seconds of arrival times, one clock period apart near the
-  // millisecond marks: the due time lies after the arrival, on the first
-  // whole millisecond after it, and reads back from a recording's whole
-  // milliseconds to the same machine time.
-  for (int64_t ms = 0; ms < 5000; ++ms) {
-    const pc::Clock mark = pc::MsToClock(ms);
-    for (pc::Clock arrival = std::max<pc::Clock>(0, mark - 2); arrival <= mark + 2; ++arrival) {
-      const pc::Clock due = host_sdl::DueAfter(arrival);
-      ASSERT_GT(due, arrival) << arrival;
-      const int64_t dueMs = run::ClockToWholeMs(due);
-      ASSERT_EQ(pc::MsToClock(dueMs), due) << arrival;
-      ASSERT_LE(pc::MsToClock(dueMs - 1), arrival) << arrival;
-    }
-  }
-}
 
 // ---------------------------------------------------------------- the keyboard
 

@@ -12,7 +12,7 @@
 #include "platform/run/run_session.h"
 #include "platform/host_sdl/game_controllers.h"
 #include "platform/host_sdl/keyboard_input.h"
-#include "platform/host_sdl/real_clock.h"
+#include "platform/run/real_clock.h"
 #include "platform/host_sdl/screen.h"
 #include "platform/host_sdl/speaker_output.h"
 #include "platform/pc/machine.h"
@@ -42,7 +42,7 @@ void NoWindow(std::string reason) {
 
 class WindowedHost final : public pc::Host {
  public:
-  WindowedHost(run::RunSession& session, const RealClock& clock, Screen& screen, SpeakerOutput& speaker)
+  WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker)
       : session_(session), clock_(clock), screen_(screen), speaker_(speaker) {}
 
   pc::Clock Now() override { return clock_.Now(); }
@@ -70,7 +70,7 @@ class WindowedHost final : public pc::Host {
     } else if (wake - now >= kLookInterval) {
       // Woken early by any event: the machine polls, then sleeps again. A
       // wait that ran out saw no event come in all along.
-      const int ms = static_cast<int>(std::min<int64_t>(WholeMsIn(wake - now), 1000));
+      const int ms = static_cast<int>(std::min<int64_t>(run::WholeMsIn(wake - now), 1000));
       if (SDL_WaitEventTimeout(&pending_, ms) == 1) havePending_ = true;
       lastLook_ = Now();
     } else {
@@ -86,7 +86,7 @@ class WindowedHost final : public pc::Host {
     // Everything that came in since the last poll is due at the next whole
     // millisecond: after every item the machine has delivered, and written
     // to a recording at exactly that time.
-    due_ = DueAfter(std::max(Now(), pc::CurrentTime()));
+    due_ = run::DueAfter(std::max(Now(), pc::CurrentTime()));
     if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
     if (havePending_) {
       havePending_ = false;
@@ -96,8 +96,7 @@ class WindowedHost final : public pc::Host {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
     keyboard_.EndBatch();
     if (!closing_) controllers_.Flush(due_, batch_);
-    SpreadKeyEvents();
-    for (const pc::InputEvent& ev : batch_) session_.PostInput(ev);
+    session_.PostLiveBatch(batch_, due_);
     if (!closing_) session_.PostScriptInput(Now() + kScriptLead);
     PresentIfDue();
   }
@@ -116,24 +115,6 @@ class WindowedHost final : public pc::Host {
   pc::Clock EndTime() const { return closing_ ? std::min(quitDue_, pc::CurrentTime()) : pc::CurrentTime(); }
 
  private:
-  // A key pressed and let go between two polls would be set and cleared in
-  // one wait, and the game, which looks at its key flags between waits,
-  // would never see it held: each key event of a batch after the first is
-  // due a millisecond after the one before (an E0h prefix stays with its
-  // key), and what follows it keeps the order it came in.
-  void SpreadKeyEvents() {
-    pc::Clock due = due_;
-    bool seenKey = false, afterPrefix = false;
-    for (pc::InputEvent& ev : batch_) {
-      if (ev.kind == pc::InputEvent::Kind::ScanCode) {
-        if (seenKey && !afterPrefix) due = DueAfter(due);
-        seenKey = true;
-        afterPrefix = ev.code == 0xE0;
-      }
-      ev.due = std::max(ev.due, due);
-    }
-  }
-
   void CheckEnds() {
     // The setup screen counted by --exit-at-setup has been drawn by the
     // time the game waits; --max-ms counts real milliseconds here.
@@ -212,7 +193,7 @@ class WindowedHost final : public pc::Host {
   }
 
   run::RunSession& session_;
-  const RealClock& clock_;
+  const run::RealClock& clock_;
   Screen& screen_;
   SpeakerOutput& speaker_;
   KeyboardInput keyboard_;
@@ -266,7 +247,7 @@ int RunWindowed(const run::RunOptions& options, void (*game)()) {
     SDL_StartTextInput();
 
     pc::ResetMachine();
-    const RealClock clock;
+    const run::RealClock clock;
     SpeakerOutput speaker;
     speaker.Start(clock, options.speakerFilter);  // no sound device: a silent run
     WindowedHost host(session, clock, screen, speaker);

@@ -4,7 +4,7 @@
 
 namespace host_sdl {
 
-bool SpeakerOutput::Start(const RealClock& clock, bool smallSpeaker) {
+bool SpeakerOutput::Start(const run::RealClock& clock, bool smallSpeaker) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   clock_ = &clock;
   SDL_AudioSpec want{};

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/host_sdl/real_clock.h"
+#include "platform/run/real_clock.h"
 #include "platform/pc/machine.h"
 #include "platform/sound/live_speaker.h"
 
@@ -32,7 +32,7 @@ class SpeakerOutput {
 
   // Opens the default sound device and starts it. False when there is none:
   // the run goes on silent.
-  bool Start(const RealClock& clock, bool smallSpeaker);
+  bool Start(const run::RealClock& clock, bool smallSpeaker);
   bool Playing() const { return device_ != 0; }
   // The game's thread: the speaker changes at `when`.
   void Change(pc::Clock when, uint16_t hz);
@@ -50,7 +50,7 @@ class SpeakerOutput {
 
   SDL_AudioDeviceID device_ = 0;
   int bufferSamples_ = 0;
-  const RealClock* clock_ = nullptr;
+  const run::RealClock* clock_ = nullptr;
   std::optional<sound::LiveSpeaker> live_;
   pc::Clock delay_ = 0;
 };

@@ -1,6 +1,10 @@
 #include "platform/run/run_session.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/run/key_names.h"
+#include "platform/run/real_clock.h"
 
 namespace run {
 
@@ -28,6 +32,19 @@ void RunSession::PostScriptInput(pc::Clock now) {
 void RunSession::PostInput(const pc::InputEvent& event) {
   recorder_.Add(event);
   pc::PostInput(event);
+}
+
+void RunSession::PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due) {
+  bool seenKey = false, afterPrefix = false;
+  for (pc::InputEvent& ev : batch) {
+    if (ev.kind == pc::InputEvent::Kind::ScanCode) {
+      if (seenKey && !afterPrefix) due = DueAfter(due);
+      seenKey = true;
+      afterPrefix = ev.code == keys::kExtendedPrefix;
+    }
+    ev.due = std::max(ev.due, due);
+    PostInput(ev);
+  }
 }
 
 void RunSession::SpeakerChanged(pc::Clock when, uint16_t hz) {

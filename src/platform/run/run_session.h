@@ -40,6 +40,13 @@ class RunSession {
   // For a recording that plays back exactly, give it a due time at a whole
   // millisecond (pc::MsToClock).
   void PostInput(const pc::InputEvent& event);
+  // What a live host gathered between two polls, all due at `due`, posted
+  // in order. A key pressed and let go between two polls would be set and
+  // cleared in one wait, and the game, which looks at its key flags
+  // between waits, would never see it held: each key event after the first
+  // is due a millisecond after the one before (an E0h prefix stays with its
+  // key), and what follows it keeps the order it came in.
+  void PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due);
 
   // ---- monitor
   bool Tracing() const { return trace_.IsOpen(); }

@@ -9,7 +9,7 @@
 
 #include "platform/pc/machine.h"
 
-namespace host_sdl {
+namespace run {
 
 // Whole clock periods in `ns` nanoseconds (>= 0), rounded down, exactly:
 // the seconds and the rest are converted apart so that nothing overflows in
@@ -51,4 +51,4 @@ class RealClock {
   std::chrono::steady_clock::time_point start_;
 };
 
-}  // namespace host_sdl
+}  // namespace run
