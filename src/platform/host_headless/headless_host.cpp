@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "platform/run/png_writer.h"
 #include "platform/run/run_session.h"
+#include "platform/run/snapshot_plan.h"
 #include "platform/pc/machine.h"
 #include "platform/scanout/scanout.h"
 
@@ -17,9 +17,8 @@ namespace {
 
 class HeadlessHost final : public pc::Host {
  public:
-  HeadlessHost(run::RunSession& session, const run::RunOptions& options) : session_(session), options_(options) {
-    for (int64_t ms : options.snapAtMs) snapAt_.push_back(pc::MsToClock(ms));
-  }
+  HeadlessHost(run::RunSession& session, const run::RunOptions& options)
+      : session_(session), options_(options), snapshots_(options) {}
 
   pc::Clock Now() override { return now_; }
 
@@ -49,8 +48,7 @@ class HeadlessHost final : public pc::Host {
   void ScreenBegins(std::string_view name) override { session_.ScreenBegins(name); }
 
   void FrameDrawn() override {
-    ++frames_;
-    if (options_.snapEvery > 0 && frames_ % options_.snapEvery == 0) Snapshot();
+    if (snapshots_.FrameDrawn()) Snapshot();
   }
 
  private:
@@ -58,27 +56,14 @@ class HeadlessHost final : public pc::Host {
     if (session_.SetupLimitReached()) throw pc::ProgramExit{0};
   }
 
-  // The screen does not change while the game sleeps, so a snapshot due
-  // before the wake-up is the screen as it stands.
   void SnapUntil(pc::Clock t) {
-    while (nextSnapAt_ < snapAt_.size() && snapAt_[nextSnapAt_] <= t) {
-      ++nextSnapAt_;
-      Snapshot();
-    }
+    while (snapshots_.TakeDueBy(t)) Snapshot();
   }
 
-  // DIR/000123.png by the number of frames drawn; a second snapshot at the
-  // same frame (a screen that changes without drawing frames, or two times
-  // between the same frames) gets -2, -3, ... so that none is lost.
+  // DIR/000123.png, named by the plan.
   void Snapshot() {
     scanout::ScanOut(pc::Video(), picture_, options_.hercules);
-    char name[40];
-    int taken = ++taken_[frames_];
-    if (taken == 1) {
-      std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(frames_));
-    } else {
-      std::snprintf(name, sizeof name, "%06lld-%d.png", static_cast<long long>(frames_), taken);
-    }
+    const std::string name = snapshots_.NextName();
     std::string error;
     if (!run::WritePng((std::filesystem::path(options_.snapDir) / name).string(), picture_, error)) {
       if (!snapFailed_) session_.OutputFailed(error);
@@ -89,10 +74,7 @@ class HeadlessHost final : public pc::Host {
   run::RunSession& session_;
   const run::RunOptions& options_;
   pc::Clock now_ = 0;
-  int64_t frames_ = 0;
-  std::vector<pc::Clock> snapAt_;
-  std::size_t nextSnapAt_ = 0;
-  std::map<int64_t, int> taken_;
+  run::SnapshotPlan snapshots_;
   scanout::Picture picture_;
   bool snapFailed_ = false;
 };
