@@ -19,6 +19,8 @@ DEB_BUILD ?= build-deb
 SOAK_MINUTES ?= 25
 SOAK_MATCHES ?= 200
 FUZZ_SECONDS ?= 60
+# Warnings stop these builds (a plain cmake build only reports them).
+WERROR ?= ON
 # The checks stop a program at its first report.
 SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
                UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
@@ -56,7 +58,7 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DFUDBAL_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -66,7 +68,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan-build: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DFUDBAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DFUDBAL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DFUDBAL_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-sanitize: asan-build
@@ -75,7 +77,7 @@ test-sanitize: asan-build
 	tests/soak/run_soak.sh $(ASAN_BUILD) $(SOAK_MINUTES) $(SOAK_MATCHES)
 
 clang-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=$(WERROR)
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 
 test-clang: clang-build
@@ -91,7 +93,7 @@ test-determinism: build asan-build clang-build
 fuzz: deps
 	@if [ ! -x tests/fuzz/run_fuzzers.sh ]; then echo "no fuzz targets (tests/fuzz/run_fuzzers.sh)"; exit 0; fi; \
 	set -e; \
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DFUDBAL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DFUDBAL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUDBAL_WERROR=$(WERROR) \
 	  -DFUDBAL_TESTS=OFF -DFUDBAL_BENCH=OFF; \
 	cmake --build $(FUZZ_BUILD) -j $(JOBS); \
 	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
