@@ -14,6 +14,7 @@
 
 #include "match/kickoff.h"
 #include "match/match_state.h"
+#include "play/pitch.h"
 #include "play/play_step.h"
 
 namespace {
@@ -52,7 +53,7 @@ void SteerSide(int16_t s, uint32_t frame) {
   const double len = (sx != 0 && sy != 0) ? 0.71 : 1;
   m.moveX[s] = sx * len;
   m.moveY[s] = sy * len;
-  const bool atBall = dx * dx + dy * dy < 1.2;
+  const bool atBall = dx * dx + dy * dy < kReach2;
   const uint32_t phase = frame + (s > 0 ? 0u : 5u);
   if (atBall && phase % 3 == 0) {
     // Towards the goal he attacks, and away from a touch line he stands near.
@@ -70,8 +71,7 @@ void SteerSide(int16_t s, uint32_t frame) {
     }
     const int16_t awarded =
         Sign(m.throwInSide + m.cornerSide + m.goalKickSide + m.freeKickSide + m.penaltySide);
-    const bool restart = m.throwInSide || m.cornerSide || m.goalKickSide || m.freeKickSide || m.penaltySide;
-    if (!atBall && !restart && phase % 17 == 0) m.liftHold[s] = 3;
+    if (!atBall && !RestartPending() && phase % 17 == 0) m.liftHold[s] = 3;
     // Far from his own side's restart: a tap hands the ball to a nearer one.
     if (awarded == s && dx * dx + dy * dy > 100 && phase % 10 == 0) m.kickHold[s] = 1;
   }
@@ -102,9 +102,7 @@ void BM_PlayStep(benchmark::State& state) {
       PlaceForKickoff(static_cast<int16_t>(-match.goalSide));  // the side that conceded kicks off
       match.goalSide = 0;
     }
-    const bool pending =
-        match.throwInSide || match.cornerSide || match.goalKickSide || match.freeKickSide || match.penaltySide;
-    pendingFrames = pending ? pendingFrames + 1 : 0;
+    pendingFrames = RestartPending() ? pendingFrames + 1 : 0;
     if (pendingFrames > 300) {
       ++stalls;
       pendingFrames = 0;

@@ -9,16 +9,13 @@
 #include <cstdlib>
 
 #include "match/match_state.h"
+#include "play/pitch.h"
 
 namespace {
 
 // tan^2(22.5 degrees) to four places: each sector is 45 degrees wide,
 // centred on an axis or a diagonal.
 constexpr double kSectorBorder = 0.1716;
-
-// Reach of the ball (squared) and the highest ball the computer plays.
-constexpr double kPlayReach = 1.2;
-constexpr double kPlayableHeight = 1.6;
 
 // A cell above this holds nobody: squared distances on a pitch of 90 x 46
 // units stay far below it.
@@ -53,12 +50,11 @@ double SquaredDistanceToLiveBall(int16_t p) {
 // goal-side (a ball lying between the goalkeeper and his goal line), the
 // nearest of all goes, so that the side always steers somebody.
 int16_t ChooseChaser() {
-  const double goalBall =
-      (match.liveBallX - 45) * (match.liveBallX - 45) + match.liveBallY * match.liveBallY;
+  const double goalBall = OwnGoalDist2(-1, match.liveBallX, match.liveBallY);
   double best = 9999999.0;
   int16_t chaser = 0;
   for (int16_t i = -1; i >= -11; --i) {
-    const double fromGoal = (match.playerX[i] - 45) * (match.playerX[i] - 45) + match.playerY[i] * match.playerY[i];
+    const double fromGoal = OwnGoalDist2(-1, match.playerX[i], match.playerY[i]);
     if (fromGoal < goalBall) {
       const double e = SquaredDistanceToLiveBall(i);
       if (e < best) {
@@ -100,7 +96,7 @@ void SmoothOuterSectors(const SectorGrid<double>& raw, SectorGrid<double>& w) {
 // The shot rule aims at the attacked goal line; a footballer more than half
 // a unit beyond it has no meaningful distance left, so he counts as on it.
 int16_t DistanceToAttackedGoalLine(double px) {
-  const auto n = static_cast<int16_t>(std::lround(px + 45));
+  const auto n = static_cast<int16_t>(std::lround(px + kGoalLineX));
   return n < 0 ? int16_t{0} : n;
 }
 
@@ -119,7 +115,7 @@ void PlayComputerSide() {
   const int16_t c = match.controlled[-1];
   const double d = SquaredDistanceToLiveBall(c);
 
-  if (d > kPlayReach || (match.liveBallZ > kPlayableHeight && match.throwInSide >= 0)) {
+  if (d > kReach2 || (match.liveBallZ > kReachHeight && match.throwInSide >= 0)) {
     const int16_t chaser = ChooseChaser();
     match.controlled[-1] = chaser;
     match.moveX[-1] = match.liveBallX - match.playerX[chaser];
@@ -172,7 +168,7 @@ void PlayComputerSide() {
 void ChooseComputerMove(double px, double py) {
   const int16_t skill = match.computerSkill;
   const bool ownThrowIn = match.throwInSide < 0;
-  const Sector goal = SectorOf(-45 - px, -py);
+  const Sector goal = SectorOf(-kGoalLineX - px, -py);
 
   int16_t best = 99;
   match.moveX[-1] = 0;
@@ -180,9 +176,9 @@ void ChooseComputerMove(double px, double py) {
   double passDist = 0;
 
   for (int16_t i = -1; i <= 1; ++i) {
-    if (!(std::abs(px + i) < 45)) continue;
+    if (!(std::abs(px + i) < kGoalLineX)) continue;
     for (int16_t j = -1; j <= 1; ++j) {
-      if (!(std::abs(py + j) < 23) && !ownThrowIn) continue;
+      if (!(std::abs(py + j) < kTouchLineY) && !ownThrowIn) continue;
       const int16_t score = DirectionScore(i, j, goal);
 
       if (match.oppNear[i][j] > kDribbleRoom && score < best && !ownThrowIn) {
@@ -215,13 +211,13 @@ void ChooseComputerMove(double px, double py) {
   struct Target {
     double ty, ay;
   };
-  constexpr Target kTargets[3] = {{0, 0}, {-6, -5}, {6, 5}};
+  constexpr Target kTargets[3] = {{0, 0}, {-kGoalPostY, -5}, {kGoalPostY, 5}};
   for (const Target& t : kTargets) {
-    const Sector s = SectorOf(-45 - px, t.ty - py);
+    const Sector s = SectorOf(-kGoalLineX - px, t.ty - py);
     const bool shoot = match.oppNear[s.sx][s.sy] > kNobodyThere ||
                        (match.oppRaw[s.sx][s.sy] > kNobodyThere && Random(n) == 0);
     if (shoot) {
-      match.moveX[-1] = -45 - px;
+      match.moveX[-1] = -kGoalLineX - px;
       match.moveY[-1] = t.ay - py;
       match.kickHold[-1] = static_cast<int16_t>(skill + n / 2 + Random(4));
       match.liftHold[-1] = 10;
@@ -229,12 +225,12 @@ void ChooseComputerMove(double px, double py) {
   }
 
   // Set pieces of side -1, each replacing everything before it.
-  if (match.freeKickSide < 0 && px < -20 && std::abs(-45 - px) > std::abs(py)) {
-    match.moveX[-1] = (-45 - px) + Jitter(3);
+  if (match.freeKickSide < 0 && px < -20 && std::abs(-kGoalLineX - px) > std::abs(py)) {
+    match.moveX[-1] = (-kGoalLineX - px) + Jitter(3);
     if (Sign(match.playerY[1]) == Sign(py)) {
       // The goalkeeper stands on the kicker's side: aim at the far half.
       match.moveY[-1] = -py - SignNonZero(py) * std::sqrt(static_cast<double>(Random(36)));
-      const auto m = static_cast<int16_t>(std::lround(3 * (px + 45)));
+      const auto m = static_cast<int16_t>(std::lround(3 * (px + kGoalLineX)));
       match.kickHold[-1] = static_cast<int16_t>(skill + m / 5 + Random(4));
       match.liftHold[-1] = static_cast<int16_t>(Jitter(3) + 10);
     } else {

@@ -9,6 +9,7 @@
 #include "match/timer_tick.h"
 #include "match/trace.h"
 #include "platform/pc/pc.h"
+#include "play/pitch.h"
 #include "play/play_step.h"
 
 namespace {
@@ -80,8 +81,7 @@ void QueueFigureAt(int16_t p, double x, double y, int16_t pose) {
 
 void WatchBallNearGoal(int16_t side) {
   MatchState& m = match;
-  const double dx = m.playerX[side] + 45.0 * side;
-  if (m.playerY[side] * m.playerY[side] + dx * dx < kKeeperWatchRadius2) {
+  if (OwnGoalDist2(side, m.playerX[side], m.playerY[side]) < kKeeperWatchRadius2) {
     m.faceX[side] = Sign(m.ballX - m.playerX[side]);
     m.faceY[side] = Sign(m.ballY - m.playerY[side]);
   }

@@ -3,35 +3,27 @@
 #include <cstdlib>
 
 #include "match/match_state.h"
+#include "play/pitch.h"
 #include "play/play_step.h"
 
 namespace {
 
-constexpr double kBallReach = 1.2;  // squared, from the live ball
-constexpr double kPlayableHeight = 1.6;
-constexpr double kGroundLimit = 0.2;
 constexpr int16_t kGoalKickStrength = 30;
 constexpr int16_t kKickStrength = 12;
 constexpr int16_t kLiftLimit = 33;
-constexpr double kFoulReach = 1.2;  // squared, between the two steered footballers
-constexpr double kPenaltyAreaDepth = 29;
-constexpr double kPenaltyAreaHalfWidth = 11;
 constexpr double kPenaltySpot = 34;
 constexpr double kNearestStart = 9999999;
 constexpr double kDirectionalStart = 999999;
 constexpr int kFoulKey = 0x21;  // F
 
-double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
-
 bool AtTheBall(int16_t f, int16_t o) {
   const MatchState& m = match;
   // Without a steered footballer the side has nobody at the ball.
   if (f == 0) return false;
-  if (Dist2(m.liveBallX, m.liveBallY, m.prevPlayerX[f], m.prevPlayerY[f]) >= kBallReach) return false;
-  if (m.liveBallZ >= kPlayableHeight) return false;
+  if (Dist2(m.liveBallX, m.liveBallY, m.prevPlayerX[f], m.prevPlayerY[f]) >= kReach2) return false;
+  if (m.liveBallZ >= kReachHeight) return false;
   // A restart of the other side's keeps him off the ball; his own is how he takes it.
-  return m.freeKickSide != o && m.penaltySide != o && m.cornerSide != o && m.throwInSide != o &&
-         m.goalKickSide != o;
+  return !RestartAwardedTo(o);
 }
 
 void Carry(int16_t s, int16_t f, int16_t o) {
@@ -102,7 +94,7 @@ void Foul(int16_t s, int16_t q, int16_t o) {
   for (int16_t* restart : {&m.throwInSide, &m.cornerSide, &m.goalKickSide, &m.freeKickSide, &m.penaltySide})
     if (*restart == s) *restart = 0;
   // Judged by where the ball is, not where the foul happened.
-  if (s * m.liveBallX < -kPenaltyAreaDepth && std::fabs(m.liveBallY) < kPenaltyAreaHalfWidth) {
+  if (s * m.liveBallX < -kPenaltyAreaX && std::fabs(m.liveBallY) < kPenaltyAreaY) {
     m.liveBallX = -kPenaltySpot * s;
     m.liveBallY = 0;
     m.liveBallZ = 0;
@@ -119,11 +111,11 @@ void Foul(int16_t s, int16_t q, int16_t o) {
 // own goal than the ball is, so the side can defend from behind the ball.
 void SwitchToNearestGoalSide(int16_t s) {
   MatchState& m = match;
-  const double ballToGoal = (45.0 * s + m.liveBallX) * (45.0 * s + m.liveBallX) + m.liveBallY * m.liveBallY;
+  const double ballToGoal = OwnGoalDist2(s, m.liveBallX, m.liveBallY);
   double best = kNearestStart;
   for (int n = 1; n <= 11; ++n) {
     const int16_t p = static_cast<int16_t>(n * s);
-    const double toGoal = (m.playerX[p] + 45.0 * s) * (m.playerX[p] + 45.0 * s) + m.playerY[p] * m.playerY[p];
+    const double toGoal = OwnGoalDist2(s, m.playerX[p], m.playerY[p]);
     if (!(toGoal < ballToGoal)) continue;
     const double d2 = Dist2(m.playerX[p], m.playerY[p], m.liveBallX, m.liveBallY);
     if (d2 < best) {
@@ -180,7 +172,7 @@ void ControlledTurn(int16_t s) {
 
   if (AtTheBall(f, o)) {
     if (m.kickHold[s] == 0) {
-      if (m.liveBallZ < kGroundLimit || std::abs(f) == 1 || m.throwInSide == s)
+      if (m.liveBallZ < kGroundHeight || std::abs(f) == 1 || m.throwInSide == s)
         Carry(s, f, o);
       else
         Deflect(s, f);
@@ -194,7 +186,7 @@ void ControlledTurn(int16_t s) {
   if (m.kickHold[s] > 0) {
     m.kickHold[s] = 0;
     const int16_t q = m.controlled[o];
-    if (Dist2(m.playerX[q], m.playerY[q], m.playerX[f], m.playerY[f]) < kFoulReach || m.KeyDown[kFoulKey] != 0)
+    if (Dist2(m.playerX[q], m.playerY[q], m.playerX[f], m.playerY[f]) < kReach2 || m.KeyDown[kFoulKey] != 0)
       Foul(s, q, o);
     else
       SwitchToNearestGoalSide(s);

@@ -4,25 +4,21 @@
 
 #include "match/match_state.h"
 #include "platform/pc/pc.h"
+#include "play/pitch.h"
 #include "play/play_step.h"
 
 namespace {
 
-constexpr double kBodyReach = 1.2;        // squared
-constexpr double kKeeperBodyReach = 6.1;  // squared
 constexpr double kBodyBox = 2;
 constexpr double kBodyBoxHeight = 1.8;
 constexpr double kHighestStop = 1.55;
-constexpr double kGroundLimit = 0.2;
+constexpr double kSettleSpeed = 0.2;  // a ball on the ground rising slower than this rolls
 constexpr double kBounce = 0.9;
 constexpr double kGoalLineGuard = 0.0001;
 constexpr double kCrossbar = 2;
-constexpr double kHalfGoalWidth = 6;
-constexpr double kGoalLine = 45;
-constexpr double kTouchLine = 23;
 constexpr double kThrowInY = 23.5;
 constexpr double kThrowInHeight = 1.59;
-constexpr double kGoalKickX = 40, kGoalKickY = 8;
+constexpr double kGoalKickY = 8;
 constexpr double kCornerX = 44, kCornerY = 22.9;
 constexpr uint16_t kWhistleHz = 3000;
 constexpr int kMaxSubSteps = 40;  // the size of the damping tables
@@ -53,9 +49,7 @@ void StepBall() {
   int n = fastest < kMaxSubSteps ? static_cast<int>(fastest) : kMaxSubSteps;
   if (n < 1) n = 1;
   // While a restart or a goal waits, the ball lies where it went out.
-  if (m.cornerSide != 0 || m.throwInSide != 0 || m.goalSide != 0 || m.freeKickSide != 0 ||
-      m.penaltySide != 0 || m.goalKickSide != 0)
-    n = 0;
+  if (BallDead()) n = 0;
 
   for (int step = 0; step < n; ++step) {
     double nx = m.ballX, ny = m.ballY, nz = m.ballZ;
@@ -73,7 +67,7 @@ void StepBall() {
       const double dy = m.playerY[p] - m.ballY;
       if (std::fabs(dx) < kBodyBox && std::fabs(dy) < kBodyBox && std::fabs(m.ballZ) < kBodyBoxHeight) {
         const double d2 = dy * dy + dx * dx;
-        if (d2 < kBodyReach || (d2 < kKeeperBodyReach && std::abs(p) == 1)) {
+        if (d2 < kReach2 || (d2 < kKeeperReach2 && std::abs(p) == 1)) {
           const int16_t side = Sign(p);
           m.moveX[side] = 0;
           m.moveY[side] = 0;
@@ -91,22 +85,22 @@ void StepBall() {
       nz = 0;
       vz = std::fabs(vz) * kBounce;
     }
-    if (nz < kGroundLimit && std::fabs(vz) < kGroundLimit) {
+    if (nz < kGroundHeight && std::fabs(vz) < kSettleSpeed) {
       vx *= m.dampRoot08[n];
       vy *= m.dampRoot08[n];
       nz = 0;
       vz = 0;
     }
 
-    if (std::fabs(nx) > kGoalLine && m.cornerSide == 0 && m.goalKickSide == 0 && m.goalSide == 0) {
+    if (std::fabs(nx) > kGoalLineX && m.cornerSide == 0 && m.goalKickSide == 0 && m.goalSide == 0) {
       // Judge height and side where the ball meets the line, not where the
       // sub-step ends: the factor is how many times the remaining way to the
       // line fits into a frame's travel.
       const double crossingFactor =
-          std::fabs(m.ballVX / (std::fabs(std::fabs(m.ballX) - kGoalLine) + kGoalLineGuard)) + kGoalLineGuard;
+          std::fabs(m.ballVX / (std::fabs(std::fabs(m.ballX) - kGoalLineX) + kGoalLineGuard)) + kGoalLineGuard;
       const double zAt = m.ballZ + m.ballVZ / crossingFactor;
       const double yAt = m.ballY + m.ballVY / crossingFactor;
-      if (zAt <= kCrossbar && std::fabs(yAt) <= kHalfGoalWidth) {
+      if (zAt <= kCrossbar && std::fabs(yAt) <= kGoalPostY) {
         m.possessionSide = Sign(nx);
         m.goalSide = static_cast<int16_t>(-m.possessionSide);
         m.ballInFlight = false;
@@ -128,7 +122,7 @@ void StepBall() {
       }
     }
 
-    if (std::fabs(ny) > kTouchLine && m.throwInSide == 0) {
+    if (std::fabs(ny) > kTouchLineY && m.throwInSide == 0) {
       SetLiveBall(m.ballX, kThrowInY * SignNonZero(ny), kThrowInHeight);
       m.throwInSide = static_cast<int16_t>(-m.possessionSide);
       m.ballInFlight = false;
@@ -142,8 +136,7 @@ void StepBall() {
       vz = vz * m.dampRoot09[n] - 1.0 / n;
     }
 
-    if (m.cornerSide == 0 && m.goalKickSide == 0 && m.throwInSide == 0 && m.freeKickSide == 0 &&
-        m.penaltySide == 0) {
+    if (!RestartPending()) {
       m.clockRunning = true;
       m.restartFreeze = false;
       m.passDelay = -1;

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "match/match_state.h"
+#include "play/pitch.h"
 #include "play/play_step.h"
 
 namespace {
@@ -9,18 +10,10 @@ namespace {
 constexpr double kLookAhead = 5;          // frames of the ball's velocity
 constexpr double kComeOutDepth = 40;      // from the halfway line
 constexpr double kComeOutHalfWidth = 10;
-constexpr double kHighBall = 1.6;
 constexpr double kUnderHighBallX = 44.5;
 constexpr double kKeeperLine = 43;
 constexpr double kLineGuard = 0.1;
-constexpr double kPostsHalfWidth = 6;
-constexpr double kCatchReach = 6.1;  // squared
-constexpr double kCatchableHeight = 1.6;
-constexpr double kRunnerReach = 1.2;  // squared
-constexpr double kPitchHalfLength = 45, kPitchHalfWidth = 23;
 constexpr double kSearchStart = 999999;
-
-double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
 
 double Limit(double v, double limit) { return std::fabs(v) > limit ? limit * Sign(v) : v; }
 
@@ -32,26 +25,23 @@ void GoalkeeperTurn(int16_t s, int16_t f) {
   const int16_t o = static_cast<int16_t>(-s);
 
   if (f != k) {
-    const bool noStoppage = m.cornerSide == 0 && m.throwInSide == 0 && m.goalKickSide == 0 && m.goalSide == 0 &&
-                            m.freeKickSide == 0 && m.penaltySide == 0;
     if (-s * (m.ballX + kLookAhead * m.ballVX) > kComeOutDepth &&
-        std::fabs(m.ballY + kLookAhead * m.ballVY) < kComeOutHalfWidth && s * m.ballX < 0 && noStoppage) {
+        std::fabs(m.ballY + kLookAhead * m.ballVY) < kComeOutHalfWidth && s * m.ballX < 0 && !BallDead()) {
       m.targetX[k] = m.ballX;
       m.targetY[k] = m.ballY;
       // Under a high ball he keeps in front of his line and only follows it across.
-      if (m.ballZ > kHighBall) m.targetX[k] = Sign(m.ballX) * kUnderHighBallX;
+      if (m.ballZ > kReachHeight) m.targetX[k] = Sign(m.ballX) * kUnderHighBallX;
     } else {
       // The nearer the ball comes to a goal line, the further he covers its side of the goal.
       m.targetX[k] = -kKeeperLine * s;
-      m.targetY[k] = 2 * m.liveBallY / (std::fabs(kPitchHalfLength - std::fabs(m.liveBallX)) + kLineGuard);
-      if (std::fabs(m.targetY[k]) > kPostsHalfWidth) m.targetY[k] = kPostsHalfWidth * Sign(m.targetY[k]);
+      m.targetY[k] = 2 * m.liveBallY / (std::fabs(kGoalLineX - std::fabs(m.liveBallX)) + kLineGuard);
+      if (std::fabs(m.targetY[k]) > kGoalPostY) m.targetY[k] = kGoalPostY * Sign(m.targetY[k]);
     }
   }
 
-  if ((m.ballInFlight || o == m.possessionSide) && m.throwInSide == 0 && m.penaltySide == 0 && k != m.kickedBy &&
-      m.cornerSide == 0 && m.goalKickSide == 0 && m.goalSide == 0 && m.freeKickSide == 0 &&
-      Dist2(m.liveBallX, m.liveBallY, m.prevPlayerX[k], m.prevPlayerY[k]) < kCatchReach &&
-      m.liveBallZ < kCatchableHeight) {
+  if ((m.ballInFlight || o == m.possessionSide) && k != m.kickedBy && !BallDead() &&
+      Dist2(m.liveBallX, m.liveBallY, m.prevPlayerX[k], m.prevPlayerY[k]) < kKeeperReach2 &&
+      m.liveBallZ < kReachHeight) {
     m.newPossessionSide = s;
     m.fallen[k] = k;  // a diving catch: the movement puts him on the ball
     m.ballZ = 0;
@@ -64,9 +54,7 @@ void SupportRun(int16_t s, int16_t f) {
   const int16_t o = static_cast<int16_t>(-s);
   // The side that has the ball at its steered footballer's feet sends nobody.
   if (!(m.ballInFlight || o == m.possessionSide)) return;
-  if (m.throwInSide == o || m.cornerSide == o || m.penaltySide == o || m.goalKickSide == o || m.goalSide == o ||
-      m.freeKickSide == o)
-    return;
+  if (RestartAwardedTo(o) || m.goalSide == o) return;
 
   // The runner aims where the ball will be one frame on.
   const double aimX = m.liveBallX + m.ballVX;
@@ -86,9 +74,9 @@ void SupportRun(int16_t s, int16_t f) {
   }
   if (runner == 0) return;
 
-  m.targetX[runner] = Limit(aimX, kPitchHalfLength);
-  m.targetY[runner] = Limit(aimY, kPitchHalfWidth);
-  if (Dist2(m.liveBallX, m.liveBallY, m.prevPlayerX[runner], m.prevPlayerY[runner]) < kRunnerReach) {
+  m.targetX[runner] = Limit(aimX, kGoalLineX);
+  m.targetY[runner] = Limit(aimY, kTouchLineY);
+  if (Dist2(m.liveBallX, m.liveBallY, m.prevPlayerX[runner], m.prevPlayerY[runner]) < kReach2) {
     m.newPossessionSide = s;
     m.controlled[s] = runner;
   }

@@ -3,6 +3,7 @@
 
 #include "match/formation_table.h"
 #include "match/match_state.h"
+#include "play/pitch.h"
 #include "play/play_step.h"
 
 namespace {
@@ -86,7 +87,7 @@ void MoveReferee() {
     m.targetY[0] = -5;
   }
   if (m.cornerSide != 0) {
-    m.targetX[0] = m.liveBallX * 25 / 45;
+    m.targetX[0] = m.liveBallX * 25 / kGoalLineX;
     m.targetY[0] = -m.liveBallY * 10 / 26;
   }
   if (m.goalKickSide != 0) {

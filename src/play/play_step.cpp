@@ -1,13 +1,9 @@
 #include "play/play_step.h"
 
 #include "match/match_state.h"
+#include "play/pitch.h"
 
 namespace {
-
-bool RestartPending() {
-  return match.throwInSide != 0 || match.cornerSide != 0 || match.goalKickSide != 0 ||
-         match.freeKickSide != 0 || match.penaltySide != 0;
-}
 
 // One side's turn. The goalkeeper and the runner must see who was steered
 // before ControlledTurn switched, so f is taken here.

@@ -2,26 +2,18 @@
 #include <cstdlib>
 
 #include "match/match_state.h"
+#include "play/pitch.h"
 #include "play/play_step.h"
 
 namespace {
 
-constexpr double kSpotReach = 1.2;  // squared: the taker has reached the spot
 constexpr double kThrowInYFactor = 1.00001;
-constexpr double kPenaltyLine = 29;
-constexpr double kGoalLine = 45;
-constexpr double kFreeKickDistance = 81;  // squared
+constexpr double kKeepAway2 = 81;  // squared: the other side keeps 9 units from a free kick, goal kick or corner
 constexpr double kStepBackDistance = 100;  // squared
 constexpr double kWallOf2 = 15, kWallOf3 = 22;
 constexpr double kWallRadius = 9.5;
 constexpr double kWallSpacing = 1.0 / 6;  // radians between members
-constexpr double kGoalPostY = 6;
-constexpr double kGoalKickDistance = 81;
-constexpr double kGoalKickSpotX = 40, kPenaltyAreaEdgeX = 29;
 constexpr double kThrowInDistance = 9;
-constexpr double kCornerDistance = 81;
-
-double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
 
 void BallToSpot() {
   match.ballX = match.liveBallX;
@@ -34,7 +26,7 @@ void BallToSpot() {
 void FreeKickDefender(int16_t p, int16_t w, bool wallRoom, double& wallAngle, int& wallCount, int& wallSize) {
   MatchState& m = match;
   const double d2 = Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY);
-  if (d2 < kFreeKickDistance) m.setPieceReady = false;
+  if (d2 < kKeepAway2) m.setPieceReady = false;
   if (d2 < kStepBackDistance) {
     m.targetX[p] = m.prevPlayerX[p] + Sign(m.prevPlayerX[p] - m.liveBallX);
     m.targetY[p] = m.prevPlayerY[p] + Sign(m.prevPlayerY[p] - m.liveBallY);
@@ -64,7 +56,7 @@ void PlaceRestartTaker(int16_t s0, int16_t t) {
   MatchState& m = match;
   // The referee is never a taker.
   if (t == 0) return;
-  if (Dist2(m.liveBallX, m.liveBallY, m.prevPlayerX[t], m.prevPlayerY[t]) >= kSpotReach) return;
+  if (Dist2(m.liveBallX, m.liveBallY, m.prevPlayerX[t], m.prevPlayerY[t]) >= kReach2) return;
 
   if (m.freeKickSide != 0 || m.goalKickSide != 0 || m.penaltySide != 0) {
     // He stands one running direction behind the ball, to kick along it.
@@ -82,7 +74,7 @@ void PlaceRestartTaker(int16_t s0, int16_t t) {
   }
   if (m.cornerSide != 0) {
     BallToSpot();
-    m.targetY[t] = m.liveBallY * 24 / 23;  // just outside the touch line
+    m.targetY[t] = m.liveBallY * 24 / kTouchLineY;  // just outside the touch line
     m.targetX[t] = m.liveBallX - m.lastMoveX[s0] / 4;
   }
 }
@@ -107,11 +99,11 @@ void OrganiseRestart() {
 
   // A free kick on the goal line itself gets no wall: there is no room for
   // one between the ball and the goal.
-  const bool wallRoom = std::fabs(m.liveBallX) != kGoalLine;
+  const bool wallRoom = std::fabs(m.liveBallX) != kGoalLineX;
   double wallAngle = 0;
   if (m.freeKickSide != 0 && wallRoom)
     wallAngle = std::atan(((std::fabs(m.liveBallY) - kGoalPostY) * SignNonZero(m.liveBallY)) /
-                          (kGoalLine - std::fabs(m.liveBallX)));
+                          (kGoalLineX - std::fabs(m.liveBallX)));
   int wallCount = 0;
   int wallSize = 0;
   m.setPieceReady = true;
@@ -124,35 +116,35 @@ void OrganiseRestart() {
 
     if (const int16_t w = m.penaltySide; w != 0) {
       if (p == -w) {
-        m.targetX[p] = kGoalLine * w;  // on his goal line; his y is the goalkeeper's own
+        m.targetX[p] = kGoalLineX * w;  // on his goal line; his y is the goalkeeper's own
         if (m.prevPlayerX[p] != m.targetX[p]) m.setPieceReady = false;
       } else if (p != m.controlled[w]) {
-        if (w * m.targetX[p] > kPenaltyLine) m.targetX[p] = kPenaltyLine * w;
-        if (w * m.prevPlayerX[p] > kPenaltyLine) m.setPieceReady = false;
+        if (w * m.targetX[p] > kPenaltyAreaX) m.targetX[p] = kPenaltyAreaX * w;
+        if (w * m.prevPlayerX[p] > kPenaltyAreaX) m.setPieceReady = false;
       }
     }
 
     if (const int16_t w = m.freeKickSide; w != 0 && side == -w) FreeKickDefender(p, w, wallRoom, wallAngle, wallCount, wallSize);
 
     if (const int16_t w = m.goalKickSide; w != 0 && side == -w) {
-      if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kGoalKickDistance)
+      if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kKeepAway2)
         m.setPieceReady = false;
-      if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kGoalKickDistance)
-        m.targetX[p] = m.liveBallX / kGoalKickSpotX * kPenaltyAreaEdgeX;
+      if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kKeepAway2)
+        m.targetX[p] = m.liveBallX / kGoalKickX * kPenaltyAreaX;
     }
 
     if (const int16_t w = m.throwInSide; w != 0 && side == -w) {
       if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kThrowInDistance)
         m.setPieceReady = false;
       if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kThrowInDistance)
-        m.targetY[p] = m.targetY[p] / 23 * 19;
+        m.targetY[p] = m.targetY[p] / kTouchLineY * 19;
     }
 
     if (const int16_t w = m.cornerSide; w != 0 && side == -w) {
-      if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kCornerDistance)
+      if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kKeepAway2)
         m.setPieceReady = false;
-      if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kCornerDistance)
-        m.targetY[p] = m.targetY[p] / 23 * 13;
+      if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kKeepAway2)
+        m.targetY[p] = m.targetY[p] / kTouchLineY * 13;
     }
   }
 }

@@ -127,7 +127,7 @@ TEST_P(GoalLine, JudgedWhereTheBallMeetsTheLine) {
       EXPECT_EQ(match.cornerSide, 0);
       EXPECT_TRUE(match.ballInFlight);
       EXPECT_EQ(match.liveBallX, match.ballX);
-      EXPECT_EQ(std::fabs(match.ballX), 45);
+      EXPECT_EQ(std::fabs(match.ballX), kGoalLineX);
       break;
     case Out::Goal:
       EXPECT_EQ(match.goalSide, c.side);

@@ -20,7 +20,7 @@ class ComingOut : public PlayTest, public ::testing::WithParamInterface<ComeOutC
 TEST_P(ComingOut, WhenTheBallWillBeWithinFiveOfHisLine) {
   const ComeOutCase c = GetParam();
   const int16_t s = c.side;
-  const double x = -s * (45 - c.fromLine);
+  const double x = -s * (kGoalLineX - c.fromLine);
   Ball(x, 1, 0, -2.0 * s, 0, 0);
   GoalkeeperTurn(s, match.controlled[s]);
   if (c.comesOut) {
@@ -202,9 +202,9 @@ TEST_F(SupportRuns, TargetStaysOnThePitch) {
   SupportRun(1, 11);
   int16_t runner = 0;
   for (int n = 2; n <= 10; ++n)
-    if (match.targetX[n] == 45) runner = static_cast<int16_t>(n);
+    if (match.targetX[n] == kGoalLineX) runner = static_cast<int16_t>(n);
   ASSERT_NE(runner, 0);
-  EXPECT_EQ(match.targetY[runner], -23);
+  EXPECT_EQ(match.targetY[runner], -kTouchLineY);
 }
 
 TEST_F(SupportRuns, NobodyRunsForTheSidesOwnCarriedBallNorTheOtherSidesRestart) {

@@ -9,6 +9,7 @@
 
 #include "match/match_state.h"
 #include "platform/pc/machine.h"
+#include "play/pitch.h"
 #include "play/play_step.h"
 
 class PlayTest : public ::testing::Test {
@@ -59,10 +60,5 @@ class PlayTest : public ::testing::Test {
     match.prevBallZ = match.ballZ;
     match.kickedBy = 0;
     PlayStep();
-  }
-
-  static double Dist2(int p, double x, double y) {
-    const double dx = match.playerX[p] - x, dy = match.playerY[p] - y;
-    return dx * dx + dy * dy;
   }
 };

@@ -47,7 +47,7 @@ TEST_F(PlayStepTest, ShotIntoTheGoalIsAGoalWithAWhistleAndTheBallThenWaits) {
   EXPECT_EQ(match.possessionSide, 1);
   EXPECT_FALSE(match.crowdSoundOn);
   EXPECT_EQ(pc::SpeakerHz(), 3000);
-  EXPECT_GT(match.ballX, 45);
+  EXPECT_GT(match.ballX, kGoalLineX);
 
   const double x = match.ballX, y = match.ballY;
   Frame();

@@ -123,17 +123,17 @@ TEST_F(Penalty, GoalkeeperOnHisGoalLineEverybodyElseBehindTheLine) {
   match.targetX[9] = 31;
   match.targetX[11] = 33.5;
   OrganiseRestart();
-  EXPECT_EQ(match.targetX[-1], 45);
+  EXPECT_EQ(match.targetX[-1], kGoalLineX);
   EXPECT_EQ(match.targetY[-1], 1);
-  EXPECT_EQ(match.targetX[-8], 29);  // 28 where he stands: only his target is pulled back
-  EXPECT_EQ(match.targetX[9], 29);
+  EXPECT_EQ(match.targetX[-8], kPenaltyAreaX);  // 28 where he stands: only his target is pulled back
+  EXPECT_EQ(match.targetX[9], kPenaltyAreaX);
   EXPECT_EQ(match.targetX[11], 33.5);  // the taker is free
   EXPECT_FALSE(match.setPieceReady);  // the goalkeeper is not on his line yet
 
-  Put(-1, 45, 1);
+  Put(-1, kGoalLineX, 1);
   OrganiseRestart();
   EXPECT_FALSE(match.setPieceReady);  // team 2's 10 and 11 stand beyond 29 (9 is on it)
-  for (int n = 10; n <= 11; ++n) Put(-n, 29, -10 + 2 * n);
+  for (int n = 10; n <= 11; ++n) Put(-n, kPenaltyAreaX, -10 + 2 * n);
   OrganiseRestart();
   EXPECT_TRUE(match.setPieceReady);
 
@@ -151,8 +151,8 @@ TEST_F(Penalty, AgainstTeam1TheLineIsOnTheOtherHalf) {
   Put(3, -30, 0);
   match.targetX[3] = -35;
   OrganiseRestart();
-  EXPECT_EQ(match.targetX[1], -45);
-  EXPECT_EQ(match.targetX[3], -29);
+  EXPECT_EQ(match.targetX[1], -kGoalLineX);
+  EXPECT_EQ(match.targetX[3], -kPenaltyAreaX);
   EXPECT_FALSE(match.setPieceReady);
 }
 
@@ -249,7 +249,7 @@ TEST_F(FreeKick, NoWallAtTenUnitsButDefendersStepBack) {
 }
 
 TEST_F(FreeKick, OnTheGoalLineThereIsNoRoomForAWall) {
-  match.liveBallX = 45;
+  match.liveBallX = kGoalLineX;
   match.liveBallY = 0;
   OrganiseRestart();
   for (int n = 1; n <= 11; ++n) {
@@ -270,10 +270,10 @@ TEST_F(Restarts, GoalKickKeepsDefendersOutOfThePenaltyArea) {
   match.targetX[10] = 33;
   OrganiseRestart();
   EXPECT_FALSE(match.setPieceReady);
-  EXPECT_EQ(match.targetX[9], 29);
-  EXPECT_EQ(match.targetX[10], 29);
+  EXPECT_EQ(match.targetX[9], kPenaltyAreaX);
+  EXPECT_EQ(match.targetX[10], kPenaltyAreaX);
 
-  Put(9, 29, 8);
+  Put(9, kPenaltyAreaX, 8);
   OrganiseRestart();
   EXPECT_TRUE(match.setPieceReady);
 }
