@@ -42,8 +42,6 @@ int16_t KindOf(int16_t p) {
   return static_cast<int16_t>((p == side ? 2 : 1) * side);
 }
 
-int16_t HalfNumber() { return static_cast<int16_t>((3 - match.viewSign) / 2); }
-
 // Both goalkeepers and the referee, as in every frame; in the goal sequence
 // they do not cheer.
 void QueueKeeper(int16_t side) {

@@ -15,6 +15,7 @@
 #include "match/trace.h"
 #include "match/walks.h"
 #include "platform/pc/pc.h"
+#include "play/play_step.h"
 #include "resources/graphics_startup.h"
 #include "resources/sprites.h"
 #include "setup/pitch_files.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr uint16_t kWhistleHz = 3000;
 constexpr uint16_t kLongWhistleMs = 500;
 constexpr uint16_t kWhistleGapMs = 100;
 constexpr int16_t kHalfMinutes = 45;
@@ -32,24 +32,15 @@ constexpr uint8_t kTimerVector = 0x1C;
 // What owned the user timer tick before the match; put back at full time.
 pc::InterruptHandler savedTimerVector = nullptr;
 
-int16_t HalfNumber() { return static_cast<int16_t>((3 - match.viewSign) / 2); }
-
 void ClearRestarts() {
   MatchState& m = match;
   m.throwInSide = m.cornerSide = m.goalKickSide = m.freeKickSide = m.penaltySide = 0;
   m.passDelay = -1;
 }
 
-// The chant falls silent while the referee blows; the tone is left to the
-// caller to end.
-void StartWhistle() {
-  match.crowdSoundOn = false;
-  pc::Tone(kWhistleHz);
-  TraceWhistle();
-}
-
+// The whistle held for half a second, then the chant takes the speaker back.
 void LongWhistle() {
-  StartWhistle();
+  SoundWhistle();
   pc::Delay(kLongWhistleMs);
   match.crowdSoundOn = true;
 }
@@ -59,7 +50,7 @@ void LongWhistle() {
 void KickOffAndPlay() {
   MatchState& m = match;
   m.TickCount = 0;
-  StartWhistle();
+  SoundWhistle();
   m.replayCaptureOn = true;
   m.clockRunning = true;
   // A half always plays at least one frame: Esc is looked at after it.

@@ -80,6 +80,9 @@ struct MatchState {
 
 extern MatchState match;
 
+// The half being played, 1 or 2, as the scoreboard and the trace number it.
+inline int16_t HalfNumber() { return static_cast<int16_t>((3 - match.viewSign) / 2); }
+
 // One shared source of uniform whole numbers 0..n-1 (0 for n <= 0), never
 // seeded from the clock: runs that take the same course draw the same numbers.
 int16_t Random(int16_t n);

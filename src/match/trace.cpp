@@ -62,8 +62,6 @@ void AppendPair(std::string& out, std::string_view key, int a, int b) {
   out += ']';
 }
 
-int16_t Half() { return static_cast<int16_t>((3 - match.viewSign) / 2); }
-
 }  // namespace
 
 void AppendJsonNumber(std::string& out, double v) {
@@ -98,10 +96,6 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void TraceWhistle() {
-  if (pc::TraceOn()) pc::TraceEvent("whistle", {});
-}
-
 void TraceMatchScreen() {
   if (!pc::TraceOn()) {
     pc::ScreenBegins("match");
@@ -128,7 +122,7 @@ void TraceFrame() {
   std::string f;
   f.reserve(2048);
   Key(f, "half");
-  AppendInt(f, Half());
+  AppendInt(f, HalfNumber());
   Key(f, "clock");
   AppendInt(f, m.matchClock);
   Key(f, "minute");
@@ -181,7 +175,7 @@ void TraceWalk(std::string_view ev, int16_t frames) {
   if (!pc::TraceOn()) return;
   std::string f;
   Key(f, "half");
-  AppendInt(f, Half());
+  AppendInt(f, HalfNumber());
   Key(f, "frames");
   AppendInt(f, frames);
   pc::TraceEvent(ev, f);

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-// A whistle has just started (the match loop's and the play step's alike).
-void TraceWhistle();
 // The match screen begins: adapter, team names, controls and pitch.
 void TraceMatchScreen();
 // One frame of play has been drawn and paced.

@@ -14,8 +14,9 @@ void PlayStep();
 // The ball's flight over one frame, where goals and balls out of play are found.
 void StepBall();
 
-// The referee's whistle for a goal or a foul: the crowd falls silent and the
-// 3000 Hz tone sounds until the frame step brings the crowd back.
+// The referee's whistle, for a kickoff, a goal, a foul and the end of a
+// half: the crowd falls silent and the 3000 Hz tone sounds until the crowd
+// is let back (at the next tick once crowdSoundOn is set again).
 void SoundWhistle();
 
 // Side s's steered footballer: steering, carrying, deflecting and kicking the

@@ -7,6 +7,7 @@
 #include "match/match_state.h"
 #include "match/trace.h"
 #include "match_fixture.h"
+#include "play/play_step.h"
 #include "setup/pitch_files.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(TraceTest, WithoutTheTraceNothingIsComposedButTheScreenIsStillTold) {
   host.tracing = false;
   TraceMatchScreen();
   TraceFrame();
-  TraceWhistle();
+  SoundWhistle();
   TraceGoal(1);
   TraceWalk("walkon", 84);
   EXPECT_TRUE(host.lines.empty());
@@ -106,7 +107,7 @@ TEST_F(TraceTest, GoalWalkAndWhistleLines) {
   match.scoreTeam2 = 0;
   TraceGoal(1);
   TraceWalk("walkoff", 57);
-  TraceWhistle();
+  SoundWhistle();
   ASSERT_EQ(host.lines.size(), 3u);
   EXPECT_EQ(host.lines[0], "{\"ev\":\"goal\",\"ms\":0,\"side\":1,\"score\":[1,0]}");
   EXPECT_EQ(host.lines[1], "{\"ev\":\"walkoff\",\"ms\":0,\"half\":1,\"frames\":57}");
