@@ -16,11 +16,11 @@ void CountTick() { ++ticks; }
 
 void WaitForTicks() {
   ticks = 0;
-  pc::SetVector(0x1C, CountTick);
+  pc::SetVector(pc::kVectorUserTick, CountTick);
   if (divisor != 0) {
-    pc::OutPort(0x43, 0x36);
-    pc::OutPort(0x40, static_cast<uint8_t>(divisor & 0xFF));
-    pc::OutPort(0x40, static_cast<uint8_t>(divisor >> 8));
+    pc::OutPort(pc::kPortTimerControl, pc::kTimer0SquareWave);
+    pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(divisor & 0xFF));
+    pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(divisor >> 8));
   }
   while (ticks < ticksWanted) pc::WaitForInterrupt();
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint16_t kGamePort = 0x201;
-
 // An empty socket's timer never runs out, so the reading stops after this
 // many passes; an axis still running then keeps this count. A stick's own
 // counts stay far below it (at most 200 on this machine).
@@ -19,7 +17,7 @@ constexpr int kMaxAxisPasses = 1000;
 
 int16_t JoystickButton(int16_t n) {
   if (n < 0 || n > 3) return 0;
-  const uint8_t v = pc::InPort(kGamePort);
+  const uint8_t v = pc::InPort(pc::kPortGame);
   return static_cast<int16_t>(((v >> (n + 4)) & 1) ^ 1);
 }
 
@@ -27,9 +25,9 @@ void ReadJoystickAxes() {
   match.joyRaw.fill(0);
   // The counts are loop passes: nothing may interrupt the timing.
   pc::DisableInterrupts();
-  pc::OutPort(kGamePort, 0);
+  pc::OutPort(pc::kPortGame, 0);
   for (int pass = 0; pass < kMaxAxisPasses; ++pass) {
-    const uint8_t v = pc::InPort(kGamePort);
+    const uint8_t v = pc::InPort(pc::kPortGame);
     for (int k = 0; k < 4; ++k) match.joyRaw[k] = static_cast<int16_t>(match.joyRaw[k] + ((v >> k) & 1));
     if ((v & 0x0F) == 0) break;
   }

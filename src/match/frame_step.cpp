@@ -25,15 +25,13 @@ constexpr int16_t kWalkBackFrames = 10;
 constexpr double kWalkBackX = 30;
 constexpr double kWalkBackStop2 = 9;
 
-constexpr uint8_t kTimerVector = 0x1C;
-
 // Timer chip channel 0, mode 3 (square wave), low byte then high byte of the
 // divisor: 8192 runs the user tick eight times faster for the roar, 0 stands
 // for 65536, the normal 18.2 Hz.
 void SetTimerDivisor(uint8_t low, uint8_t high) {
-  pc::OutPort(0x43, 0x36);
-  pc::OutPort(0x40, low);
-  pc::OutPort(0x40, high);
+  pc::OutPort(pc::kPortTimerControl, pc::kTimer0SquareWave);
+  pc::OutPort(pc::kPortTimer0, low);
+  pc::OutPort(pc::kPortTimer0, high);
 }
 
 int16_t KindOf(int16_t p) {
@@ -143,7 +141,7 @@ void GoalSequence() {
   MatchState& m = match;
   // The roar handler goes in before the timer is sped up, so that no fast
   // tick ever reaches the normal handler.
-  pc::SetVector(kTimerVector, CrowdRoarTick);
+  pc::SetVector(pc::kVectorUserTick, CrowdRoarTick);
   SetTimerDivisor(0x00, 0x20);
 
   for (int16_t j = 0; j < kDropFrames; ++j) {
@@ -177,7 +175,7 @@ void GoalSequence() {
   PlaceForKickoff(scoringSide);
 
   SetTimerDivisor(0x00, 0x00);
-  pc::SetVector(kTimerVector, TimerTick);
+  pc::SetVector(pc::kVectorUserTick, TimerTick);
   m.goalSide = 0;
 }
 

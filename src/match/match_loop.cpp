@@ -27,7 +27,6 @@ constexpr uint16_t kLongWhistleMs = 500;
 constexpr uint16_t kWhistleGapMs = 100;
 constexpr int16_t kHalfMinutes = 45;
 constexpr uint8_t kEscScan = 1;
-constexpr uint8_t kTimerVector = 0x1C;
 
 // What owned the user timer tick before the match; put back at full time.
 pc::InterruptHandler savedTimerVector = nullptr;
@@ -110,8 +109,8 @@ void FirstHalf() {
   m.matchClock = 0;
   // The tick service is not chained: the old owner of the vector is silent
   // for the whole match.
-  savedTimerVector = pc::GetVector(kTimerVector);
-  pc::SetVector(kTimerVector, TimerTick);
+  savedTimerVector = pc::GetVector(pc::kVectorUserTick);
+  pc::SetVector(pc::kVectorUserTick, TimerTick);
   PlotClockDot(0);
   ShowScoreboard(m.teamName1, m.teamName2, m.scoreTeam1, m.scoreTeam2, HalfNumber());
   WalkOn();
@@ -148,7 +147,7 @@ void FullTime() {
   }
   WalkOff();
 
-  pc::SetVector(kTimerVector, savedTimerVector);
+  pc::SetVector(pc::kVectorUserTick, savedTimerVector);
   pc::NoSound();
   RemoveKeyboard();
 }

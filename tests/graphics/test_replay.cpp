@@ -46,7 +46,7 @@ class ReplayFixture : public testing::Test {
   void SetUp() override {
     pc::ResetMachine();
     pc::AttachHost(&host);
-    pc::SetVector(0x1C, CountTick);
+    pc::SetVector(pc::kVectorUserTick, CountTick);
     VideoAdapter = AdapterVga;
     profile = ProfileOf(AdapterVga);
     SetVideoMode();

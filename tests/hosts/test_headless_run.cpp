@@ -63,15 +63,16 @@ pc::InterruptHandler biosKeyboard = nullptr;
 void CountTick() { ++ticks; }
 
 void TraceKeyboardByte() {
-  pc::TraceEvent("byte", "\"b\":" + std::to_string(pc::InPort(0x60)) + ",\"t\":" + std::to_string(ticks));
+  const std::string byte = std::to_string(pc::InPort(pc::kPortKeyboardData));
+  pc::TraceEvent("byte", "\"b\":" + byte + ",\"t\":" + std::to_string(ticks));
   biosKeyboard();
 }
 
 // The reads of 201h until the axis' bit falls, bounded as a game must.
 int ReadAxis(uint8_t bit) {
-  pc::OutPort(0x201, 0);
+  pc::OutPort(pc::kPortGame, 0);
   for (int n = 0; n < 1000; ++n) {
-    if ((pc::InPort(0x201) & bit) == 0) return n;
+    if ((pc::InPort(pc::kPortGame) & bit) == 0) return n;
   }
   return -1;
 }
@@ -81,15 +82,15 @@ int ReadAxis(uint8_t bit) {
 // included, gives a different trace.
 void EchoGame() {
   ticks = 0;
-  biosKeyboard = pc::GetVector(0x09);
-  pc::SetVector(0x1C, CountTick);
-  pc::SetVector(0x09, TraceKeyboardByte);
+  biosKeyboard = pc::GetVector(pc::kVectorKeyboard);
+  pc::SetVector(pc::kVectorUserTick, CountTick);
+  pc::SetVector(pc::kVectorKeyboard, TraceKeyboardByte);
   std::string lastStick;
   for (;;) {
     pc::WaitForInterrupt();
     const int x = ReadAxis(1), y = ReadAxis(2);
     const std::string stick = "\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
-                              ",\"buttons\":" + std::to_string(pc::InPort(0x201) >> 4);
+                              ",\"buttons\":" + std::to_string(pc::InPort(pc::kPortGame) >> 4);
     if (stick != lastStick) pc::TraceEvent("stick", stick + ",\"t\":" + std::to_string(ticks));
     lastStick = stick;
     while (pc::KeyPressed()) {
@@ -185,7 +186,7 @@ void WaitTicks(int n) {
 
 void StartTicks() {
   ticks = 0;
-  pc::SetVector(0x1C, CountTick);
+  pc::SetVector(pc::kVectorUserTick, CountTick);
 }
 
 [[noreturn]] void TickForever() {

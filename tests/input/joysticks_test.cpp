@@ -91,7 +91,7 @@ constexpr pc::Clock Ms(int ms) { return pc::MsToClock(ms); }
 TEST_F(JoysticksTest, TheScreenNamesEachStickOnceAndCalibratesAtEnter) {
   ScreenHost host;
   pc::AttachHost(&host);
-  const pc::InterruptHandler bios = pc::GetVector(0x09);
+  const pc::InterruptHandler bios = pc::GetVector(pc::kVectorKeyboard);
   PostConnect(0, 0);
   PostConnect(0, 1);
   for (int i = 0; i < 5; ++i) {  // stick A's buttons, again and again
@@ -119,7 +119,7 @@ TEST_F(JoysticksTest, TheScreenNamesEachStickOnceAndCalibratesAtEnter) {
   EXPECT_EQ(Count(TextScreen(), "Palica 1 prikljucena."), 1);
   EXPECT_EQ(match.joyCentre, (Axes{130, 80, 100, 100}));
   EXPECT_EQ(match.joyScale, (Axes{65, 40, 50, 50}));
-  EXPECT_EQ(pc::GetVector(0x09), bios);
+  EXPECT_EQ(pc::GetVector(pc::kVectorKeyboard), bios);
   EXPECT_FALSE(pc::KeyPressed());
 }
 

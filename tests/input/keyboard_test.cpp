@@ -31,31 +31,32 @@ TEST_F(KeyboardTest, PrefixesOnlyClearTheirFlagsAndTheNextCodeIsThePlainKey) {
 }
 
 TEST_F(KeyboardTest, NothingReachesTheBiosBufferAndTheKeyboardIsAcknowledged) {
-  pc::OutPort(0x61, 0x4C);
+  pc::OutPort(pc::kPortKeyboardControl, 0x4C);
   InstallKeyboard();
-  const uint16_t head = pc::PeekWord(0x40, 0x1A);
+  const uint16_t head = pc::PeekWord(pc::kBiosDataSegment, pc::kBiosKeyboardHead);
   Type({0x1E, 0x9E, 0x30});
-  EXPECT_EQ(pc::PeekWord(0x40, 0x1A), head);
-  EXPECT_EQ(pc::PeekWord(0x40, 0x1C), head);
-  EXPECT_EQ(pc::PeekWord(0x40, 0x1E), 0x0030);  // the last code passed through the first word
+  EXPECT_EQ(pc::PeekWord(pc::kBiosDataSegment, pc::kBiosKeyboardHead), head);
+  EXPECT_EQ(pc::PeekWord(pc::kBiosDataSegment, pc::kBiosKeyboardTail), head);
+  // The last code passed through the first word.
+  EXPECT_EQ(pc::PeekWord(pc::kBiosDataSegment, pc::kBiosKeyboardBuffer), 0x0030);
   EXPECT_FALSE(pc::KeyPressed());
-  EXPECT_EQ(pc::InPort(0x61), 0x4C);
+  EXPECT_EQ(pc::InPort(pc::kPortKeyboardControl), 0x4C);
   EXPECT_TRUE(pc::InterruptsEnabled());
   RemoveKeyboard();
 }
 
 TEST_F(KeyboardTest, InstallClearsTheTableAndRemoveRestoresTheBiosAndEmptiesItsBuffer) {
-  const pc::InterruptHandler bios = pc::GetVector(0x09);
+  const pc::InterruptHandler bios = pc::GetVector(pc::kVectorKeyboard);
   Type({0x1E});  // 'a' waits in the BIOS buffer
   ASSERT_TRUE(pc::KeyPressed());
   match.KeyDown[5] = 1;
   InstallKeyboard();
   EXPECT_EQ(match.KeyDown, Held({}));
-  EXPECT_EQ(pc::GetVector(0x09), KeyboardInterrupt);
+  EXPECT_EQ(pc::GetVector(pc::kVectorKeyboard), KeyboardInterrupt);
   InstallKeyboard();  // a second install must not lose the BIOS's handler
   Type({0x2C});
   RemoveKeyboard();
-  EXPECT_EQ(pc::GetVector(0x09), bios);
+  EXPECT_EQ(pc::GetVector(pc::kVectorKeyboard), bios);
   EXPECT_FALSE(pc::KeyPressed());
   EXPECT_EQ(match.KeyDown, Held({0x2C}));  // remove leaves the table as it was
   Type({0x30});

@@ -18,7 +18,7 @@ void GraphicsMatchTest::SetUp() {
   BuildSprites();
   ResetReplay();
   spriteCount = 0;
-  pc::SetVector(0x1C, TimerTick);
+  pc::SetVector(pc::kVectorUserTick, TimerTick);
   host.lines.clear();
   host.frames = 0;
 }

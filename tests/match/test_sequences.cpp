@@ -88,7 +88,7 @@ TEST_F(SequenceTest, TheGoalSequenceRoarsCountsTheGoalAndPlacesTheKickoff) {
     EXPECT_EQ(match.playerX[-11 * scorer], 1.0 * scorer);
     EXPECT_EQ(match.ballX, 0);
     // Back to the normal tick.
-    EXPECT_EQ(pc::GetVector(0x1C), &TimerTick);
+    EXPECT_EQ(pc::GetVector(pc::kVectorUserTick), &TimerTick);
     EXPECT_EQ(pc::TimerDivisor(), 65536u);
 
     const auto goal = host.Lines("goal");

@@ -72,7 +72,7 @@ TEST_F(TimerTickTest, EveryCompletedPressOverwritesTheLatch) {
 
 TEST_F(TimerTickTest, KeyPressesAreTimedInWholeTicksThroughTheKeyboard) {
   InstallKeyboard();
-  pc::SetVector(0x1C, TimerTick);
+  pc::SetVector(pc::kVectorUserTick, TimerTick);
   match.crowdSoundOn = false;
   RunTicks(1);
   const pc::Clock t0 = pc::CurrentTime();
@@ -177,7 +177,7 @@ TEST_F(TimerTickTest, AWhistleLeavesTheChantWhereItStopped) {
 }
 
 TEST_F(TimerTickTest, AToneStartedWithTheChantOnLastsOneTick) {
-  pc::SetVector(0x1C, TimerTick);
+  pc::SetVector(pc::kVectorUserTick, TimerTick);
   RunTicks(2);
   pc::Delay(20);
   const pc::Clock started = pc::CurrentTime();

@@ -30,8 +30,8 @@ std::vector<int> ReadAll() {
   return keys;
 }
 
-uint16_t Head() { return pc::PeekWord(0x40, 0x1A); }
-uint16_t Tail() { return pc::PeekWord(0x40, 0x1C); }
+uint16_t Head() { return pc::PeekWord(pc::kBiosDataSegment, pc::kBiosKeyboardHead); }
+uint16_t Tail() { return pc::PeekWord(pc::kBiosDataSegment, pc::kBiosKeyboardTail); }
 
 class BiosKeyboardTest : public PcTest {};
 
@@ -76,7 +76,7 @@ TEST_F(BiosKeyboardTest, TheBufferPointersMoveAndWrapAndAFullBufferDropsKeys) {
   EXPECT_EQ(Tail(), 0x1E);
   Type({{0x1E}});
   EXPECT_EQ(Tail(), 0x20);
-  EXPECT_EQ(pc::PeekWord(0x40, 0x1E), 0x1E61);  // scan code 1Eh, 'a'
+  EXPECT_EQ(pc::PeekWord(pc::kBiosDataSegment, pc::kBiosKeyboardBuffer), 0x1E61);  // scan code 1Eh, 'a'
   EXPECT_EQ(pc::ReadKey(), 'a');
   EXPECT_EQ(Head(), 0x20);
 
@@ -108,7 +108,7 @@ TEST_F(BiosKeyboardTest, ReadKeyWaitsForTheKey) {
 
 TEST_F(BiosKeyboardTest, PointersOutsideTheBufferEmptyIt) {
   Type({{0x1E}});
-  pc::PokeWord(0x40, 0x1C, 0x9999);
+  pc::PokeWord(pc::kBiosDataSegment, pc::kBiosKeyboardTail, 0x9999);
   EXPECT_FALSE(pc::KeyPressed());
   Type({{0x30}});
   EXPECT_EQ(ReadAll(), std::vector<int>{'b'});

@@ -20,16 +20,16 @@ void CountTick() {
 }
 
 void RecordKey() {
-  order += std::to_string(pc::InPort(0x60));
+  order += std::to_string(pc::InPort(pc::kPortKeyboardData));
   order += '@';
   order += std::to_string(pc::CurrentTime());
   order += ' ';
 }
 
 void ProgramDivisor(uint16_t low16) {
-  pc::OutPort(0x43, 0x36);
-  pc::OutPort(0x40, static_cast<uint8_t>(low16 & 0xFF));
-  pc::OutPort(0x40, static_cast<uint8_t>(low16 >> 8));
+  pc::OutPort(pc::kPortTimerControl, pc::kTimer0SquareWave);
+  pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(low16 & 0xFF));
+  pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(low16 >> 8));
 }
 
 pc::InputEvent Key(Clock due, uint8_t code) {
@@ -47,7 +47,7 @@ class ClockTest : public PcTest {
     ticks = 0;
     tickTimes.clear();
     order.clear();
-    pc::SetVector(0x1C, CountTick);
+    pc::SetVector(pc::kVectorUserTick, CountTick);
   }
 };
 
@@ -62,7 +62,7 @@ TEST_F(ClockTest, AnHourAtEachDivisorGivesTheExactTickCount) {
     SCOPED_TRACE(c.divisor);
     PcTest::SetUp();
     ticks = 0;
-    pc::SetVector(0x1C, CountTick);
+    pc::SetVector(pc::kVectorUserTick, CountTick);
     ProgramDivisor(c.written);
     EXPECT_EQ(pc::TimerDivisor(), c.divisor);
     pc::SetVirtualTimeLimit(kHour);
@@ -97,7 +97,7 @@ TEST_F(ClockTest, ReprogrammingCountsFromTheMomentOfWriting) {
 TEST_F(ClockTest, AHandlerMayReprogramTheChip) {
   static Clock programmedAt = -1;
   programmedAt = -1;
-  pc::SetVector(0x1C, [] {
+  pc::SetVector(pc::kVectorUserTick, [] {
     if (programmedAt < 0) {
       programmedAt = pc::CurrentTime();
       ProgramDivisor(8192);
@@ -115,7 +115,7 @@ TEST_F(ClockTest, TicksAndInputComeInTimeOrderWithEqualTimesTickFirst) {
   pc::PostInput(Key(65536, 2));
   pc::PostInput(Key(1000, 1));
   pc::PostInput(Key(65536, 3));
-  pc::SetVector(0x09, RecordKey);
+  pc::SetVector(pc::kVectorKeyboard, RecordKey);
   pc::WaitForInterrupt();
   EXPECT_EQ(order, "1@1000 ");
   pc::WaitForInterrupt();  // everything due at 65536 comes in one wait
@@ -124,19 +124,19 @@ TEST_F(ClockTest, TicksAndInputComeInTimeOrderWithEqualTimesTickFirst) {
 
 TEST_F(ClockTest, HandlersRunWithInterruptsDisabledAndTheFlagComesBack) {
   static bool flagInHandler = true;
-  pc::SetVector(0x1C, [] { flagInHandler = pc::InterruptsEnabled(); });
+  pc::SetVector(pc::kVectorUserTick, [] { flagInHandler = pc::InterruptsEnabled(); });
   pc::WaitForInterrupt();
   EXPECT_FALSE(flagInHandler);
   EXPECT_TRUE(pc::InterruptsEnabled());
 }
 
 TEST_F(ClockTest, TheBiosVectorsComeBackAfterReset) {
-  const pc::InterruptHandler timer = pc::GetVector(0x1C);
+  const pc::InterruptHandler timer = pc::GetVector(pc::kVectorUserTick);
   EXPECT_EQ(timer, CountTick);
   pc::ResetMachine();
-  EXPECT_NE(pc::GetVector(0x1C), CountTick);
-  EXPECT_NE(pc::GetVector(0x1C), nullptr);
-  EXPECT_NE(pc::GetVector(0x09), nullptr);
+  EXPECT_NE(pc::GetVector(pc::kVectorUserTick), CountTick);
+  EXPECT_NE(pc::GetVector(pc::kVectorUserTick), nullptr);
+  EXPECT_NE(pc::GetVector(pc::kVectorKeyboard), nullptr);
 }
 
 TEST_F(ClockTest, DelayEndsAtTheExactMomentAndTicksGoOnMeanwhile) {

@@ -40,9 +40,9 @@ void Button(uint8_t stick, uint8_t button, bool down) {
 // returns for each axis the number of reads in which its bit was 1.
 std::array<int, 4> Counts(int limit) {
   std::array<int, 4> n{};
-  pc::OutPort(0x201, 0);
+  pc::OutPort(pc::kPortGame, 0);
   for (int i = 0; i < limit; ++i) {
-    const uint8_t v = pc::InPort(0x201);
+    const uint8_t v = pc::InPort(pc::kPortGame);
     for (int k = 0; k < 4; ++k) n[k] += (v >> k) & 1;
     if ((v & 0x0F) == 0) break;
   }
@@ -74,27 +74,27 @@ TEST_F(GamePortTest, AnEmptySocketNeverFinishes) {
   EXPECT_EQ(n, (std::array<int, 4>{5000, 5000, 100, 100}));
   // Before the first start nothing runs.
   pc::ResetMachine();
-  EXPECT_EQ(pc::InPort(0x201) & 0x0F, 0);
+  EXPECT_EQ(pc::InPort(pc::kPortGame) & 0x0F, 0);
 }
 
 TEST_F(GamePortTest, ButtonsReadZeroWhilePressedOnAConnectedStick) {
-  EXPECT_EQ(pc::InPort(0x201) & 0xF0, 0xF0);
+  EXPECT_EQ(pc::InPort(pc::kPortGame) & 0xF0, 0xF0);
   Connect(0, true);
   Connect(1, true);
   Button(0, 1, true);  // stick A second button: bit 5
   Button(1, 0, true);  // stick B first button: bit 6
   pc::WaitForInterrupt();
-  EXPECT_EQ(pc::InPort(0x201) & 0xF0, 0x90);
+  EXPECT_EQ(pc::InPort(pc::kPortGame) & 0xF0, 0x90);
   Button(0, 1, false);
   pc::WaitForInterrupt();
-  EXPECT_EQ(pc::InPort(0x201) & 0xF0, 0xB0);
+  EXPECT_EQ(pc::InPort(pc::kPortGame) & 0xF0, 0xB0);
   // Pulling stick B out lets its button go.
   Connect(1, false);
   pc::WaitForInterrupt();
-  EXPECT_EQ(pc::InPort(0x201) & 0xF0, 0xF0);
+  EXPECT_EQ(pc::InPort(pc::kPortGame) & 0xF0, 0xF0);
   Button(1, 1, true);  // a button of a stick that is not there
   pc::WaitForInterrupt();
-  EXPECT_EQ(pc::InPort(0x201) & 0xF0, 0xF0);
+  EXPECT_EQ(pc::InPort(pc::kPortGame) & 0xF0, 0xF0);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@ namespace {
 constexpr uint16_t kA000 = 0xA000, kB000 = 0xB000, kB800 = 0xB800;
 
 void Sequencer(uint8_t index, uint8_t value) {
-  pc::OutPort(0x3C4, index);
-  pc::OutPort(0x3C5, value);
+  pc::OutPort(pc::kPortEgaSequencerIndex, index);
+  pc::OutPort(pc::kPortEgaSequencerData, value);
 }
 void Graphics(uint8_t index, uint8_t value) {
-  pc::OutPort(0x3CE, index);
-  pc::OutPort(0x3CF, value);
+  pc::OutPort(pc::kPortEgaGraphicsIndex, index);
+  pc::OutPort(pc::kPortEgaGraphicsData, value);
 }
 
 // One pixel the way the game's EGA code plots it: clear it in all planes
@@ -123,8 +123,8 @@ TEST_F(VideoTest, AModeSetClearsItsMemoryAndResetsTheEgaRegisters) {
   for (int p = 0; p < 4; ++p) EXPECT_EQ(pc::Video().planes[p][0], 0);
   pc::PokeByte(kA000, 0, 0xA5);  // map mask 0Fh, bit mask FFh, replace
   for (int p = 0; p < 4; ++p) EXPECT_EQ(pc::Video().planes[p][0], 0xA5) << p;
-  pc::OutPort(0x3CE, 4);
-  EXPECT_EQ(pc::InPort(0x3CF), 0);
+  pc::OutPort(pc::kPortEgaGraphicsIndex, 4);
+  EXPECT_EQ(pc::InPort(pc::kPortEgaGraphicsData), 0);
 }
 
 TEST_F(VideoTest, CgaBanksAndVgaBytesArePlainMemory) {
@@ -152,13 +152,13 @@ TEST_F(VideoTest, HerculesGraphicsNeedTheConfigurationAndTheModeRegister) {
   for (Case c : {Case{0x01, 0x0A, true}, Case{0x00, 0x0A, false}, Case{0x01, 0x02, false}, Case{0x01, 0x08, false}}) {
     SCOPED_TRACE(testing::Message() << int{c.config} << " " << int{c.mode});
     pc::SetBiosVideoMode(0x03);
-    pc::OutPort(0x3BF, c.config);
-    pc::OutPort(0x3B8, c.mode);
+    pc::OutPort(pc::kPortHgcConfig, c.config);
+    pc::OutPort(pc::kPortHgcMode, c.mode);
     EXPECT_EQ(pc::Video().mode == pc::DisplayMode::Hercules, c.graphics);
   }
   // Scan line 4i + k begins at 2000h x k + 90 x i of page 0.
-  pc::OutPort(0x3BF, 0x01);
-  pc::OutPort(0x3B8, 0x0A);
+  pc::OutPort(pc::kPortHgcConfig, 0x01);
+  pc::OutPort(pc::kPortHgcMode, 0x0A);
   for (int line : {21, 22, 23, 320, 347}) {
     const uint16_t at = static_cast<uint16_t>(0x2000 * (line % 4) + 90 * (line / 4) + 5);
     pc::PokeByte(kB000, at, static_cast<uint8_t>(line));
@@ -167,7 +167,7 @@ TEST_F(VideoTest, HerculesGraphicsNeedTheConfigurationAndTheModeRegister) {
   // Page 1 is not mapped while the configuration leaves it out.
   pc::PokeByte(kB800, 0, 0x77);
   EXPECT_EQ(pc::Video().b000[0x8000], 0);
-  pc::OutPort(0x3BF, 0x03);
+  pc::OutPort(pc::kPortHgcConfig, 0x03);
   pc::PokeByte(kB800, 0, 0x77);
   EXPECT_EQ(pc::Video().b000[0x8000], 0x77);
 }

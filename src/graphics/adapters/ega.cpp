@@ -20,19 +20,17 @@ extern const AdapterProfile egaProfile = {
 
 namespace {
 constexpr uint16_t kEgaSegment = 0xA000;
-constexpr uint16_t kSequencerIndex = 0x3C4, kSequencerData = 0x3C5;
-constexpr uint16_t kGraphicsIndex = 0x3CE, kGraphicsData = 0x3CF;
 constexpr uint8_t kMapMask = 2;
 constexpr uint8_t kFunctionSelect = 3, kReadMapSelect = 4, kBitMask = 8;
 
 void SetGraphicsRegister(uint8_t index, uint8_t value) {
-  pc::OutPort(kGraphicsIndex, index);
-  pc::OutPort(kGraphicsData, value);
+  pc::OutPort(pc::kPortEgaGraphicsIndex, index);
+  pc::OutPort(pc::kPortEgaGraphicsData, value);
 }
 
 void SetMapMask(uint8_t planes) {
-  pc::OutPort(kSequencerIndex, kMapMask);
-  pc::OutPort(kSequencerData, planes);
+  pc::OutPort(pc::kPortEgaSequencerIndex, kMapMask);
+  pc::OutPort(pc::kPortEgaSequencerData, planes);
 }
 }  // namespace
 

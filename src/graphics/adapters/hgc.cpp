@@ -24,8 +24,6 @@ uint16_t herculesLineTable[348];
 
 namespace {
 constexpr uint16_t kHgcSegment = 0xB000;
-constexpr uint16_t kCrtcIndex = 0x3B4, kCrtcData = 0x3B5;
-constexpr uint16_t kModeControl = 0x3B8, kConfigSwitch = 0x3BF;
 constexpr uint8_t kAllowGraphics = 0x01;
 constexpr uint8_t kGraphicsPage0On = 0x0A;
 constexpr uint16_t kPageBytes = 32496;  // from the start of page 0 past its last scan line
@@ -49,11 +47,11 @@ int ScanLinesOfRow(int y0, int lines[2]) {
 }  // namespace
 
 void HgcSetVideoMode() {
-  pc::OutPort(kConfigSwitch, kAllowGraphics);
-  pc::OutPort(kModeControl, kGraphicsPage0On);
+  pc::OutPort(pc::kPortHgcConfig, kAllowGraphics);
+  pc::OutPort(pc::kPortHgcMode, kGraphicsPage0On);
   for (uint8_t r = 0; r < 12; ++r) {
-    pc::OutPort(kCrtcIndex, r);
-    pc::OutPort(kCrtcData, HerculesCrtcTable[r]);
+    pc::OutPort(pc::kPortHgcCrtcIndex, r);
+    pc::OutPort(pc::kPortHgcCrtcData, HerculesCrtcTable[r]);
   }
   for (int i = 0; i < 87; ++i)
     for (int k = 0; k < 4; ++k) herculesLineTable[4 * i + k] = static_cast<uint16_t>(90 * i + 5 + 0x2000 * k);

@@ -40,27 +40,27 @@ void SetBdaWord(uint16_t offset, uint16_t value) {
 
 // A head or tail that does not point into the buffer (a program wrote
 // nonsense there) empties the buffer rather than reading outside it.
-bool ValidPointer(uint16_t p) { return p >= kKbdBufferStart && p < kKbdBufferEnd && (p & 1) == 0; }
+bool ValidPointer(uint16_t p) { return p >= kBiosKeyboardBuffer && p < kKbdBufferEnd && (p & 1) == 0; }
 void CheckPointers() {
-  if (!ValidPointer(BdaWord(kKbdHead)) || !ValidPointer(BdaWord(kKbdTail))) {
-    SetBdaWord(kKbdHead, kKbdBufferStart);
-    SetBdaWord(kKbdTail, kKbdBufferStart);
+  if (!ValidPointer(BdaWord(kBiosKeyboardHead)) || !ValidPointer(BdaWord(kBiosKeyboardTail))) {
+    SetBdaWord(kBiosKeyboardHead, kBiosKeyboardBuffer);
+    SetBdaWord(kBiosKeyboardTail, kBiosKeyboardBuffer);
   }
 }
 
 uint16_t NextSlot(uint16_t p) {
   p = static_cast<uint16_t>(p + 2);
-  return p >= kKbdBufferEnd ? kKbdBufferStart : p;
+  return p >= kKbdBufferEnd ? kBiosKeyboardBuffer : p;
 }
 
 // A full buffer drops the key (the real BIOS beeps as well).
 void QueueKey(uint8_t scan, uint8_t character) {
   CheckPointers();
-  const uint16_t tail = BdaWord(kKbdTail);
+  const uint16_t tail = BdaWord(kBiosKeyboardTail);
   const uint16_t next = NextSlot(tail);
-  if (next == BdaWord(kKbdHead)) return;
+  if (next == BdaWord(kBiosKeyboardHead)) return;
   SetBdaWord(tail, static_cast<uint16_t>(character | (scan << 8)));
-  SetBdaWord(kKbdTail, next);
+  SetBdaWord(kBiosKeyboardTail, next);
 }
 
 void ClearTextMemory() {
@@ -185,7 +185,7 @@ void BiosTimerUser() {}
 
 void BiosKeyboard() {
   Machine& m = machine;
-  const uint8_t code = InPort(0x60);
+  const uint8_t code = InPort(kPortKeyboardData);
   uint8_t& flags3 = Bda(kKbdFlags3);
   if (m.pauseBytesLeft > 0) {
     --m.pauseBytesLeft;
@@ -204,13 +204,13 @@ void BiosKeyboard() {
       PlainMake(code, m.port60Character);
     }
   }
-  OutPort(0x20, 0x20);
+  OutPort(kPortInterruptController, kEndOfInterrupt);
 }
 
 void ResetBios() {
-  SetBdaWord(kKbdHead, kKbdBufferStart);
-  SetBdaWord(kKbdTail, kKbdBufferStart);
-  SetBdaWord(kBdaKbdStart, kKbdBufferStart);
+  SetBdaWord(kBiosKeyboardHead, kBiosKeyboardBuffer);
+  SetBdaWord(kBiosKeyboardTail, kBiosKeyboardBuffer);
+  SetBdaWord(kBdaKbdStart, kBiosKeyboardBuffer);
   SetBdaWord(kBdaKbdEnd, kKbdBufferEnd);
   machine.pauseBytesLeft = 0;
   SetBiosVideoMode(0x03);
@@ -315,12 +315,12 @@ uint8_t ReadKey() {
   }
   for (;;) {
     detail::CheckPointers();
-    if (detail::BdaWord(detail::kKbdHead) != detail::BdaWord(detail::kKbdTail)) break;
+    if (detail::BdaWord(kBiosKeyboardHead) != detail::BdaWord(kBiosKeyboardTail)) break;
     WaitForInterrupt();
   }
-  const uint16_t head = detail::BdaWord(detail::kKbdHead);
+  const uint16_t head = detail::BdaWord(kBiosKeyboardHead);
   const uint16_t word = detail::BdaWord(head);
-  detail::SetBdaWord(detail::kKbdHead, detail::NextSlot(head));
+  detail::SetBdaWord(kBiosKeyboardHead, detail::NextSlot(head));
   const uint8_t character = static_cast<uint8_t>(word & 0xFF);
   const uint8_t scan = static_cast<uint8_t>(word >> 8);
   // int 16h function 00h gives the cursor block's E0h as 0, like any other
@@ -335,7 +335,7 @@ uint8_t ReadKey() {
 bool KeyPressed() {
   if (machine.readKeyPending != 0) return true;
   detail::CheckPointers();
-  return detail::BdaWord(detail::kKbdHead) != detail::BdaWord(detail::kKbdTail);
+  return detail::BdaWord(kBiosKeyboardHead) != detail::BdaWord(kBiosKeyboardTail);
 }
 
 }  // namespace pc

@@ -66,7 +66,7 @@ void DeliverInput(const InputEvent& ev) {
     case InputEvent::Kind::ScanCode:
       m.port60 = ev.code;
       m.port60Character = ev.character;
-      RunVector(0x09);
+      RunVector(kVectorKeyboard);
       break;
     case InputEvent::Kind::Stick:
       if (ev.stick < 2) {
@@ -94,7 +94,7 @@ void Deliver(const DueItem& d) {
       // The next tick is due one divisor later, unless the handler
       // reprograms the chip, which then counts from the moment of writing.
       m.nextTick = d.at + m.divisor;
-      RunVector(0x1C);
+      RunVector(kVectorUserTick);
       break;
     case ItemKind::Input: {
       InputEvent ev = m.input.front();
@@ -184,8 +184,8 @@ void ResetClock() {
   m.handlerDepth = 0;
   m.interruptsEnabled = true;
   m.vectors.fill(nullptr);
-  m.vectors[0x1C] = BiosTimerUser;
-  m.vectors[0x09] = BiosKeyboard;
+  m.vectors[kVectorUserTick] = BiosTimerUser;
+  m.vectors[kVectorKeyboard] = BiosKeyboard;
   m.input.clear();
   m.wakeUps.clear();
   m.divisor = 65536;

@@ -21,9 +21,8 @@
 
 namespace pc::detail {
 
-constexpr uint32_t kBdaBase = 0x400;  // segment 40h
-constexpr uint16_t kKbdHead = 0x1A, kKbdTail = 0x1C;
-constexpr uint16_t kKbdBufferStart = 0x1E, kKbdBufferEnd = 0x3E;
+constexpr uint32_t kBdaBase = kBiosDataSegment * 16u;
+constexpr uint16_t kKbdBufferEnd = 0x3E;
 constexpr uint16_t kKbdFlags = 0x17;  // shift state, as the BIOS keeps it
 constexpr uint16_t kKbdFlags3 = 0x96;  // bit 1: the last byte was an E0h prefix
 constexpr uint16_t kBdaVideoMode = 0x49;

@@ -16,9 +16,21 @@
 namespace pc {
 
 // ---------------------------------------------------------------- ports
-// Timer chip 40h/43h, keyboard controller 60h/61h, interrupt controller 20h,
-// game port 201h, EGA sequencer 3C4h/3C5h and graphics controller 3CEh/3CFh,
-// Hercules 3B4h/3B5h (CRT controller), 3B8h (mode), 3BFh (configuration).
+// The ports the game uses and the model answers; other ports read FFh and
+// ignore writes.
+constexpr uint16_t kPortInterruptController = 0x20;  // kEndOfInterrupt written here ends a hardware interrupt
+constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint16_t kPortTimer0 = 0x40;        // channel 0's divisor: low byte, then high byte
+constexpr uint16_t kPortTimerControl = 0x43;
+constexpr uint8_t kTimer0SquareWave = 0x36;   // control byte: channel 0, both bytes, mode 3
+constexpr uint16_t kPortKeyboardData = 0x60;     // the last byte from the keyboard
+constexpr uint16_t kPortKeyboardControl = 0x61;  // bit 7 pulsed acknowledges that byte
+constexpr uint16_t kPortGame = 0x201;            // a write starts the joystick timers
+constexpr uint16_t kPortEgaSequencerIndex = 0x3C4, kPortEgaSequencerData = 0x3C5;
+constexpr uint16_t kPortEgaGraphicsIndex = 0x3CE, kPortEgaGraphicsData = 0x3CF;
+constexpr uint16_t kPortHgcCrtcIndex = 0x3B4, kPortHgcCrtcData = 0x3B5;
+constexpr uint16_t kPortHgcMode = 0x3B8, kPortHgcConfig = 0x3BF;
+
 uint8_t InPort(uint16_t port);
 void OutPort(uint16_t port, uint8_t value);
 
@@ -38,6 +50,9 @@ void EnableInterrupts();
 // A000h exists only in modes 0Dh and 13h; B8000h..BFFFFh is the Hercules
 // page 1 while 3BFh bit 1 maps it, the CGA's 16 KiB (twice) otherwise.
 // Other addresses read FFh and ignore writes.
+constexpr uint16_t kBiosDataSegment = 0x40;
+constexpr uint16_t kBiosKeyboardHead = 0x1A, kBiosKeyboardTail = 0x1C, kBiosKeyboardBuffer = 0x1E;
+
 uint8_t PeekByte(uint16_t segment, uint16_t offset);
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
 uint16_t PeekWord(uint16_t segment, uint16_t offset);
@@ -51,6 +66,9 @@ void PokeBlock(uint16_t segment, uint16_t offset, const uint8_t* source, std::si
 // Only vectors 1Ch (user timer tick) and 09h (keyboard) are modelled; behind
 // them sit the BIOS defaults: an empty 1Ch routine and a keyboard routine
 // that turns scan codes into characters in the BIOS keyboard buffer.
+constexpr uint8_t kVectorKeyboard = 0x09;  // a byte from the keyboard (IRQ 1)
+constexpr uint8_t kVectorUserTick = 0x1C;  // called by the BIOS at every timer tick
+
 using InterruptHandler = void (*)();
 InterruptHandler GetVector(uint8_t number);
 void SetVector(uint8_t number, InterruptHandler handler);

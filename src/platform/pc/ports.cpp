@@ -96,25 +96,25 @@ void UpdateHercules() {
 uint8_t InPort(uint16_t port) {
   detail::Machine& m = machine;
   switch (port) {
-    case 0x20:
+    case kPortInterruptController:
       return 0;
-    case 0x60:
+    case kPortKeyboardData:
       return m.port60;
-    case 0x61:
+    case kPortKeyboardControl:
       return m.port61;
-    case 0x201:
+    case kPortGame:
       return ReadGamePort();
-    case 0x3C4:
+    case kPortEgaSequencerIndex:
       return m.seqIndex;
-    case 0x3C5:
+    case kPortEgaSequencerData:
       return m.seq[m.seqIndex & 7];
-    case 0x3CE:
+    case kPortEgaGraphicsIndex:
       return m.gcIndex;
-    case 0x3CF:
+    case kPortEgaGraphicsData:
       return m.gc[m.gcIndex & 15];
-    case 0x3B4:
+    case kPortHgcCrtcIndex:
       return m.crtcIndex;
-    case 0x3B5:
+    case kPortHgcCrtcData:
       return m.crtc[m.crtcIndex & 31];
     default:
       return 0xFF;
@@ -124,43 +124,43 @@ uint8_t InPort(uint16_t port) {
 void OutPort(uint16_t port, uint8_t value) {
   detail::Machine& m = machine;
   switch (port) {
-    case 0x20:
+    case kPortInterruptController:
       break;  // end of interrupt: nothing is held in service between deliveries
-    case 0x40:
+    case kPortTimer0:
       TimerData(value);
       break;
-    case 0x43:
+    case kPortTimerControl:
       TimerControl(value);
       break;
-    case 0x61:
+    case kPortKeyboardControl:
       m.port61 = value;
       break;
-    case 0x201:
+    case kPortGame:
       StartGamePort();
       break;
-    case 0x3C4:
+    case kPortEgaSequencerIndex:
       m.seqIndex = value;
       break;
-    case 0x3C5:
+    case kPortEgaSequencerData:
       m.seq[m.seqIndex & 7] = value;
       break;
-    case 0x3CE:
+    case kPortEgaGraphicsIndex:
       m.gcIndex = value;
       break;
-    case 0x3CF:
+    case kPortEgaGraphicsData:
       m.gc[m.gcIndex & 15] = value;
       break;
-    case 0x3B4:
+    case kPortHgcCrtcIndex:
       m.crtcIndex = value;
       break;
-    case 0x3B5:
+    case kPortHgcCrtcData:
       m.crtc[m.crtcIndex & 31] = value;
       break;
-    case 0x3B8:
+    case kPortHgcMode:
       m.herculesMode = value;
       UpdateHercules();
       break;
-    case 0x3BF:
+    case kPortHgcConfig:
       m.herculesConfig = value;
       UpdateHercules();
       break;
