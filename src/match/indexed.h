@@ -9,8 +9,6 @@
 template <typename T, int Lo, int Hi>
 struct Indexed {
   static_assert(Lo <= Hi);
-  static constexpr int kLo = Lo;
-  static constexpr int kHi = Hi;
   std::array<T, Hi - Lo + 1> cells{};
 
   constexpr T& operator[](int i) {

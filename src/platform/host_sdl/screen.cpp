@@ -67,7 +67,6 @@ bool Screen::Open(const ScreenOptions& options, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, scanout::kBaseWidth, scanout::kBaseHeight);
-  windowId_ = SDL_GetWindowID(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   // Without a graphics card the picture is enlarged by hand, unless a
   // renderer was chosen by name (SDL_RENDER_DRIVER).

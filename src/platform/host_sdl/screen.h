@@ -42,8 +42,6 @@ class Screen {
   // The window's size or exposure changed: the same picture again.
   void Redraw();
   void ToggleFullscreen();
-  // The window's SDL id, to tell its events.
-  Uint32 WindowId() const { return windowId_; }
 
  private:
   void Present();
@@ -59,7 +57,6 @@ class Screen {
   PictureScaler scaler_;
   std::vector<uint32_t> scaled_;  // for a window whose pixels are not 0x00RRGGBB
   int textureWidth_ = 0, textureHeight_ = 0;
-  Uint32 windowId_ = 0;
   scanout::Picture picture_;
   uint64_t shownGeneration_ = 0;
   bool shownAny_ = false;

@@ -21,8 +21,7 @@ bool SpeakerOutput::Start(const run::RealClock& clock, bool smallSpeaker) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  bufferSamples_ = have.samples;
-  delay_ = static_cast<pc::Clock>(std::llround(sound::SampleToClock(bufferSamples_))) + kAudioMargin;
+  delay_ = static_cast<pc::Clock>(std::llround(sound::SampleToClock(have.samples))) + kAudioMargin;
   live_.emplace(sound::SynthOptions{.smallSpeaker = smallSpeaker}, delay_);
   SDL_PauseAudioDevice(device_, 0);
   return true;
@@ -39,11 +38,6 @@ void SpeakerOutput::Stop() {
   SDL_CloseAudioDevice(device_);
   device_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-double SpeakerOutput::ConfiguredLatencyMs() const {
-  if (device_ == 0) return 0;
-  return pc::ClockToMs(delay_) + 1000.0 * bufferSamples_ / sound::kSampleRate;
 }
 
 void SDLCALL SpeakerOutput::Callback(void* self, Uint8* stream, int length) {

@@ -33,23 +33,16 @@ class SpeakerOutput {
   // Opens the default sound device and starts it. False when there is none:
   // the run goes on silent.
   bool Start(const run::RealClock& clock, bool smallSpeaker);
-  bool Playing() const { return device_ != 0; }
   // The game's thread: the speaker changes at `when`.
   void Change(pc::Clock when, uint16_t hz);
   // Silence now and the device closed.
   void Stop();
-
-  // What the sound is configured to lag the game by: the device's buffer and
-  // the render delay.
-  double ConfiguredLatencyMs() const;
-  int BufferSamples() const { return bufferSamples_; }
 
  private:
   static void SDLCALL Callback(void* self, Uint8* stream, int length);
   void Fill(int16_t* out, int count);
 
   SDL_AudioDeviceID device_ = 0;
-  int bufferSamples_ = 0;
   const run::RealClock* clock_ = nullptr;
   std::optional<sound::LiveSpeaker> live_;
   pc::Clock delay_ = 0;

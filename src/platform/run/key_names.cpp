@@ -6,6 +6,11 @@
 namespace run::keys {
 namespace {
 
+struct NamedKey {
+  std::string_view name;
+  Key key;
+};
+
 constexpr Key Plain(uint8_t code, uint8_t character = 0) { return Key{code, false, character}; }
 constexpr Key Extended(uint8_t code) { return Key{code, true, 0}; }
 
@@ -158,8 +163,6 @@ constexpr TypingRow kTypingRows[] = {
 };
 
 }  // namespace
-
-std::span<const NamedKey> NamedKeys() { return kNamedKeys; }
 
 std::optional<Key> KeyByName(std::string_view name) {
   for (const NamedKey& k : kNamedKeys) {

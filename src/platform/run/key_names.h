@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,19 +31,12 @@ struct Key {
   friend constexpr bool operator==(Key, Key) = default;
 };
 
-struct NamedKey {
-  std::string_view name;
-  Key key;
-};
-
-// Every named key. The scripts' names are Esc Enter Backspace Tab Space Del
-// Ins Home End PgUp PgDn Up Down Left Right F1..F12 KP0..KP9 KPEnter KP+ KP-
-// LShift RShift Ctrl Alt, A..Z, 0..9 and + - , . /; the rest of a US
-// keyboard has names too, so that a recording of a windowed run reads well.
-std::span<const NamedKey> NamedKeys();
-
-// A key by name, without regard to case. Besides the names, "ScanXX" and
-// "ScanE0XX" (two hex digits) name any code, for keys without a name.
+// A key by name, without regard to case. The scripts' names are Esc Enter
+// Backspace Tab Space Del Ins Home End PgUp PgDn Up Down Left Right F1..F12
+// KP0..KP9 KPEnter KP+ KP- LShift RShift Ctrl Alt, A..Z, 0..9 and + - , . /;
+// the rest of a US keyboard has names too, so that a recording of a windowed
+// run reads well. Besides the names, "ScanXX" and "ScanE0XX" (two hex
+// digits) name any code, for keys without a name.
 std::optional<Key> KeyByName(std::string_view name);
 
 // The canonical name of a code: a named key whose character is `character`

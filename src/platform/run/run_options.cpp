@@ -191,6 +191,16 @@ std::string RunUsage() {
     text += s.help;
     text += '\n';
   }
+  text +=
+      "\n"
+      "Script lines (--script, --record), times in milliseconds since the start:\n"
+      "  MS down KEY [CHAR]    KEY pressed; CHAR (itself, or 0xNN) is what the BIOS stores\n"
+      "  MS up KEY\n"
+      "  MS tap KEY [HOLDMS]   pressed, released HOLDMS later (default 60)\n"
+      "  MS type TEXT          the rest of the line typed, a character every 60 ms\n"
+      "  MS stick 1|2 X Y      stick deflection, each -1..1\n"
+      "  MS button 1|2 1|2 down|up\n"
+      "  MS connect 1|2, MS disconnect 1|2, MS quit\n";
   return text;
 }
 

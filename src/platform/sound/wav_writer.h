@@ -27,8 +27,6 @@ class WavWriter {
   // Patches the sizes and closes the file (false on a write error).
   bool Finish(std::string& error);
 
-  uint64_t SamplesWritten() const { return samples_; }
-
  private:
   std::FILE* file_ = nullptr;
   std::string path_;
