@@ -1,3 +1,7 @@
+// A frame of play as the match loop runs it, four timer ticks long: the
+// match clock, the play step, every figure queued and drawn, the clock dot,
+// the pace, the trace line; after a goal, the goal sequence. The walks on
+// and off and the tests use its pieces.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +20,7 @@ void QueueFigure(int16_t p, int16_t pose);
 void QueueFigureAt(int16_t p, double x, double y, int16_t pose);
 // The goalkeeper of side s (+1 or -1) watches the ball while he is near his goal.
 void WatchBallNearGoal(int16_t side);
-// Steps 4 to 6 of a frame: all 23 figures, the ball and the two markers.
+// The figures' part of a frame: all 23 figures, the ball and the two markers queued.
 void QueuePlayFrame();
 // Frame j (0..2) of the ball dropping into the net, the scorers cheering.
 void QueueDropFrame(int16_t j);

@@ -1,3 +1,5 @@
+// The kickoff: where the teams, the referee and the ball stand when a half
+// begins and after a goal, each footballer a little off his place.
 #pragma once
 
 #include <cstdint>
