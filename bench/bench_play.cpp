@@ -21,10 +21,7 @@ namespace {
 
 void StartMatch() {
   match = MatchState{};
-  for (int i = 1; i <= 40; ++i) {
-    match.dampRoot09[i] = std::exp(std::log(0.9) / i);
-    match.dampRoot08[i] = std::exp(std::log(0.8) / i);
-  }
+  FillDampingTables();
   ResetRandom(0);
   PlaceForKickoff(-1);
   match.clockRunning = true;

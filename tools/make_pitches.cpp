@@ -25,6 +25,7 @@
 
 #include "ega_palette.h"
 #include "graphics/sprite_queue.h"
+#include "math/exact.h"
 #include "pitch_codec.h"
 #include "png_io.h"
 
@@ -118,7 +119,7 @@ void Arc(Canvas& c, double cx, double cy, double r, double a0, double a1, uint8_
   const int steps = static_cast<int>(std::ceil(std::abs(a1 - a0) * r * kSamplesPerUnit)) + 1;
   for (int i = 0; i <= steps; ++i) {
     const double a = a0 + (a1 - a0) * i / steps;
-    const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+    const double x = cx + r * exact::Cos(a), y = cy + r * exact::Sin(a);
     if (keep && !keep(x, y)) continue;
     const Spot s = Ground(x, y);
     c.Set(s.col, s.row, colour);
@@ -246,12 +247,14 @@ double Noise(double x, double y, double spacing, uint32_t seed) {
   return top + (bottom - top) * fv;
 }
 
+double Square(double v) { return v * v; }
+
 // How worn the ground is, 0..1: most in front of the goals and round the
 // centre spot, where the play goes most.
 double Wear(PitchPoint p) {
-  const double mouth = std::max(0.0, 1.0 - std::pow((std::abs(p.x) - 41.5) / 7.0, 2) - std::pow(p.y / 8.0, 2));
-  const double middle = std::max(0.0, 1.0 - std::pow(p.x / 9.0, 2) - std::pow(p.y / 10.0, 2));
-  const double lane = std::abs(p.x) < 45 ? std::max(0.0, 0.45 - std::pow(p.y / 7.0, 2)) : 0.0;
+  const double mouth = std::max(0.0, 1.0 - Square((std::abs(p.x) - 41.5) / 7.0) - Square(p.y / 8.0));
+  const double middle = std::max(0.0, 1.0 - Square(p.x / 9.0) - Square(p.y / 10.0));
+  const double lane = std::abs(p.x) < 45 ? std::max(0.0, 0.45 - Square(p.y / 7.0)) : 0.0;
   return std::max({mouth, middle, lane});
 }
 
@@ -283,7 +286,7 @@ void PaintTrack(Canvas& c, const Style& s, Dice& dice) {
   if (s.snowBanks) {
     // Snow cleared off the pitch lies in banks along the track.
     for (int col = 0; col < kPitchWidth; ++col) {
-      const double wave = 2.2 + 1.6 * std::sin(col * 0.07) + 0.8 * std::sin(col * 0.23 + 1.0);
+      const double wave = 2.2 + 1.6 * exact::Sin(col * 0.07) + 0.8 * exact::Sin(col * 0.23 + 1.0);
       const int height = static_cast<int>(std::lround(wave)) + dice.Below(2);
       for (int r = 0; r < height + 2; ++r) {
         const int row = kPitchHeight - 1 - r;

@@ -10,6 +10,7 @@
 
 #include "graphics/text.h"
 #include "graphics/video.h"
+#include "math/exact.h"
 #include "platform/pc/pc.h"
 #include "resources/sprites.h"
 
@@ -172,8 +173,8 @@ void ComputeClockDots() {
   // the 12 x 12 square inside the dial box.
   for (int i = 0; i <= kLastDot; ++i) {
     const double angle = i * 3.14159 / 30;
-    const long a = std::lround(std::sin(angle) * 10000);
-    const long b = std::lround(-std::cos(angle) * 10000);
+    const long a = std::lround(exact::Sin(angle) * 10000);
+    const long b = std::lround(-exact::Cos(angle) * 10000);
     if (std::labs(a) > std::labs(b)) {
       clockDotY[i] = static_cast<int16_t>(std::lround(static_cast<double>(b) / std::labs(a) * 5.5 + 12.5));
       clockDotX[i] = a > 0 ? 278 : 267;

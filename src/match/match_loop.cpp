@@ -1,7 +1,5 @@
 #include "match/match_loop.h"
 
-#include <cmath>
-
 #include "control/computer_opponent.h"
 #include "control/control_input.h"
 #include "graphics/replay.h"
@@ -14,6 +12,7 @@
 #include "match/timer_tick.h"
 #include "match/trace.h"
 #include "match/walks.h"
+#include "play/play_step.h"
 #include "platform/pc/pc.h"
 #include "play/play_step.h"
 #include "resources/graphics_startup.h"
@@ -92,12 +91,7 @@ void PrepareMatch() {
   for (int sx = -1; sx <= 1; ++sx) m.passMate[sx].Fill(0);
   m.fallen.Fill(0);
 
-  // Per-sub-step damping whose product over a frame of i sub-steps is 0.9
-  // (in flight) or 0.8 (rolling).
-  for (int i = 1; i <= 40; ++i) {
-    m.dampRoot09[i] = std::exp(std::log(0.9) / i);
-    m.dampRoot08[i] = std::exp(std::log(0.8) / i);
-  }
+  FillDampingTables();
 }
 
 void FirstHalf() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "match/match_state.h"
+#include "math/exact.h"
 #include "platform/pc/pc.h"
 #include "play/pitch.h"
 #include "play/play_step.h"
@@ -30,6 +31,13 @@ void SetLiveBall(double x, double y, double z) {
 }
 
 }  // namespace
+
+void FillDampingTables() {
+  for (int i = 1; i <= kMaxSubSteps; ++i) {
+    match.dampRoot09[i] = exact::Exp(exact::Log(0.9) / i);
+    match.dampRoot08[i] = exact::Exp(exact::Log(0.8) / i);
+  }
+}
 
 void SoundWhistle() {
   // The tone is left on: the frame step's crowd flag ends it at the next tick.

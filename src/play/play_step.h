@@ -14,6 +14,10 @@ void PlayStep();
 // The ball's flight over one frame, where goals and balls out of play are found.
 void StepBall();
 
+// The per-sub-step damping of the ball: over a frame cut into i sub-steps
+// (1..40) the speed falls to 0.9 of itself in flight and 0.8 rolling.
+void FillDampingTables();
+
 // The referee's whistle, for a kickoff, a goal, a foul and the end of a
 // half: the crowd falls silent and the 3000 Hz tone sounds until the crowd
 // is let back (at the next tick once crowdSoundOn is set again).

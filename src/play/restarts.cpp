@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "match/match_state.h"
+#include "math/exact.h"
 #include "play/pitch.h"
 #include "play/play_step.h"
 
@@ -35,8 +36,8 @@ void FreeKickDefender(int16_t p, int16_t w, bool wallRoom, double& wallAngle, in
   if (w * m.liveBallX > std::fabs(m.liveBallY) + kWallOf2) wallSize = 2;
   if (w * m.liveBallX > std::fabs(m.liveBallY) + kWallOf3) wallSize = 3;
   if (wallSize > 0 && std::abs(p) > 2 && wallCount < wallSize && p != m.controlled[Sign(p)]) {
-    m.targetY[p] = m.liveBallY + kWallRadius * std::sin(wallAngle);
-    m.targetX[p] = m.liveBallX + kWallRadius * std::cos(wallAngle) * SignNonZero(m.liveBallX);
+    m.targetY[p] = m.liveBallY + kWallRadius * exact::Sin(wallAngle);
+    m.targetX[p] = m.liveBallX + kWallRadius * exact::Cos(wallAngle) * SignNonZero(m.liveBallX);
     if (m.prevPlayerY[p] != m.targetY[p] || m.prevPlayerX[p] != m.targetX[p]) {
       m.setPieceReady = false;
     } else {
@@ -102,8 +103,8 @@ void OrganiseRestart() {
   const bool wallRoom = std::fabs(m.liveBallX) != kGoalLineX;
   double wallAngle = 0;
   if (m.freeKickSide != 0 && wallRoom)
-    wallAngle = std::atan(((std::fabs(m.liveBallY) - kGoalPostY) * SignNonZero(m.liveBallY)) /
-                          (kGoalLineX - std::fabs(m.liveBallX)));
+    wallAngle = exact::Atan(((std::fabs(m.liveBallY) - kGoalPostY) * SignNonZero(m.liveBallY)) /
+                            (kGoalLineX - std::fabs(m.liveBallX)));
   int wallCount = 0;
   int wallSize = 0;
   m.setPieceReady = true;

@@ -16,10 +16,7 @@ class PlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     match = MatchState{};
-    for (int i = 1; i <= 40; ++i) {
-      match.dampRoot09[i] = std::exp(std::log(0.9) / i);
-      match.dampRoot08[i] = std::exp(std::log(0.8) / i);
-    }
+    FillDampingTables();
     ResetRandom();
     pc::ResetMachine();
     // Team 1 along the far touch line in its own half, team 2 along the near

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "math/exact.h"
+
 namespace sound {
 namespace {
 
@@ -23,9 +25,9 @@ struct StepTable {
     for (int i = 0; i <= n; ++i) {
       const double x = -kHalfWidth + static_cast<double>(i) / kPhases;
       const double arg = 2 * kCutoff * x;
-      const double sinc = x == 0 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
-      const double w = 0.42 + 0.5 * std::cos(std::numbers::pi * x / kHalfWidth) +
-                       0.08 * std::cos(2 * std::numbers::pi * x / kHalfWidth);
+      const double sinc = x == 0 ? 1.0 : exact::Sin(std::numbers::pi * arg) / (std::numbers::pi * arg);
+      const double w = 0.42 + 0.5 * exact::Cos(std::numbers::pi * x / kHalfWidth) +
+                       0.08 * exact::Cos(2 * std::numbers::pi * x / kHalfWidth);
       h[i] = sinc * w;
     }
     s.assign(n + 1, 0.0);
@@ -102,8 +104,8 @@ SpeakerSynth::SpeakerSynth(const SynthOptions& options) : options_(options) {
   auto design = [](double hz, bool high) {
     Biquad b;
     const double w = 2 * std::numbers::pi * hz / kSampleRate;
-    const double alpha = std::sin(w) / (2 * kSpeakerQ);
-    const double c = std::cos(w);
+    const double alpha = exact::Sin(w) / (2 * kSpeakerQ);
+    const double c = exact::Cos(w);
     const double a0 = 1 + alpha;
     if (high) {
       b.b0 = (1 + c) / 2 / a0;
