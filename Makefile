@@ -106,7 +106,7 @@ deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev dpkg-dev
 deb: deps
 	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=OFF \
 	  -DFUDBAL_TESTS=OFF -DFUDBAL_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-	  -DFUDBAL_INSTALL_DATADIR=share/games/fudbal \
+	  -DFUDBAL_INSTALL_DATADIR=share/games/fudbal -DCMAKE_INSTALL_LIBEXECDIR=lib/games \
 	  -DCMAKE_C_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CFLAGS)" \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"

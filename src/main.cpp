@@ -1,5 +1,6 @@
 // fudbal: the options, the folder the game runs in, then the game in a
-// window or headless.
+// window or headless. The same file makes the window program, which links
+// SDL (FUDBAL_WINDOW_PROGRAM); fudbal itself hands a windowed run to it.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +11,11 @@
 #include "match/match_loop.h"
 #include "platform/host_headless/headless_host.h"
 #include "platform/run/run_options.h"
+#ifdef FUDBAL_WINDOW_PROGRAM
 #include "platform/host_sdl/sdl_host.h"
+#else
+#include "window_program.h"
+#endif
 
 namespace {
 
@@ -66,6 +71,9 @@ int main(int argc, char** argv) {
     std::printf("fudbal %s\n", FUDBAL_VERSION);
     return 0;
   }
+#ifndef FUDBAL_WINDOW_PROGRAM
+  if (!options.headless) return ExecWindowProgram(argv);
+#endif
   for (std::string* path : {&options.scriptFile, &options.recordFile, &options.traceFile, &options.snapDir,
                             &options.wavFile}) {
     MakeAbsolute(*path);
@@ -89,5 +97,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  return options.headless ? host_headless::RunHeadless(options, Main) : host_sdl::RunWindowed(options, Main);
+#ifdef FUDBAL_WINDOW_PROGRAM
+  if (!options.headless) return host_sdl::RunWindowed(options, Main);
+#endif
+  return host_headless::RunHeadless(options, Main);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package on this machine, as a player gets it: installed with
 # apt-get, a scripted match played headless by the installed program from
-# an empty folder (so that it must find its installed data), then removed
+# an empty folder (so that it must find its installed data), a windowed run
+# handed to the installed window program, then removed
 # with apt-get purge, leaving not one of its files behind. Given a built
 # fudbal as well, the installed program's trace must be that program's,
 # byte for byte.
@@ -37,6 +38,14 @@ program=$(grep -m 1 '^/usr/games/' "$work/files") || fail "no program in /usr/ga
 echo "installed $name $version: $(wc -l <"$work/files") files, the program $program"
 
 [ "$("$program" --version)" = "fudbal $version" ] || fail "$program --version says $("$program" --version)"
+
+# Without a display the installed window program must be reached, and say so.
+set +e
+(cd /tmp && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$program" >/dev/null 2>"$work/window.err")
+code=$?
+set -e
+[ $code -eq 1 ] && grep -q '^fudbal: cannot open a window' "$work/window.err" ||
+  fail "a windowed run did not reach the window program: code $code, $(head -c 300 "$work/window.err")"
 
 mkdir "$work/empty"
 (cd "$work/empty" && "$program" --headless --script "$script" --trace "$work/installed.jsonl" \

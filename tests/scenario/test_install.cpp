@@ -1,6 +1,7 @@
 // The installed game: `cmake --install` of this build into a folder of its
 // own, and the program started from there as a desktop menu or a user
-// would start it.
+// would start it; and the program with its window program, which alone
+// links SDL, in the build tree.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -91,6 +92,75 @@ std::vector<std::string> ExecArguments(const std::string& exec) {
   return args;
 }
 
+// A windowed run where no display can be opened, in `folder`: the window
+// program, once reached, says so on one line and ends with 1.
+Started WindowedWithoutADisplay(const fs::path& folder, const fs::path& program, const fs::path& scratch) {
+  const fs::path err = scratch / "window-stderr.txt";
+  Started s;
+  s.exitCode = Shell("cd " + Quoted(folder) + " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
+                     Quoted(program) + " --max-ms 1 >/dev/null 2>" + Quoted(err));
+  s.stderrText = Slurp(err);
+  return s;
+}
+
+constexpr const char* kNoWindow = "fudbal: cannot open a window";
+
+fs::path BuiltProgram() { return FUDBAL_BINARY; }
+fs::path BuiltWindowProgram() { return BuiltProgram().parent_path() / "fudbal-window"; }
+
+// The libraries the dynamic loader loads for a headless run, as it reports
+// them (LD_DEBUG=libs): the window program's SDL and none for fudbal.
+TEST(Programs, OnlyTheWindowProgramLoadsSdl) {
+  const fs::path scratch = fs::temp_directory_path() / ("fudbal_libs_" + std::to_string(::getpid()));
+  fs::create_directories(scratch);
+  struct Case {
+    fs::path program;
+    bool loadsSdl;
+  };
+  for (const Case& c : {Case{BuiltProgram(), false}, Case{BuiltWindowProgram(), true}}) {
+    SCOPED_TRACE(c.program.string());
+    const fs::path log = scratch / "loader.txt";
+    ASSERT_EQ(Shell("LD_DEBUG=libs " + Quoted(c.program) + " --headless --max-ms 1 --data '" FUDBAL_DATA_DIR
+                    "' >/dev/null 2>" + Quoted(log)),
+              0);
+    const std::string loaded = Slurp(log);
+    EXPECT_NE(loaded.find("calling init: /"), std::string::npos) << "the loader told nothing:\n" << loaded;
+    EXPECT_NE(loaded.find("libstdc++"), std::string::npos);
+    EXPECT_EQ(loaded.find("libSDL2") != std::string::npos, c.loadsSdl);
+  }
+  fs::remove_all(scratch);
+}
+
+// fudbal without --headless goes on as the window program: the message
+// of the window that cannot be opened is that program's.
+TEST(Programs, AWindowedRunIsHandedToTheWindowProgram) {
+  const fs::path scratch = fs::temp_directory_path() / ("fudbal_handover_" + std::to_string(::getpid()));
+  fs::create_directories(scratch);
+  const Started s = WindowedWithoutADisplay(scratch, BuiltProgram(), scratch);
+  EXPECT_EQ(s.exitCode, 1) << s.stderrText;
+  EXPECT_EQ(s.stderrText.rfind(kNoWindow, 0), 0u) << s.stderrText;
+  fs::remove_all(scratch);
+}
+
+// The program copied away alone: a windowed run says what is missing and
+// how to run without it; a headless run needs nothing more.
+TEST(Programs, WithoutItsWindowProgramTheProgramSaysSoAndStillRunsHeadless) {
+  const fs::path scratch = fs::temp_directory_path() / ("fudbal_alone_" + std::to_string(::getpid()));
+  fs::create_directories(scratch / "bin");
+  const fs::path alone = scratch / "bin" / "fudbal";
+  fs::copy_file(BuiltProgram(), alone);
+  const Started windowed = WindowedWithoutADisplay(scratch, alone, scratch);
+  EXPECT_EQ(windowed.exitCode, 1);
+  EXPECT_NE(windowed.stderrText.find("fudbal: the window program fudbal-window is missing"), std::string::npos)
+      << windowed.stderrText;
+  EXPECT_NE(windowed.stderrText.find("--headless"), std::string::npos) << windowed.stderrText;
+  EXPECT_EQ(windowed.stderrText.find('\n'), windowed.stderrText.size() - 1) << windowed.stderrText;  // one line
+  const Started headless = StartIn(FUDBAL_DATA_DIR, Quoted(alone), scratch);
+  EXPECT_EQ(headless.exitCode, 0) << headless.stderrText;
+  EXPECT_EQ(headless.screens, (std::vector<std::string>{"joystick", "adapter", "setup"})) << headless.stderrText;
+  fs::remove_all(scratch);
+}
+
 class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -130,8 +200,9 @@ int Installed::installCode = -1;
 std::string* Installed::installLog = nullptr;
 
 TEST_F(Installed, TheProgramAndAllItsDataAreInPlace) {
-  const fs::perms perms = fs::status(Program()).permissions();
-  EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+  for (const fs::path& program : {Program(), *prefix / "libexec/fudbal/fudbal-window"}) {
+    EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
+  }
   // The font and every pitch the build made, unchanged.
   std::set<std::string> made, installed;
   for (const auto& e : fs::directory_iterator(FUDBAL_DATA_DIR)) {
@@ -189,6 +260,13 @@ TEST_F(Installed, FromAnEmptyFolderTheProgramFindsItsData) {
   const Started s = StartIn(scratch / "here", Quoted(Program()), scratch);
   EXPECT_EQ(s.exitCode, 0) << s.stderrText;
   EXPECT_EQ(s.screens, (std::vector<std::string>{"joystick", "adapter", "setup"})) << s.stderrText;
+}
+
+// The installed program finds its installed window program.
+TEST_F(Installed, AWindowedRunReachesTheInstalledWindowProgram) {
+  const Started s = WindowedWithoutADisplay(scratch / "here", Program(), scratch);
+  EXPECT_EQ(s.exitCode, 1) << s.stderrText;
+  EXPECT_EQ(s.stderrText.rfind(kNoWindow, 0), 0u) << s.stderrText;
 }
 
 // With the font in the current folder the game stays there, as the DOS game
