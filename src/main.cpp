@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
 #ifndef FUDBAL_WINDOW_PROGRAM
   if (!options.headless) return ExecWindowProgram(argv);
 #endif
-  for (std::string* path : {&options.scriptFile, &options.recordFile, &options.traceFile, &options.snapDir,
+  for (std::string* path : {&options.scriptFile, &options.watchReplay, &options.recordFile, &options.traceFile, &options.snapDir,
                             &options.wavFile}) {
     MakeAbsolute(*path);
   }

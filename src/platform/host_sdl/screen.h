@@ -42,6 +42,8 @@ class Screen {
   // The window's size or exposure changed: the same picture again.
   void Redraw();
   void ToggleFullscreen();
+  bool Fullscreen() const;
+  void SetTitle(const std::string& title);
 
  private:
   void Present();

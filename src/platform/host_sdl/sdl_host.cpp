@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -15,6 +18,9 @@
 #include "platform/run/real_clock.h"
 #include "platform/host_sdl/screen.h"
 #include "platform/host_sdl/speaker_output.h"
+#include "platform/host_sdl/user_files.h"
+#include "platform/host_sdl/window_controls.h"
+#include "platform/host_sdl/window_settings.h"
 #include "platform/pc/machine.h"
 
 namespace host_sdl {
@@ -32,6 +38,9 @@ constexpr pc::Clock kScriptLead = pc::MsToClock(100);
 // up to eight times in a tick's worth of time during a goal's roar; a key is
 // seen at most this much later, far less than a frame of play.
 constexpr pc::Clock kLookInterval = pc::MsToClock(4);
+constexpr std::chrono::milliseconds kRealLookInterval{4};
+// While paused the window still answers: a redraw, the pause key again.
+constexpr int kPausedLookMs = 100;
 
 void NoWindow(std::string reason) {
   std::replace(reason.begin(), reason.end(), '\n', ' ');
@@ -42,8 +51,10 @@ void NoWindow(std::string reason) {
 
 class WindowedHost final : public pc::Host {
  public:
-  WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker)
-      : session_(session), clock_(clock), screen_(screen), speaker_(speaker) {}
+  WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker,
+               WindowControls& controls, const ScancodeMap& keyMap, bool watching)
+      : session_(session), clock_(clock), screen_(screen), speaker_(speaker), controls_(controls), keyMap_(keyMap),
+        watching_(watching) {}
 
   pc::Clock Now() override { return clock_.Now(); }
 
@@ -62,21 +73,29 @@ class WindowedHost final : public pc::Host {
     }
     if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
     if (wake <= now) return;
+    if (clock_.Rate() == 0) {
+      // Paused: nothing is due until the player goes on.
+      if (SDL_WaitEventTimeout(&pending_, kPausedLookMs) == 1) havePending_ = true;
+      lastLook_ = Now();
+      return;
+    }
+    const auto wakeAt = clock_.TimePointOf(wake);
+    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - run::RealClock::Steady::now());
     if (SDL_NumJoysticks() > 0) {
       // With a joystick present SDL's wait looks for events every
       // millisecond; looking every few milliseconds costs a quarter as much.
       std::this_thread::sleep_until(clock_.TimePointOf(std::min(wake, lastLook_ + kLookInterval)));
       if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
-    } else if (wake - now >= kLookInterval) {
+    } else if (realMs >= kRealLookInterval) {
       // Woken early by any event: the machine polls, then sleeps again. A
       // wait that ran out saw no event come in all along.
-      const int ms = static_cast<int>(std::min<int64_t>(run::WholeMsIn(wake - now), 1000));
+      const int ms = static_cast<int>(std::min<int64_t>(realMs.count(), 1000));
       if (SDL_WaitEventTimeout(&pending_, ms) == 1) havePending_ = true;
       lastLook_ = Now();
     } else {
       // A short wait, or the last fraction of a millisecond, so that a tick
       // is delivered at its time: the next poll looks at the events if due.
-      std::this_thread::sleep_until(clock_.TimePointOf(wake));
+      std::this_thread::sleep_until(wakeAt);
     }
   }
 
@@ -95,7 +114,18 @@ class WindowedHost final : public pc::Host {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
     keyboard_.EndBatch();
+    if (controls_.TakeQuit()) Close();
+    if (controls_.Paused() != wasPaused_) {
+      // Keys let go during the pause must not stay held: the game sees
+      // every key released when it stops, and nothing until it goes on.
+      wasPaused_ = controls_.Paused();
+      if (!closing_) keyboard_.ReleaseAll(due_, batch_);
+    }
+    controls_.UpdateTitle();
     if (!closing_) controllers_.Flush(due_, batch_);
+    // A game played back is watched: the player's keys and sticks are not
+    // its input.
+    if (watching_) std::erase_if(batch_, [](const pc::InputEvent& ev) { return ev.kind != pc::InputEvent::Kind::Quit; });
     session_.PostLiveBatch(batch_, due_);
     if (!closing_) session_.PostScriptInput(Now() + kScriptLead);
     PresentIfDue();
@@ -115,6 +145,12 @@ class WindowedHost final : public pc::Host {
   pc::Clock EndTime() const { return closing_ ? std::min(quitDue_, pc::CurrentTime()) : pc::CurrentTime(); }
 
  private:
+  // A key of the player's as the key it plays as (remapped keys).
+  void PlayerKey(SDL_KeyboardEvent key) {
+    key.keysym.scancode = keyMap_[key.keysym.scancode];
+    keyboard_.Key(key, due_, batch_);
+  }
+
   void CheckEnds() {
     // The setup screen counted by --exit-at-setup has been drawn by the
     // time the game waits; --max-ms counts real milliseconds here.
@@ -131,7 +167,7 @@ class WindowedHost final : public pc::Host {
   void PresentIfDue() {
     if (closing_ || !screen_.Stale()) return;
     const pc::Clock now = Now();
-    if (now - lastPresent_ < kPresentInterval) return;
+    if (now - lastPresent_ < kPresentInterval * std::max(1, clock_.Rate())) return;
     screen_.Show();
     lastPresent_ = now;
   }
@@ -165,6 +201,7 @@ class WindowedHost final : public pc::Host {
           if (!closing_) screen_.Redraw();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          controls_.FocusLost();
           if (!closing_) keyboard_.ReleaseAll(due_, batch_);
           break;
         default:
@@ -176,12 +213,8 @@ class WindowedHost final : public pc::Host {
     switch (event.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        // F11 belongs to the window: full screen on and off.
-        if (event.key.keysym.scancode == SDL_SCANCODE_F11) {
-          if (event.type == SDL_KEYDOWN && event.key.repeat == 0) screen_.ToggleFullscreen();
-          return;
-        }
-        keyboard_.Key(event.key, due_, batch_);
+        if (controls_.Key(event.key) || controls_.Paused()) return;
+        PlayerKey(event.key);
         return;
       case SDL_TEXTINPUT:
         keyboard_.Text(event.text.text, batch_);
@@ -196,7 +229,11 @@ class WindowedHost final : public pc::Host {
   const run::RealClock& clock_;
   Screen& screen_;
   SpeakerOutput& speaker_;
+  WindowControls& controls_;
+  const ScancodeMap& keyMap_;
   KeyboardInput keyboard_;
+  bool watching_ = false;
+  bool wasPaused_ = false;
   GameControllers controllers_;
 
   std::vector<pc::InputEvent> batch_;
@@ -217,9 +254,41 @@ struct SdlSystem {
   ~SdlSystem() { SDL_Quit(); }
 };
 
+// The settings file over the defaults, the command line over both.
+WindowSettings Settings(const run::RunOptions& options, const std::optional<std::filesystem::path>& file) {
+  WindowSettings settings;
+  if (file) {
+    std::error_code ec;
+    const bool firstRun = !std::filesystem::exists(*file, ec);
+    settings = LoadSettings(*file);
+    // A first window writes the file with its defaults, so the player finds it.
+    std::string error;
+    if (firstRun && !SaveSettings(*file, settings, error)) std::fprintf(stderr, "fudbal: %s\n", error.c_str());
+  }
+  ApplyCommandLine(options, settings);
+  return settings;
+}
+
+// The run's input and its recording: a watched game plays its file; a game
+// of the player's own is kept unless the command line records it already.
+run::RunOptions WithInput(run::RunOptions options) {
+  if (!options.watchReplay.empty()) {
+    options.scriptFile = options.watchReplay;
+  } else if (options.recordFile.empty() && options.scriptFile.empty()) {
+    if (const auto kept = NewKeptGame(std::time(nullptr))) options.recordFile = kept->string();
+  }
+  return options;
+}
+
 }  // namespace
 
-int RunWindowed(const run::RunOptions& options, void (*game)()) {
+int RunWindowed(const run::RunOptions& commandLine, void (*game)()) {
+  const auto settingsFile = SettingsFile();
+  WindowSettings settings = Settings(commandLine, settingsFile);
+  std::vector<std::string> warnings;
+  const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
+  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->c_str(), w.c_str());
+  const run::RunOptions options = WithInput(commandLine);
   run::RunSession session;
   std::string error;
   if (!session.Start(options, error)) {
@@ -237,7 +306,7 @@ int RunWindowed(const run::RunOptions& options, void (*game)()) {
   int code = 0;
   {
     Screen screen;
-    const ScreenOptions screenOptions{options.scale, options.fullscreen, options.integerScale, options.hercules};
+    const ScreenOptions screenOptions{settings.scale, settings.fullscreen, settings.integerScale, settings.hercules};
     if (!screen.Open(screenOptions, error)) {
       NoWindow(error);
       return session.Finish(0, 1);
@@ -247,10 +316,11 @@ int RunWindowed(const run::RunOptions& options, void (*game)()) {
     SDL_StartTextInput();
 
     pc::ResetMachine();
-    const run::RealClock clock;
+    run::RealClock clock;
     SpeakerOutput speaker;
-    speaker.Start(clock, options.speakerFilter);  // no sound device: a silent run
-    WindowedHost host(session, clock, screen, speaker);
+    speaker.Start(clock, settings.speakerFilter);  // no sound device: a silent run
+    WindowControls controls(clock, screen, speaker, settings, settingsFile);
+    WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
     pc::AttachHost(&host);
     try {
       game();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/pc/machine.h"
+
 namespace host_sdl {
 
 bool SpeakerOutput::Start(const run::RealClock& clock, bool smallSpeaker) {
@@ -29,6 +31,10 @@ bool SpeakerOutput::Start(const run::RealClock& clock, bool smallSpeaker) {
 
 void SpeakerOutput::Change(pc::Clock when, uint16_t hz) {
   if (device_ == 0) return;
+  if (held_) {
+    heldHz_ = hz;
+    return;
+  }
   live_->Change(when, hz);
 }
 
@@ -38,6 +44,21 @@ void SpeakerOutput::Stop() {
   SDL_CloseAudioDevice(device_);
   device_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SpeakerOutput::Hold() {
+  if (device_ == 0 || held_) return;
+  // Pausing takes the device's lock: no callback runs until Resume.
+  SDL_PauseAudioDevice(device_, 1);
+  held_ = true;
+  heldHz_ = pc::SpeakerHz();
+}
+
+void SpeakerOutput::Resume() {
+  if (device_ == 0 || !held_) return;
+  held_ = false;
+  live_->Restart(clock_->Now(), heldHz_);
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 void SDLCALL SpeakerOutput::Callback(void* self, Uint8* stream, int length) {

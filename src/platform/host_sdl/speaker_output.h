@@ -37,12 +37,24 @@ class SpeakerOutput {
   void Change(pc::Clock when, uint16_t hz);
   // Silence now and the device closed.
   void Stop();
+  // Silence while the machine's clock stops or runs fast: the card is held
+  // and the game's changes are let go, all but the last.
+  void Hold();
+  // The clock runs at its own pace again: the sound goes on from the
+  // speaker's present tone.
+  void Resume();
+  // The level on the card, 0..100 per cent (the WAV file keeps full level).
+  void SetVolume(int percent) {
+    if (live_) live_->SetVolume(percent);
+  }
 
  private:
   static void SDLCALL Callback(void* self, Uint8* stream, int length);
   void Fill(int16_t* out, int count);
 
   SDL_AudioDeviceID device_ = 0;
+  bool held_ = false;
+  uint16_t heldHz_ = 0;  // the speaker's tone when the hold ends
   const run::RealClock* clock_ = nullptr;
   std::optional<sound::LiveSpeaker> live_;
   pc::Clock delay_ = 0;

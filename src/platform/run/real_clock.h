@@ -32,23 +32,42 @@ constexpr pc::Clock DueAfter(pc::Clock arrival) {
 // Milliseconds to wait for `clocks` (> 0), rounded down.
 constexpr int64_t WholeMsIn(pc::Clock clocks) { return clocks * 1000 / pc::kPitHz; }
 
-// The run's clock.
+// The run's clock. The player can stop it (pause) and run it faster (fast
+// forward): machine time then moves at another rate from where it stands,
+// never jumping, so the game and a recording of it see nothing of either.
+// A host's audio side that reads it must be held while the rate changes.
 class RealClock {
  public:
-  RealClock() : start_(std::chrono::steady_clock::now()) {}
-  pc::Clock Now() const {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_);
-    return ClockFromNanoseconds(ns.count());
+  using Steady = std::chrono::steady_clock;
+  RealClock() : anchorTime_(Steady::now()) {}
+  pc::Clock Now() const { return At(Steady::now()); }
+  // 0 stops the clock, 1 is real time, N runs it N times as fast.
+  void SetRate(int rate) {
+    const Steady::time_point now = Steady::now();
+    anchorClock_ = At(now);
+    anchorTime_ = now;
+    rate_ = rate;
   }
+  int Rate() const { return rate_; }
   // The steady-clock moment of machine time t (rounded up, so that waiting
-  // until it never wakes before t).
-  std::chrono::steady_clock::time_point TimePointOf(pc::Clock t) const {
-    const int64_t ns = t / pc::kPitHz * 1000000000 + (t % pc::kPitHz * 1000000000 + pc::kPitHz - 1) / pc::kPitHz;
-    return start_ + std::chrono::nanoseconds(ns);
+  // until it never wakes before t); never, while the clock is stopped.
+  Steady::time_point TimePointOf(pc::Clock t) const {
+    if (rate_ == 0) return Steady::time_point::max();
+    if (t <= anchorClock_) return anchorTime_;
+    const int64_t periods = (t - anchorClock_ + rate_ - 1) / rate_;
+    const int64_t ns = periods / pc::kPitHz * 1000000000 + (periods % pc::kPitHz * 1000000000 + pc::kPitHz - 1) / pc::kPitHz;
+    return anchorTime_ + std::chrono::nanoseconds(ns);
   }
 
  private:
-  std::chrono::steady_clock::time_point start_;
+  pc::Clock At(Steady::time_point t) const {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - anchorTime_);
+    return anchorClock_ + ClockFromNanoseconds(ns.count()) * rate_;
+  }
+
+  Steady::time_point anchorTime_;
+  pc::Clock anchorClock_ = 0;
+  int rate_ = 1;
 };
 
 }  // namespace run

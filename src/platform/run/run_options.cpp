@@ -33,7 +33,7 @@ bool ParseMsList(std::string_view text, std::vector<int64_t>& out) {
 
 enum class Opt : uint8_t {
   Headless, Script, Record, Trace, Snap, SnapEvery, SnapAt, Wav, ExitAtSetup, MaxMs, Data,
-  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Help, Version,
+  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, Help, Version,
 };
 
 struct OptionEntry {
@@ -60,6 +60,8 @@ constexpr OptionEntry kOptions[] = {
     {"--integer-scale", Opt::IntegerScale, "", "scale the picture by whole numbers only"},
     {"--hercules", Opt::Hercules, "white|amber|green", "the Hercules monitor's colour"},
     {"--speaker-filter", Opt::SpeakerFilter, "", "sound as through a PC's small loudspeaker"},
+    {"--volume", Opt::Volume, "N", "the window's sound, 0 to 100 per cent"},
+    {"--watch-replay", Opt::WatchReplay, "FILE", "play a kept game or a recording back in the window"},
     {"--help", Opt::Help, "", "this text"},
     {"--version", Opt::Version, "", "the program's version"},
 };
@@ -147,7 +149,13 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       case Opt::Scale:
         if (!ParseWhole(value, 1, 16, n)) return Fail(error, badValue + " (1 to 16)");
         options.scale = static_cast<int>(n);
+        options.given.scale = true;
         break;
+      case Opt::Volume:
+        if (!ParseWhole(value, 0, 100, n)) return Fail(error, badValue + " (0 to 100)");
+        options.volume = static_cast<int>(n);
+        break;
+      case Opt::WatchReplay: options.watchReplay = value; break;
       case Opt::Hercules:
         if (value == "white") {
           options.hercules = scanout::HerculesTint::White;
@@ -158,10 +166,11 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         } else {
           return Fail(error, badValue + " (white, amber or green)");
         }
+        options.given.hercules = true;
         break;
-      case Opt::Fullscreen: options.fullscreen = true; break;
-      case Opt::IntegerScale: options.integerScale = true; break;
-      case Opt::SpeakerFilter: options.speakerFilter = true; break;
+      case Opt::Fullscreen: options.fullscreen = options.given.fullscreen = true; break;
+      case Opt::IntegerScale: options.integerScale = options.given.integerScale = true; break;
+      case Opt::SpeakerFilter: options.speakerFilter = options.given.speakerFilter = true; break;
       case Opt::Help: options.help = true; break;
       case Opt::Version: options.version = true; break;
     }
@@ -174,6 +183,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     return Fail(error, std::string(options.snapEvery > 0 ? "--snap-every" : "--snap-at") + " needs --snap DIR");
   }
   if (!options.snapDir.empty() && !options.headless) return Fail(error, "--snap works only with --headless");
+  if (!options.watchReplay.empty() && (options.headless || !options.scriptFile.empty())) {
+    return Fail(error, options.headless ? "--watch-replay is for the window; play a recording headless with --script"
+                                        : "--watch-replay and --script both name the input: give one");
+  }
   return true;
 }
 

@@ -32,6 +32,13 @@ struct RunOptions {
   bool integerScale = false;  // scale the picture by whole numbers only
   scanout::HerculesTint hercules = scanout::HerculesTint::White;  // the colour of a Hercules monitor's phosphor
   bool speakerFilter = false;  // sound as through a PC's small loudspeaker
+  std::optional<int> volume;   // the window's sound, per cent (the settings file's when not given)
+  std::string watchReplay;     // a kept game or recording played back in the window
+  // Which window settings the command line gave: they override the
+  // settings file for this run.
+  struct WindowGiven {
+    bool scale = false, fullscreen = false, integerScale = false, hercules = false, speakerFilter = false;
+  } given;
   bool help = false;
   bool version = false;
 };

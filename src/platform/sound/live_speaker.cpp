@@ -45,6 +45,10 @@ void LiveSpeaker::Fill(int16_t* out, int count, pc::Clock now) {
     synth_.Change(mapped, change.hz);
   }
   synth_.Render(out, static_cast<std::size_t>(count));
+  const int volume = volume_.load(std::memory_order_relaxed);
+  if (volume < 100) {
+    for (int i = 0; i < count; ++i) out[i] = static_cast<int16_t>(out[i] * volume / 100);
+  }
 }
 
 }  // namespace sound

@@ -8,6 +8,7 @@
 // could be heard.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/host_side.h"
@@ -27,6 +28,15 @@ class LiveSpeaker {
   // The audio side: the next `count` samples, the first of which is to be
   // heard at machine time `now` less the delay.
   void Fill(int16_t* out, int count, pc::Clock now);
+  // While the audio side is held (not filling): the sound goes on from
+  // machine time `now` with the tone `hz`, placed afresh, when it fills
+  // again. For a clock that stopped or ran fast meanwhile.
+  void Restart(pc::Clock now, uint16_t hz) {
+    placed_ = false;
+    changes_.Push({now, hz});
+  }
+  // The level, 0..100 per cent of full; either side may set it.
+  void SetVolume(int percent) { volume_.store(percent, std::memory_order_relaxed); }
 
  private:
   ToneQueue changes_;  // game's side -> audio side, in machine time
@@ -39,6 +49,7 @@ class LiveSpeaker {
   double offset_ = 0;
   double error_ = 0;  // the offset's error, smoothed
   pc::Clock lastMapped_ = 0;
+  std::atomic<int> volume_{100};
 };
 
 }  // namespace sound
