@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cmath>
-#include <utility>
 
 #include "control/computer_opponent.h"
 #include "match/kickoff.h"
@@ -62,7 +61,7 @@ void BM_PlayComputerSide(benchmark::State& state) {
     // work measured; pausing the timer would cost more than both.
     Place(positions[i++ % positions.size()], atFeet);
     PlayComputerSide();
-    benchmark::DoNotOptimize(std::as_const(match.moveX[-1]));  // read-only, as in bench_play
+    benchmark::DoNotOptimize(match.moveX[-1]);
   }
 }
 BENCHMARK(BM_PlayComputerSide)->Arg(0)->ArgName("atFeet")->Arg(1);

@@ -79,7 +79,11 @@ void PrepareMatch() {
     m.computerSkill = static_cast<int16_t>(m.team2Control - 2);
   }
 
-  BuildMatchScreen();
+  BuildPanel();
+  ResetReplay();
+  LoadPitch();
+  BuildSprites();
+  TraceMatchScreen();
 
   for (auto* grid : {&m.oppRaw, &m.oppNear, &m.passNear}) {
     for (int sx = -1; sx <= 1; ++sx) (*grid)[sx].Fill(EmptySector);
@@ -143,14 +147,6 @@ void FullTime() {
 }
 
 }  // namespace
-
-void BuildMatchScreen() {
-  BuildPanel();
-  ResetReplay();
-  LoadPitch();
-  BuildSprites();
-  TraceMatchScreen();
-}
 
 void Main() {
   MatchState& m = match;

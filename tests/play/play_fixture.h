@@ -48,9 +48,14 @@ class PlayTest : public ::testing::Test {
     match.ballInFlight = inFlight;
   }
 
-  // One frame of play as the frame step runs it.
+  // What the frame step does around each play step.
   static void Frame() {
-    BeginFrame();
+    match.prevPlayerX = match.playerX;
+    match.prevPlayerY = match.playerY;
+    match.prevBallX = match.ballX;
+    match.prevBallY = match.ballY;
+    match.prevBallZ = match.ballZ;
+    match.kickedBy = 0;
     PlayStep();
   }
 };

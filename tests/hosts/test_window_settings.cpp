@@ -1,0 +1,171 @@
+// The window's settings file, its key bindings, the names of kept games
+// and screenshots, and the clock that pause and fast forward change.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/host_sdl/user_files.h"
+#include "platform/host_sdl/window_settings.h"
+#include "platform/run/real_clock.h"
+#include "platform/run/run_options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host_sdl::WindowSettings;
+
+TEST(WindowSettings, ReadsEverySettingAndSaysWhichLinesItCannotUse) {
+  WindowSettings s;
+  std::vector<std::string> warnings;
+  host_sdl::ParseSettings(
+      "# a comment\n"
+      "scale = 4\n"
+      "integer-scale=yes\n"
+      "  fullscreen = on   # trailing comment\n"
+      "hercules = amber\r\n"
+      "speaker-filter = 1\n"
+      "volume = 35\n"
+      "mute = yes\n"
+      "keys = laptop\n"
+      "team1.kick = Space\n"
+      "scale = 99\n"        // out of range: kept at 4
+      "volume = -3\n"       // not a whole number
+      "wobble = 3\n"        // no such setting
+      "fullscreen\n"        // no value
+      "hercules = pink\n",  // no such colour
+      s, warnings);
+  EXPECT_EQ(s.scale, 4);
+  EXPECT_TRUE(s.integerScale);
+  EXPECT_TRUE(s.fullscreen);
+  EXPECT_EQ(s.hercules, scanout::HerculesTint::Amber);
+  EXPECT_TRUE(s.speakerFilter);
+  EXPECT_EQ(s.volume, 35);
+  EXPECT_TRUE(s.muted);
+  EXPECT_EQ(s.layout, "laptop");
+  ASSERT_EQ(s.keyLines.size(), 1u);
+  EXPECT_EQ(s.keyLines[0], (std::pair<std::string, std::string>{"team1.kick", "Space"}));
+  ASSERT_EQ(warnings.size(), 5u);
+  EXPECT_EQ(warnings[0].substr(0, 4), "11: ");
+  EXPECT_EQ(warnings[4].substr(0, 4), "15: ");
+}
+
+TEST(WindowSettings, WhatIsWrittenReadsBackTheSame) {
+  WindowSettings s;
+  s.scale = 5;
+  s.fullscreen = true;
+  s.hercules = scanout::HerculesTint::Green;
+  s.volume = 70;
+  s.layout = "laptop";
+  s.keyLines = {{"team2.lift", "Tab"}};
+  WindowSettings back;
+  std::vector<std::string> warnings;
+  host_sdl::ParseSettings(host_sdl::FormatSettings(s), back, warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  EXPECT_EQ(host_sdl::FormatSettings(back), host_sdl::FormatSettings(s));
+  EXPECT_EQ(back.scale, 5);
+  EXPECT_EQ(back.hercules, scanout::HerculesTint::Green);
+}
+
+TEST(WindowSettings, SavedWholeAndTheCommandLineWins) {
+  const fs::path dir = fs::temp_directory_path() / ("fudbal_settings_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const fs::path file = dir / "fudbal" / "fudbal.conf";
+  WindowSettings s;
+  s.volume = 20;
+  std::string error;
+  ASSERT_TRUE(host_sdl::SaveSettings(file, s, error)) << error;
+  EXPECT_EQ(host_sdl::LoadSettings(file).volume, 20);
+  EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
+      << "a temporary file was left beside the settings";
+
+  const char* argv[] = {"fudbal", "--scale", "2", "--volume", "80", "--hercules", "amber"};
+  run::RunOptions options;
+  ASSERT_TRUE(run::ParseRunOptions(7, argv, options, error)) << error;
+  WindowSettings loaded = host_sdl::LoadSettings(file);
+  loaded.muted = true;
+  loaded.fullscreen = true;
+  host_sdl::ApplyCommandLine(options, loaded);
+  EXPECT_EQ(loaded.scale, 2);
+  EXPECT_EQ(loaded.volume, 80);
+  EXPECT_FALSE(loaded.muted);
+  EXPECT_EQ(loaded.hercules, scanout::HerculesTint::Amber);
+  EXPECT_TRUE(loaded.fullscreen) << "an option not given changed the file's setting";
+  fs::remove_all(dir);
+}
+
+TEST(WindowSettings, TheLaptopLayoutAndTheFilesOwnKeys) {
+  WindowSettings s;
+  s.layout = "laptop";
+  s.keyLines = {{"team1.up", "K"}, {"team2.kick", "Z"}, {"team1.up-left", "Nope"}, {"team3.up", "A"}};
+  std::vector<std::string> warnings;
+  const host_sdl::ScancodeMap map = host_sdl::MapScancodes(host_sdl::KeyBindings(s, warnings));
+  EXPECT_EQ(warnings.size(), 2u);
+  struct Case {
+    SDL_Scancode from, to;
+  };
+  for (const Case& c : {Case{SDL_SCANCODE_U, SDL_SCANCODE_KP_7}, Case{SDL_SCANCODE_I, SDL_SCANCODE_KP_8},
+                        Case{SDL_SCANCODE_K, SDL_SCANCODE_KP_8}, Case{SDL_SCANCODE_O, SDL_SCANCODE_KP_9},
+                        Case{SDL_SCANCODE_J, SDL_SCANCODE_KP_4}, Case{SDL_SCANCODE_L, SDL_SCANCODE_KP_6},
+                        Case{SDL_SCANCODE_M, SDL_SCANCODE_KP_1}, Case{SDL_SCANCODE_COMMA, SDL_SCANCODE_KP_2},
+                        Case{SDL_SCANCODE_PERIOD, SDL_SCANCODE_KP_3}, Case{SDL_SCANCODE_Z, SDL_SCANCODE_A},
+                        Case{SDL_SCANCODE_A, SDL_SCANCODE_A}, Case{SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_7}}) {
+    EXPECT_EQ(map[c.from], c.to) << SDL_GetScancodeName(c.from);
+  }
+}
+
+TEST(UserFiles, NamesNeverRepeatAndOnlyTheNewestGamesStay) {
+  const fs::path dir = fs::temp_directory_path() / ("fudbal_kept_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::time_t when = 1767225600;  // one moment for every name
+  for (int i = 0; i < 45; ++i) {
+    const fs::path name = host_sdl::NewFileName(dir, "game-", when + i / 3, ".txt");
+    ASSERT_FALSE(fs::exists(name)) << name;
+    std::ofstream(name) << i;
+  }
+  std::ofstream(dir / "notes.txt") << "the player's own";
+  host_sdl::PruneKeptGames(dir, 40);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 41u);
+  EXPECT_EQ(left.back(), "notes.txt");
+  // The five oldest went, by the time in their names and then their number.
+  std::vector<int> numbers;
+  for (const std::string& name : left) {
+    if (name == "notes.txt") continue;
+    std::ifstream in(dir / name);
+    int n = -1;
+    in >> n;
+    numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers.front(), 5);
+  fs::remove_all(dir);
+}
+
+TEST(RealClock, PauseStopsItAndFastForwardRunsItFasterWithoutAJump) {
+  run::RealClock clock;
+  clock.SetRate(0);
+  const pc::Clock stopped = clock.Now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock.Now(), stopped);
+  EXPECT_EQ(clock.TimePointOf(stopped + 1), run::RealClock::Steady::time_point::max());
+  clock.SetRate(8);
+  const pc::Clock resumed = clock.Now();
+  EXPECT_GE(resumed, stopped);
+  EXPECT_LT(resumed - stopped, pc::MsToClock(5)) << "the clock jumped on going on";
+  // A moment 80 ms of machine time ahead is 10 ms of real time away.
+  const auto wait = clock.TimePointOf(resumed + pc::MsToClock(80)) - run::RealClock::Steady::now();
+  EXPECT_LE(wait, std::chrono::milliseconds(11));
+  EXPECT_GT(wait, std::chrono::milliseconds(5));
+}
+
+}  // namespace

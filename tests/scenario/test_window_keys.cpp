@@ -1,0 +1,286 @@
+// The window's own keys, its settings file and its kept games, in the real
+// program under a virtual X display, typed at with real key presses: pause
+// and fast forward leave the game as it was (the recording replays to the
+// same trace), F10 quits, F12 writes screenshots that never overwrite each
+// other, a moved key reaches the game as the usual key, settings live from
+// one run to the next, and a game played in the window is kept and plays
+// back to its trace.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Steady = std::chrono::steady_clock;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The last "ms" of a trace: where the run's machine time ended.
+double EndMs(const std::string& trace) {
+  const std::size_t at = trace.rfind("\"ms\":");
+  return at == std::string::npos ? -1 : std::stod(trace.substr(at + 5));
+}
+
+// Width and height from a PNG file's header.
+std::pair<int, int> PngSize(const fs::path& file) {
+  const std::string b = Slurp(file);
+  if (b.size() < 24 || b.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto word = [&b](std::size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(b[at]) << 24 | static_cast<unsigned char>(b[at + 1]) << 16 |
+                            static_cast<unsigned char>(b[at + 2]) << 8 | static_cast<unsigned char>(b[at + 3]));
+  };
+  return {word(16), word(20)};
+}
+
+class WindowKeys : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+      if (!xvfb::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    ASSERT_TRUE(display_.Start(180, 230)) << "no free X display in :180..:230";
+    dir_ = fs::temp_directory_path() /
+           ("fudbal_keys_" + std::to_string(::getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+
+  void TearDown() override {
+    Stop();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // The real program in a window, with the settings and data folders of the
+  // test's own, until Finish.
+  void Start(std::vector<std::string> options) {
+    std::vector<std::string> argv = {FUDBAL_BINARY, "--data", FUDBAL_DATA_DIR};
+    argv.insert(argv.end(), options.begin(), options.end());
+    child_ = xvfb::StartProgram(argv,
+                                {"DISPLAY=" + display_.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                                 "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + Path("config"),
+                                 "XDG_DATA_HOME=" + Path("data")},
+                                Path("game.log"));
+    ASSERT_GT(child_, 0);
+    const std::optional<std::string> window = display_.FindWindow("fudbal", 20);
+    ASSERT_TRUE(window.has_value()) << Log();
+    window_ = *window;
+    ASSERT_TRUE(display_.Focus(window_));
+    started_ = Steady::now();
+  }
+
+  // Ends the run with F10 and returns its exit status.
+  int QuitWithF10() {
+    Key("F10");
+    const std::optional<int> status = xvfb::AwaitExit(child_, 10000);
+    if (!status) return -1;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  }
+
+  void Stop() {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+      child_ = 0;
+    }
+  }
+
+  void Key(const std::string& keys) { ASSERT_EQ(display_.Run("xdotool key --delay 60 " + keys).status, 0); }
+  void Hold(const std::string& key, int ms) {
+    ASSERT_EQ(display_.Run("xdotool keydown " + key).status, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ASSERT_EQ(display_.Run("xdotool keyup " + key).status, 0);
+  }
+  static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+  std::string Title() const {
+    xvfb::Shell s = display_.Run("xdotool getwindowname " + window_);
+    if (!s.output.empty() && s.output.back() == '\n') s.output.pop_back();
+    return s.output;
+  }
+
+  // The headless program on a script; its exit status.
+  int Headless(const std::string& options) const {
+    const std::string command = std::string("XDG_CONFIG_HOME='") + Path("config") + "' XDG_DATA_HOME='" +
+                                Path("data") + "' '" + FUDBAL_BINARY + "' --headless --data '" + FUDBAL_DATA_DIR +
+                                "' " + options + " >'" + Path("headless.log") + "' 2>&1";
+    return xvfb::Sh(command).status;
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Log() const { return "\n" + Slurp(Path("game.log")); }
+  double WallMs() const {
+    return std::chrono::duration<double, std::milli>(Steady::now() - started_).count();
+  }
+
+  xvfb::Display display_;
+  pid_t child_ = 0;
+  std::string window_;
+  fs::path dir_;
+  Steady::time_point started_;
+};
+
+// Into a match, then fast forward through the walk-on, a pause, play on
+// the keypad and F10: the clock ran far ahead of real time while Tab was
+// held, the title said it was paused, F10 ended the run with 0, the
+// recording holds none of the window's keys, and played back headless it
+// gives the same trace.
+TEST_F(WindowKeys, PauseAndFastForwardReplayToTheSameTrace) {
+  Start({"--trace", Path("trace.jsonl"), "--record", Path("record.txt")});
+  Key("Return c Return");
+  Wait(500);
+  Hold("Tab", 3000);
+  Key("F9");
+  Wait(300);
+  EXPECT_NE(Title().find("paused"), std::string::npos) << Title();
+  Wait(1500);
+  Key("F9");
+  EXPECT_EQ(Title().find("paused"), std::string::npos) << Title();
+  Key("KP_6 KP_8 Return");
+  Wait(300);
+  const double wall = WallMs();
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+
+  const std::string trace = Slurp(Path("trace.jsonl"));
+  ASSERT_NE(trace.find("\"name\":\"match\""), std::string::npos) << "no match began" << Log();
+  // Tab held for 3 s gains 21 s at 8 times; the pause loses 1.5 s.
+  EXPECT_GT(EndMs(trace), wall + 12000) << "fast forward did not run the clock ahead";
+  const std::string record = Slurp(Path("record.txt"));
+  for (const char* windowKey : {"Tab", "F9", "F10"}) {
+    EXPECT_EQ(record.find(std::string(" ") + windowKey + "\n"), std::string::npos) << windowKey << " reached the game";
+  }
+  ASSERT_EQ(Headless("--script '" + Path("record.txt") + "' --trace '" + Path("replayed.jsonl") + "'"), 0);
+  EXPECT_EQ(Slurp(Path("replayed.jsonl")), trace) << "the recording plays back to another trace";
+}
+
+// F12 twice within a second: two PNG files of the screen at the adapter's
+// own size (the text screen's 640 x 400, then CGA's 320 x 200), the second
+// not over the first.
+TEST_F(WindowKeys, ScreenshotsAtTheAdaptersSizeNeverOverwrite) {
+  Start({});
+  Key("F12 F12");
+  Key("Return c");
+  Wait(500);
+  Key("F12");
+  Wait(300);
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+  const std::vector<fs::path> shots = FilesIn(dir_ / "data/fudbal/screenshots");
+  ASSERT_EQ(shots.size(), 3u) << Log();
+  std::vector<std::pair<int, int>> sizes;
+  for (const fs::path& shot : shots) {
+    EXPECT_TRUE(shot.filename().string().starts_with("fudbal-")) << shot;
+    sizes.push_back(PngSize(shot));
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{320, 200}, {640, 400}, {640, 400}}));
+}
+
+// The laptop layout and a line of the user's own: U and comma play as
+// team 1's keypad 7 and 2, Z as team 2's kick (A), each still carrying the
+// character it types; the kept game records them as the game's keys.
+TEST_F(WindowKeys, AMovedKeyReachesTheGameAsTheUsualKey) {
+  fs::create_directories(dir_ / "config/fudbal");
+  std::ofstream(dir_ / "config/fudbal/fudbal.conf") << "keys = laptop\nteam2.kick = Z\n";
+  Start({});
+  Key("Return c Return");
+  Wait(300);
+  Key("u comma z");
+  Wait(300);
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+  const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
+  ASSERT_EQ(games.size(), 1u) << Log();
+  const std::string record = Slurp(games[0]);
+  EXPECT_NE(record.find(" down KP7 u\n"), std::string::npos) << record;
+  EXPECT_NE(record.find(" down KP2 ,\n"), std::string::npos) << record;
+  EXPECT_NE(record.find(" down A z\n"), std::string::npos) << record;
+}
+
+// The first window writes the settings file; F7 makes it softer and F11
+// full screen, both written; a second run goes on from there (its F7 says
+// 80 %), and the command line wins over the file for one run. A headless
+// run reads and writes nothing.
+TEST_F(WindowKeys, SettingsAreRememberedAndTheCommandLineWins) {
+  const fs::path file = dir_ / "config/fudbal/fudbal.conf";
+  Start({});
+  EXPECT_TRUE(fs::exists(file)) << "the first window wrote no settings file";
+  Key("F7");
+  Wait(200);
+  EXPECT_NE(Title().find("volume 90 %"), std::string::npos) << Title();
+  Key("F11");
+  Wait(300);
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+  const std::string written = Slurp(file);
+  EXPECT_NE(written.find("\nvolume = 90 "), std::string::npos) << written;
+  EXPECT_NE(written.find("\nfullscreen = yes\n"), std::string::npos) << written;
+
+  Start({});
+  Key("F7");
+  Wait(200);
+  EXPECT_NE(Title().find("volume 80 %"), std::string::npos) << Title();
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+
+  Start({"--volume", "50"});
+  Key("F8");
+  Wait(200);
+  EXPECT_NE(Title().find("volume 60 %"), std::string::npos) << Title();
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+
+  const std::string before = Slurp(file);
+  fs::remove_all(dir_ / "data");
+  ASSERT_EQ(Headless("--max-ms 3000 --volume 10"), 0) << Slurp(Path("headless.log"));
+  EXPECT_EQ(Slurp(file), before);
+  EXPECT_FALSE(fs::exists(dir_ / "data")) << "a headless run wrote to the user's data folder";
+  EXPECT_EQ(Slurp(Path("headless.log")), "");
+}
+
+// A game played in the window without --record is kept; played back
+// headless, and watched in a window, it gives the trace the game had.
+TEST_F(WindowKeys, AKeptGamePlaysBackToItsTrace) {
+  Start({"--trace", Path("trace.jsonl")});
+  Key("Return v Return");
+  Wait(1500);
+  Key("KP_9 KP_3");
+  Wait(500);
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+  const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
+  ASSERT_EQ(games.size(), 1u) << Log();
+  EXPECT_TRUE(games[0].filename().string().starts_with("game-")) << games[0];
+  const std::string trace = Slurp(Path("trace.jsonl"));
+  ASSERT_EQ(Headless("--script '" + games[0].string() + "' --trace '" + Path("headless.jsonl") + "'"), 0);
+  EXPECT_EQ(Slurp(Path("headless.jsonl")), trace);
+
+  // Watched in a window with keys pressed that must not count.
+  Start({"--watch-replay", games[0].string(), "--trace", Path("watched.jsonl")});
+  Key("Escape KP_4");
+  const std::optional<int> status = xvfb::AwaitExit(child_, 20000);
+  ASSERT_TRUE(status.has_value()) << "the watched game did not end with its recording" << Log();
+  EXPECT_EQ(Slurp(Path("watched.jsonl")), trace);
+  EXPECT_EQ(FilesIn(dir_ / "data/fudbal/games").size(), 1u) << "watching kept another game";
+}
+
+}  // namespace
