@@ -7,6 +7,7 @@
 #include "graphics/pitch_window.h"
 #include "graphics/video.h"
 #include "match/match_state.h"
+#include "math/decimal.h"
 #include "platform/pc/pc.h"
 #include "setup/pitch_files.h"
 
@@ -70,9 +71,7 @@ void AppendJsonNumber(std::string& out, double v) {
     out += "null";
     return;
   }
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  out.append(buffer, result.ptr);
+  decimal::AppendShortest(out, v);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {

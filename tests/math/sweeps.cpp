@@ -114,6 +114,49 @@ std::vector<double> AnyPositive(uint64_t seed, int n) {
   return out;
 }
 
+std::vector<double> WholePastTwoTo53(uint64_t seed, int n) {
+  Dice dice(seed);
+  std::vector<double> out;
+  for (int i = 0; i < n; ++i) {
+    const int e = 53 + static_cast<int>(dice.Next() % 22);
+    out.push_back(exact::DoubleOf((static_cast<uint64_t>(e + 1023) << 52) | (dice.Next() >> 12)));
+  }
+  return out;
+}
+
+std::vector<double> ShortDecimals(uint64_t seed, int n) {
+  Dice dice(seed);
+  std::vector<double> out;
+  for (int i = 0; i < n; ++i) {
+    const double whole = static_cast<double>(dice.Next() % 1000000);
+    double scale = 1;
+    for (int k = static_cast<int>(dice.Next() % 12); k > 0; --k) scale *= 10;
+    out.push_back((dice.Next() & 1) != 0 ? whole / scale : whole * scale);
+  }
+  return out;
+}
+
+std::vector<double> NearPowersOfTen() {
+  std::vector<double> out;
+  double p = 1;
+  for (int k = 0; k <= 30; ++k, p *= 10)
+    for (int d = -3; d <= 3; ++d) {
+      out.push_back(Step(p, d));
+      out.push_back(Step(1 / p, d));
+    }
+  return out;
+}
+
+std::vector<double> AnyFinite(uint64_t seed, int n) {
+  Dice dice(seed);
+  std::vector<double> out;
+  while (static_cast<int>(out.size()) < n) {
+    const double x = exact::DoubleOf(dice.Next());
+    if (x == x && x != kInf && x != -kInf) out.push_back(x);
+  }
+  return out;
+}
+
 }  // namespace
 
 uint64_t Dice::Next() {
@@ -170,6 +213,40 @@ std::vector<Sweep> ForLog() {
           {"dense 0.5..2", Dense(0.5, 2, 100001)},
           {"any positive double", AnyPositive(6, 50000)},
           {"edge", EdgeCases()}};
+}
+
+}  // namespace sweeps
+
+namespace sweeps {
+
+std::vector<Sweep> ForShortest() {
+  std::vector<double> edge = EdgeCases();
+  for (const double x : {1e5, 1e-5, 1e-3, 1e-4, 1e15, 1e16, 1e21, 1e22, 1e23, 0x1p53, 0x1p53 + 2, 0x1p60, 0.1, 0.3,
+                         1.0 / 3, 123456789012345678.0, 99.99983238097792, 1709.9998156190757})
+    edge.push_back(x);
+  return {{"edge", edge},
+          {"any finite double", AnyFinite(8, 200000)},
+          {"wide 2^-40..2^80", Spread(9, 100000, -40, 80)},
+          {"whole past 2^53", WholePastTwoTo53(10, 20000)},
+          {"short decimals", ShortDecimals(11, 50000)},
+          {"near powers of ten", NearPowersOfTen()}};
+}
+
+std::vector<std::string> DecimalTexts(int n) {
+  Dice dice(12);
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) {
+    std::string t = (dice.Next() & 1) != 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(dice.Next() % 25);
+    const int point = static_cast<int>(dice.Next() % (digits + 2)) - 1;  // -1: none
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) t += '.';
+      t += static_cast<char>('0' + dice.Next() % 10);
+    }
+    if (dice.Next() % 3 != 0) t += 'e' + std::to_string(static_cast<int>(dice.Next() % 700) - 360);
+    out.push_back(t);
+  }
+  return out;
 }
 
 }  // namespace sweeps

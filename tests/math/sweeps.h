@@ -22,6 +22,14 @@ std::vector<Sweep> ForSinCos();
 std::vector<Sweep> ForExp();
 std::vector<Sweep> ForLog();
 
+// Doubles to write as shortest decimal text: edge cases, any bit pattern,
+// whole numbers past 2^53, short decimals, and the neighbours of powers of
+// ten, where the notation changes.
+std::vector<Sweep> ForShortest();
+// Decimal texts to read: random digits, points and exponents, from far
+// below the smallest double to past the largest.
+std::vector<std::string> DecimalTexts(int n);
+
 // The edge cases every function is tried on: zeros, the smallest and
 // largest doubles, infinities, NaN.
 std::vector<double> EdgeCases();

@@ -2,11 +2,11 @@
 // input events, Delay's wake-ups, and their delivery inside WaitForInterrupt.
 // Also the interrupt vectors, the speaker and the monitor hooks.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "math/decimal.h"
 #include "platform/pc/machine_state.h"
 
 namespace pc {
@@ -161,9 +161,7 @@ void EmitTrace(std::string_view ev, std::string_view first, std::string_view fie
   line += "{\"ev\":";
   AppendJsonString(line, ev);
   line += ",\"ms\":";
-  char num[32];
-  auto r = std::to_chars(num, num + sizeof num, ClockToMs(CurrentTime()));
-  line.append(num, r.ptr);
+  decimal::AppendShortest(line, ClockToMs(CurrentTime()));
   if (!first.empty()) {
     line += ',';
     line += first;

@@ -4,12 +4,12 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "math/decimal.h"
 #include "platform/run/key_names.h"
 #include "platform/run/run_options.h"
 
@@ -40,8 +40,7 @@ bool ParseWhole(std::string_view text, int64_t& value) {
 
 bool ParseDeflection(std::string_view text, double& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+  return decimal::Parse(text, value);
 }
 
 // The optional character of a down line: itself, or 0xNN.

@@ -1,9 +1,10 @@
 #include "platform/run/trace_writer.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
+
+#include "math/decimal.h"
 
 namespace run {
 namespace {
@@ -13,9 +14,8 @@ constexpr std::size_t kWriteSize = 1 << 20;
 }  // namespace
 
 std::string EndTraceLine(pc::Clock end, int code) {
-  char ms[32];
-  auto r = std::to_chars(ms, ms + sizeof ms, pc::ClockToMs(end));
-  return "{\"ev\":\"end\",\"ms\":" + std::string(ms, r.ptr) + ",\"code\":" + std::to_string(code) + "}";
+  return "{\"ev\":\"end\",\"ms\":" + decimal::Shortest(pc::ClockToMs(end)) + ",\"code\":" + std::to_string(code) +
+         "}";
 }
 
 TraceWriter::~TraceWriter() {
