@@ -68,7 +68,7 @@ void PrepareMatch() {
   m.team1ControlMax = m.joystick1Present ? 2 : 1;
   m.team2ControlMax = m.joystick2Present ? 5 : 4;
 
-  SetupScreen(m.teamName1, m.teamName2, m.team1Control, m.team2Control, m.team1ControlMax, m.team2ControlMax);
+  SetupScreen();
 
   m.team1UsesJoystick = m.team1Control == 2;
   m.team2UsesJoystick = m.team2Control == 5;

@@ -10,7 +10,9 @@
 
 #include "graphics/text.h"
 #include "graphics/video.h"
+#include "match/match_state.h"
 #include "platform/pc/pc.h"
+#include "resources/control_icons.h"
 #include "resources/sprite_art.h"
 #include "resources/sprites.h"
 #include "setup/pitch_files.h"
@@ -30,84 +32,22 @@ constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77,
 // referee, team 2 player, team 2 goalkeeper.
 constexpr Indexed<int16_t, 1, 5> FigureColourRow = {{{2, 1, 3, -1, -2}}};
 
-// The control icons, 16 x 16 characters each: 0 a joystick, 1 a computer
-// screen whose face fills in with its skill ("#" frame, "*" eyes, "+"
-// mouth), 2 a keyboard with the keypad drawn in "+" and the letter keys in
-// "*", so that each team's half of the keyboard lights up.
-using IconPicture = std::array<std::string_view, 16>;
-constexpr std::array<IconPicture, 3> ControlIconArt = {{
-    {{
-        "                ",
-        "      ####      ",
-        "     ######     ",
-        "     ######     ",
-        "      ####      ",
-        "       ##       ",
-        "       ##       ",
-        "       ##       ",
-        "       ##       ",
-        "  ##   ##       ",
-        "  ##   ##       ",
-        " ############## ",
-        " #            # ",
-        " #  ##        # ",
-        " #            # ",
-        " ############## ",
-    }},
-    {{
-        "                ",
-        "  ############  ",
-        "  #  *    *  #  ",
-        "  #  **  **  #  ",
-        "  #  * ** *  #  ",
-        "  #  * ** *  #  ",
-        "  #+  *  *  +#  ",
-        "  #++      ++#  ",
-        "  # ++++++++ #  ",
-        "  #  +    +  #  ",
-        "  ############  ",
-        "  ############  ",
-        "                ",
-        "################",
-        "                ",
-        "     #####  ####",
-    }},
-    {{
-        "                ",
-        "                ",
-        "################",
-        "#              #",
-        "# ** ** **     #",
-        "#  ** ** ** ++ #",
-        "# ** ** ** ++  #",
-        "#  ** ** ** ++ #",
-        "#         ++   #",
-        "# ** ** **  ++ #",
-        "#  ** ** ** ++ #",
-        "#              #",
-        "#   ########   #",
-        "#              #",
-        "################",
-        "                ",
-    }},
-}};
-
 struct IconChoice {
   int16_t picture;
   std::string_view ink;  // characters drawn lit; empty = every non-blank one
 };
 
 IconChoice Team1Icon(int16_t control) {
-  return control == 2 ? IconChoice{0, "#"} : IconChoice{2, "#+"};
+  return control == 2 ? IconChoice{kJoystickIcon, "#"} : IconChoice{kKeyboardIcon, "#+"};
 }
 
 IconChoice Team2Icon(int16_t control) {
   switch (control) {
-    case 1: return {2, "#*"};
-    case 2: return {1, "#"};
-    case 3: return {1, "#*"};
-    case 4: return {1, ""};
-    default: return {0, "#"};
+    case 1: return {kKeyboardIcon, "#*"};
+    case 2: return {kComputerIcon, "#"};
+    case 3: return {kComputerIcon, "#*"};
+    case 4: return {kComputerIcon, ""};
+    default: return {kJoystickIcon, "#"};
   }
 }
 
@@ -121,9 +61,6 @@ void DrawIcon(IconChoice icon, int16_t top) {
     }
   }
 }
-
-int16_t* team1ControlRef = nullptr;
-int16_t* team2ControlRef = nullptr;
 
 // The art of picture 1 (the footballer facing the viewer) and of the ball.
 const SpriteArtRow& FigureArtRow(int16_t r) { return SpriteArt[SpriteArtFirstRow(1) + r - 1]; }
@@ -245,15 +182,16 @@ Key ReadSetupKey() {
 }
 
 // The keys that act in both modes: the controls and the pitch.
-bool HandleControlKeys(Key key, int16_t team1ControlMax, int16_t team2ControlMax, std::string& pitch) {
+bool HandleControlKeys(Key key, std::string& pitch) {
+  MatchState& m = match;
   if (!key.special) return false;
   switch (key.code) {
     case kScanF1:
-      if (++*team1ControlRef > team1ControlMax) *team1ControlRef = 1;
+      if (++m.team1Control > m.team1ControlMax) m.team1Control = 1;
       DrawControlIcon1();
       return true;
     case kScanF2:
-      if (++*team2ControlRef > team2ControlMax) *team2ControlRef = 1;
+      if (++m.team2Control > m.team2ControlMax) m.team2Control = 1;
       DrawControlIcon2();
       return true;
     case kScanF3:
@@ -263,6 +201,11 @@ bool HandleControlKeys(Key key, int16_t team1ControlMax, int16_t team2ControlMax
     default:
       return false;
   }
+}
+
+void DrawTeamNames() {
+  DrawTextOutlined(50, 35, 70, profile.textColour, profile.dimColour, match.teamName1);
+  DrawTextOutlined(50, 95, 70, profile.textColour, profile.dimColour, match.teamName2);
 }
 
 int16_t NameY(int field) { return field == 1 ? 35 : 95; }
@@ -280,9 +223,9 @@ void BlankAfterText(const std::string& name, int field) {
                    profile.textBackColour, profile.textBackColour, " ");
 }
 
-void NameEditor(std::string& teamName1, std::string& teamName2, int16_t team1ControlMax, int16_t team2ControlMax,
-                std::string& pitch) {
-  std::string buffer[3] = {{}, teamName1, teamName2};
+void NameEditor(std::string& pitch) {
+  MatchState& m = match;
+  std::string buffer[3] = {{}, m.teamName1, m.teamName2};
   for (std::size_t i = 0; i < kEditorHelpLines.size(); ++i)
     DrawTextOpaque(20, kHelpLineY[i], 168, profile.textColour, profile.textBackColour, kEditorHelpLines[i]);
   DrawFrameLine(49, 34, 121, 46, profile.textBackColour);
@@ -305,7 +248,7 @@ void NameEditor(std::string& teamName1, std::string& teamName2, int16_t team1Con
     DrawFrameLine(cursorX, top, cursorX, static_cast<int16_t>(top + 13), profile.textBackColour);
 
     if (!key.special && key.code == kKeyEsc) break;
-    if (HandleControlKeys(key, team1ControlMax, team2ControlMax, pitch)) continue;
+    if (HandleControlKeys(key, pitch)) continue;
     if (key.special) {
       switch (key.code) {
         case kScanUp:
@@ -346,10 +289,9 @@ void NameEditor(std::string& teamName1, std::string& teamName2, int16_t team1Con
 
   DrawFrameLine(49, 34, 121, 46, profile.textBackColour);
   DrawFrameLine(49, 94, 121, 106, profile.textBackColour);
-  teamName1 = buffer[1];
-  teamName2 = buffer[2];
-  DrawTextOutlined(50, 35, 70, profile.textColour, profile.dimColour, teamName1);
-  DrawTextOutlined(50, 95, 70, profile.textColour, profile.dimColour, teamName2);
+  m.teamName1 = buffer[1];
+  m.teamName2 = buffer[2];
+  DrawTeamNames();
   DrawHelpLines(true);
 }
 
@@ -361,21 +303,17 @@ void ClearScreen() {
   for (int16_t y = 1; y <= 200; ++y) PutScreenRow(y, blankLine);
 }
 
-void DrawControlIcon1() { DrawIcon(Team1Icon(*team1ControlRef), 32); }
-void DrawControlIcon2() { DrawIcon(Team2Icon(*team2ControlRef), 92); }
+void DrawControlIcon1() { DrawIcon(Team1Icon(match.team1Control), 32); }
+void DrawControlIcon2() { DrawIcon(Team2Icon(match.team2Control), 92); }
 
-void SetupScreen(std::string& teamName1, std::string& teamName2, int16_t& team1Control, int16_t& team2Control,
-                 int16_t& team1ControlMax, int16_t& team2ControlMax) {
-  team1ControlRef = &team1Control;
-  team2ControlRef = &team2Control;
+void SetupScreen() {
   pc::ScreenBegins("setup");
 
   ClearScreen();
   DrawFigures();
   DrawBalls();
   DrawText(54, 65, 100, profile.dimColour, "referee");
-  DrawTextOutlined(50, 35, 70, profile.textColour, profile.dimColour, teamName1);
-  DrawTextOutlined(50, 95, 70, profile.textColour, profile.dimColour, teamName2);
+  DrawTeamNames();
   DrawSlotSwatches();
   DrawHelpLines(false);
 
@@ -404,7 +342,7 @@ void SetupScreen(std::string& teamName1, std::string& teamName2, int16_t& team1C
   for (;;) {
     DrawColourStrip(k, s);
     Key key = ReadSetupKey();
-    if (HandleControlKeys(key, team1ControlMax, team2ControlMax, pitch)) continue;
+    if (HandleControlKeys(key, pitch)) continue;
     if (key.special) {
       switch (key.code) {
         case kScanUp:
@@ -438,7 +376,7 @@ void SetupScreen(std::string& teamName1, std::string& teamName2, int16_t& team1C
     switch (key.code) {
       case 'e':
       case 'E':
-        NameEditor(teamName1, teamName2, team1ControlMax, team2ControlMax, pitch);
+        NameEditor(pitch);
         key.code = ' ';  // the key that opened the editor counts for nothing more
         break;
       case kKeyEsc:

@@ -1,12 +1,11 @@
 // The screen before every match: colours, controls, pitch and team names.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-void SetupScreen(std::string& teamName1, std::string& teamName2, int16_t& team1Control, int16_t& team2Control,
-                 int16_t& team1ControlMax, int16_t& team2ControlMax);
+// Works on the match record: the team names and the two controls are
+// changed there, the controls on offer (team1ControlMax, team2ControlMax)
+// only read; the colours go to the colour table, the pitch to chosenPitchName.
+void SetupScreen();
 void ClearScreen();
-// The icons of the two teams' controls, as SetupScreen was handed them.
+// The icons of the two teams' controls as the match record holds them.
 void DrawControlIcon1();
 void DrawControlIcon2();

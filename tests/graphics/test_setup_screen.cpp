@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-
 #include "graphics/video.h"
+#include "match/match_state.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/pc.h"
 #include "resources/font.h"
@@ -95,6 +95,7 @@ class SetupScreenTest : public ::testing::Test {
     host = ProbingHost{};
     pc::AttachHost(&host);
     type = Typist{};
+    match = MatchState{};
     name1 = "PARTIZAN";
     name2 = "C. ZVEZDA";
     control1 = 1;
@@ -122,7 +123,7 @@ class SetupScreenTest : public ::testing::Test {
 
   void Run() {
     type.Press(kEnter);
-    SetupScreen(name1, name2, control1, control2, max1, max2);
+    SetupScreen();
   }
 
   static int Pixel(int x, int y) {
@@ -133,8 +134,13 @@ class SetupScreenTest : public ::testing::Test {
   ProbingHost host;
   Typist type;
   std::vector<uint8_t> zeros;
-  std::string name1 = "PARTIZAN", name2 = "C. ZVEZDA";
-  int16_t control1 = 1, control2 = 4, max1 = 1, max2 = 4;
+  // What the screen reads and changes in the match record.
+  std::string& name1 = match.teamName1;
+  std::string& name2 = match.teamName2;
+  int16_t& control1 = match.team1Control;
+  int16_t& control2 = match.team2Control;
+  int16_t& max1 = match.team1ControlMax;
+  int16_t& max2 = match.team2ControlMax;
 };
 
 TEST_F(SetupScreenTest, FunctionKeysCycleTheControlsOnOffer) {
