@@ -1,7 +1,8 @@
 // One drawn match frame per adapter: 27 sprites (22 footballers, the
 // referee, ball and shadow, two markers) over a loaded pitch image, the
 // window copied to the adapter's video memory, the background restored;
-// and the building of the sprites at a match start.
+// the same with the screen scanned out to a picture after it; and the
+// building of the sprites at a match start.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -11,6 +12,7 @@
 #include "graphics/video.h"
 #include "match/match_state.h"
 #include "platform/pc/machine.h"
+#include "platform/scanout/scanout.h"
 #include "resources/sprites.h"
 
 namespace {
@@ -72,6 +74,21 @@ void BM_DrawFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The drawing of a frame and the scan-out of the screen it leaves, as the
+// window makes its picture of every frame.
+void BM_DrawFrameAndScanOut(benchmark::State& state) {
+  Prepare(static_cast<int16_t>(state.range(0)));
+  scanout::Picture picture;
+  int frame = 0;
+  for (auto _ : state) {
+    QueueMatchFrame(frame++);
+    DrawFrame(0);
+    scanout::ScanOut(pc::Video(), picture);
+    benchmark::DoNotOptimize(picture.pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_SpritesPaintedAndRestored(benchmark::State& state) {
   Prepare(static_cast<int16_t>(state.range(0)));
   int frame = 0, painted = 0;
@@ -110,6 +127,7 @@ void Adapters(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_DrawFrame)->Apply(Adapters);
+BENCHMARK(BM_DrawFrameAndScanOut)->Apply(Adapters);
 BENCHMARK(BM_SpritesPaintedAndRestored)->Apply(Adapters);
 BENCHMARK(BM_ShowPitchWindow)->Apply(Adapters);
 BENCHMARK(BM_BuildSprites)->Apply(Adapters)->Unit(benchmark::kMicrosecond);

@@ -60,23 +60,23 @@ void UpdateCamera(double targetX) {
 void ShowPitchWindow() {
   // A scroll position from outside 1..scrollMax would read past the image.
   const int left = std::clamp<int>(ScrollPos, 1, std::max<int16_t>(profile.scrollMax, 1)) - 1;
-  for (int j = 0; j < kImageRows; ++j) {
-    const auto y = static_cast<int16_t>(25 + j);
-    switch (profile.bufferLayout) {
-      case LayoutPacked:
-        if (PitchImage[0] != nullptr) PutScreenRow(y, PitchImage[0] + j * kPackedRowBytes + left);
-        break;
-      case LayoutPlanar:
-        if (PitchImage[0] != nullptr)
-          PutScreenRowPlanes(y, PitchImage[0] + j * kPlanarRowBytes + left, kPlanarPlaneBytes);
-        break;
-      case LayoutByte: {
-        const uint8_t* block = PitchImage[j < kByteBlockRows ? 0 : 1];
-        if (block != nullptr) PutScreenRow(y, block + (j % kByteBlockRows) * kByteRowBytes + left);
-        break;
+  constexpr int16_t kTop = 25;
+  switch (profile.bufferLayout) {
+    case LayoutPacked:
+      if (PitchImage[0] != nullptr) PutScreenRows(kTop, kImageRows, PitchImage[0] + left, kPackedRowBytes, 0);
+      break;
+    case LayoutPlanar:
+      if (PitchImage[0] != nullptr)
+        PutScreenRows(kTop, kImageRows, PitchImage[0] + left, kPlanarRowBytes, kPlanarPlaneBytes);
+      break;
+    case LayoutByte:
+      for (int b = 0; b < 2; ++b) {
+        if (PitchImage[b] != nullptr)
+          PutScreenRows(static_cast<int16_t>(kTop + b * kByteBlockRows), kByteBlockRows, PitchImage[b] + left,
+                        kByteRowBytes, 0);
       }
-      default: break;
-    }
+      break;
+    default: break;
   }
   spriteCount = 0;
 }

@@ -61,71 +61,144 @@ uint32_t Cell(const uint8_t* bitmap, int offset) {
   return v;
 }
 
-// Saves the bytes of a cell that lie inside their row, as one entry; kFirst
-// and kEnd give that part of the cell (0..4). A cell wholly outside the row,
-// or no room left, saves nothing and so must paint nothing.
-bool SaveCell(uint8_t* block, int rowStart, int rowBytes, int firstByte, int& kFirst, int& kEnd) {
-  kFirst = std::max(0, -firstByte);
-  kEnd = std::min(4, rowBytes - firstByte);
-  if (kFirst >= kEnd) return false;
+// A cell (4 bytes) and a picture row (13) are copied as fixed sizes, which
+// the compiler turns into a move or two; the rest, cut at a row's end,
+// byte by byte.
+void CopySaved(uint8_t* to, const uint8_t* from, int count) {
+  if (count == 4) {
+    std::memcpy(to, from, 4);
+  } else if (count == 13) {
+    std::memcpy(to, from, 13);
+  } else {
+    for (int k = 0; k < count; ++k) to[k] = from[k];
+  }
+}
+
+// Saves `count` bytes from `offset` on, in each of `planes` planes of the
+// block, as one entry; the lower block of the byte layout from the top of
+// the record downward. False when the record is full; then nothing may be
+// painted there.
+bool SaveBytes(const uint8_t* block, int offset, int count, int planes, bool lower) {
   if (BackgroundSave.upperUsed + 1 >= BackgroundSave.lowerFirst) return false;
-  SavedBytes& s = BackgroundSave.entries[static_cast<std::size_t>(++BackgroundSave.upperUsed)];
-  s.offset = static_cast<uint16_t>(rowStart + firstByte + kFirst);
-  s.count = static_cast<uint8_t>(kEnd - kFirst);
-  std::memcpy(s.bytes, block + s.offset, s.count);
+  const int index = lower ? --BackgroundSave.lowerFirst : ++BackgroundSave.upperUsed;
+  SavedBytes& s = BackgroundSave.entries[static_cast<std::size_t>(index)];
+  s.offset = static_cast<uint16_t>(offset);
+  s.count = static_cast<uint8_t>(count);
+  s.planes = static_cast<uint8_t>(planes);
+  if (planes == 1) {
+    CopySaved(s.bytes, block + offset, count);
+    return true;
+  }
+  for (int p = 0; p < planes; ++p) CopySaved(s.bytes + p * count, block + offset + p * kPlanarPlaneBytes, count);
   return true;
 }
 
-// The four bytes of a cell, most significant first, masked into the image.
-void PaintCell(uint8_t* block, int rowStart, int rowBytes, int firstByte, uint32_t mask, uint32_t colour) {
-  int kFirst, kEnd;
-  if (!SaveCell(block, rowStart, rowBytes, firstByte, kFirst, kEnd)) return;
+// A cell's four bytes as one number, the first byte most significant, as
+// the sprite cells hold them.
+uint32_t LoadCell(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 | at[3];
+}
+
+void StoreCell(uint8_t* at, uint32_t v) {
+  at[0] = static_cast<uint8_t>(v >> 24);
+  at[1] = static_cast<uint8_t>(v >> 16);
+  at[2] = static_cast<uint8_t>(v >> 8);
+  at[3] = static_cast<uint8_t>(v);
+}
+
+// Bytes kFirst..kEnd - 1 of a cell whose first byte is block[at], masked
+// in. A cell wholly inside its row, as nearly all are, goes in at once.
+void PaintCell(uint8_t* block, int at, int kFirst, int kEnd, uint32_t mask, uint32_t colour) {
+  if (kFirst == 0 && kEnd == 4) {
+    StoreCell(block + at, (LoadCell(block + at) & ~mask) | colour);
+    return;
+  }
   for (int k = kFirst; k < kEnd; ++k) {
     const int bits = 24 - 8 * k;
-    const uint8_t m = static_cast<uint8_t>(mask >> bits);
-    const uint8_t c = static_cast<uint8_t>(colour >> bits);
-    uint8_t& b = block[rowStart + firstByte + k];
-    b = static_cast<uint8_t>((b & ~m) | c);
+    uint8_t& b = block[at + k];
+    b = static_cast<uint8_t>((b & ~(mask >> bits)) | (colour >> bits));
   }
+}
+
+// The bytes of a cell at firstByte of a row that lie inside the row, 0..4;
+// kFirst >= kEnd when none does.
+void CellInsideRow(int firstByte, int rowBytes, int& kFirst, int& kEnd) {
+  kFirst = std::max(0, -firstByte);
+  kEnd = std::min(4, rowBytes - firstByte);
 }
 
 void PaintPackedRow(const uint8_t* bitmap, int variant, int r, int imageRow, const SpriteEntry& e) {
   const int shiftBits = 2 * e.shift;
   const uint32_t mask = Cell(bitmap, kMaskVariant * 64 + (r - 1) * 4) >> shiftBits;
   const uint32_t colour = Cell(bitmap, variant * 64 + (r - 1) * 4) >> shiftBits;
-  PaintCell(PitchImage[0], imageRow * kPackedRowBytes, kPackedRowBytes, e.column - 1, mask, colour);
+  const int at = imageRow * kPackedRowBytes + e.column - 1;
+  int kFirst, kEnd;
+  CellInsideRow(e.column - 1, kPackedRowBytes, kFirst, kEnd);
+  if (kFirst >= kEnd || !SaveBytes(PitchImage[0], at + kFirst, kEnd - kFirst, 1, false)) return;
+  PaintCell(PitchImage[0], at, kFirst, kEnd, mask, colour);
 }
 
+// The four planes of a row share the mask, the cut and one saved entry.
 void PaintPlanarRow(const uint8_t* bitmap, int variant, int r, int imageRow, const SpriteEntry& e) {
   const uint32_t mask = Cell(bitmap, kMaskVariant * 256 + (r - 1) * 16) >> e.shift;
+  const int at = imageRow * kPlanarRowBytes + e.column - 1;
+  int kFirst, kEnd;
+  CellInsideRow(e.column - 1, kPlanarRowBytes, kFirst, kEnd);
+  if (kFirst >= kEnd || !SaveBytes(PitchImage[0], at + kFirst, kEnd - kFirst, 4, false)) return;
   for (int p = 0; p < 4; ++p) {
     const uint32_t colour = Cell(bitmap, variant * 256 + (r - 1) * 16 + p * 4) >> e.shift;
-    PaintCell(PitchImage[0], p * kPlanarPlaneBytes + imageRow * kPlanarRowBytes, kPlanarRowBytes, e.column - 1, mask,
-              colour);
+    PaintCell(PitchImage[0], p * kPlanarPlaneBytes + at, kFirst, kEnd, mask, colour);
   }
 }
 
-// Pixels of the upper block are saved from the bottom of BackgroundSave
-// upward, those of the lower block from the top downward.
+uint64_t LoadWord(const uint8_t* at) {
+  uint64_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+void StoreWord(uint8_t* at, uint64_t v) { std::memcpy(at, &v, sizeof v); }
+
+// FFh in every byte of the word that is not zero, 00h in the others.
+uint64_t NonZeroBytes(uint64_t v) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu, kHigh = 0x8080808080808080u;
+  return (((((v & kLow7) + kLow7) | v) & kHigh) >> 7) * 0xFFu;
+}
+
+// Eight pixels of a picture row into the image where its mask is not zero.
+void PaintEightPixels(uint8_t* at, const uint8_t* maskRow, const uint8_t* colourRow) {
+  const uint64_t mask = NonZeroBytes(LoadWord(maskRow));
+  StoreWord(at, (LoadWord(at) & ~mask) | (LoadWord(colourRow) & mask));
+}
+
+// One pixel a byte: the picture's pixels go in where its mask is not zero.
+// A row wholly inside the image row is saved whole and painted eight pixels
+// at a time (the second eight overlap the first, which paints them the
+// same again); a row cut by the image's end is saved from its first to its
+// last pixel inside, pixel by pixel. A row with no pixel saves nothing.
 void PaintByteRow(const uint8_t* bitmap, int variant, int r, int imageRow, const SpriteEntry& e) {
+  constexpr int kWidth = 13, kSecondEight = kWidth - 8;
   const bool lower = imageRow >= kByteBlockRows;
   uint8_t* block = PitchImage[lower ? 1 : 0];
   if (block == nullptr) return;
-  const int rowStart = (imageRow % kByteBlockRows) * kByteRowBytes;
-  const uint8_t* maskRow = bitmap + kMaskVariant * 208 + (r - 1) * 13;
-  const uint8_t* colourRow = bitmap + variant * 208 + (r - 1) * 13;
-  for (int j = 1; j <= 13; ++j) {
-    if (maskRow[j - 1] == 0) continue;
-    const int px = (e.column - 1) + e.shift + j - 1;
-    if (px < 0 || px >= kByteRowBytes) continue;
-    if (BackgroundSave.upperUsed + 1 >= BackgroundSave.lowerFirst) return;
-    const int index = lower ? --BackgroundSave.lowerFirst : ++BackgroundSave.upperUsed;
-    SavedBytes& s = BackgroundSave.entries[static_cast<std::size_t>(index)];
-    s.offset = static_cast<uint16_t>(rowStart + px);
-    s.count = 1;
-    s.bytes[0] = block[s.offset];
-    block[s.offset] = colourRow[j - 1];
+  const uint8_t* maskRow = bitmap + kMaskVariant * 208 + (r - 1) * kWidth;
+  const uint8_t* colourRow = bitmap + variant * 208 + (r - 1) * kWidth;
+  const int left = (e.column - 1) + e.shift;
+  const int rowStart = (imageRow % kByteBlockRows) * kByteRowBytes + left;
+  if (left >= 0 && left + kWidth <= kByteRowBytes) {
+    if ((LoadWord(maskRow) | LoadWord(maskRow + kSecondEight)) == 0) return;
+    if (!SaveBytes(block, rowStart, kWidth, 1, lower)) return;
+    uint8_t* row = block + rowStart;
+    PaintEightPixels(row, maskRow, colourRow);
+    PaintEightPixels(row + kSecondEight, maskRow + kSecondEight, colourRow + kSecondEight);
+    return;
   }
+  int first = std::max(0, -left), end = std::min(kWidth, kByteRowBytes - left);
+  while (first < end && maskRow[first] == 0) ++first;
+  while (end > first && maskRow[end - 1] == 0) --end;
+  if (first >= end || !SaveBytes(block, rowStart + first, end - first, 1, lower)) return;
+  for (int j = first; j < end; ++j)
+    if (maskRow[j] != 0) block[rowStart + j] = colourRow[j];
 }
 
 void PaintEntry(const SpriteEntry& e) {
@@ -148,7 +221,13 @@ void PaintEntry(const SpriteEntry& e) {
   }
 }
 
-void Restore(uint8_t* block, const SavedBytes& s) { std::memcpy(block + s.offset, s.bytes, s.count); }
+void Restore(uint8_t* block, const SavedBytes& s) {
+  if (s.planes == 1) {
+    CopySaved(block + s.offset, s.bytes, s.count);
+    return;
+  }
+  for (int p = 0; p < s.planes; ++p) CopySaved(block + s.offset + p * kPlanarPlaneBytes, s.bytes + p * s.count, s.count);
+}
 }  // namespace
 
 ScreenPoint PitchToScreen(double x, double y) {

@@ -35,14 +35,16 @@ ScreenPoint PitchToScreen(double x, double y);
 int16_t SpriteFrame(int16_t faceX, int16_t faceY, int16_t phase);
 
 // What DrawSprites covered, so that RestoreBackground can give it back.
-// Packed and planar: a cell of up to 4 bytes of one row (of one plane) per
-// entry, entries 1..upperUsed. Byte layout: one pixel per entry, the upper
-// image block in entries 1..upperUsed, the lower block in entries
+// Packed: a cell of up to 4 bytes of one row per entry; planar: that cell
+// in each of the four planes; entries 1..upperUsed. Byte layout: one
+// picture row per entry, from its first to its last pixel, the upper image
+// block in entries 1..upperUsed, the lower block in entries
 // lowerFirst..12000 (lowerFirst is 12001 while none is used).
 struct SavedBytes {
-  uint16_t offset;  // in the pitch-image block
-  uint8_t count;    // bytes in use, 1..4 (a cell is cut at the ends of its row)
-  uint8_t bytes[4];
+  uint16_t offset;  // in the pitch-image block (in its first plane)
+  uint8_t count;    // bytes in use in each plane: 1..4 for a cell (cut at the ends of its row), 1..13 for a picture row
+  uint8_t planes;   // 1, or 4 for the planar layout: the bytes of each plane follow those of the one before
+  uint8_t bytes[16];
 };
 struct BackgroundSaveRecord {
   std::array<SavedBytes, 12001> entries;  // 1..12000; element 0 unused

@@ -50,3 +50,19 @@ void PutScreenRowPlanes(int16_t y, const uint8_t* rowData, int planeStride) {
 }
 
 void PutScreenRow(int16_t y, const uint8_t* rowData) { PutScreenRowPlanes(y, rowData, 40); }
+
+// Rows off the screen are dropped one by one: those go row by row.
+void PutScreenRows(int16_t y, int16_t rows, const uint8_t* data, int rowStride, int planeStride) {
+  if (data == nullptr || rows <= 0) return;
+  const int y0 = y - 1;
+  const bool onScreen = y >= 1 && y + rows - 1 <= 200;
+  switch (onScreen ? VideoAdapter : static_cast<int16_t>(AdapterNone)) {
+    case AdapterCga: CgaPutScreenRows(y0, rows, data, rowStride); break;
+    case AdapterEga: EgaPutScreenRows(y0, rows, data, rowStride, planeStride); break;
+    case AdapterVga: VgaPutScreenRows(y0, rows, data, rowStride); break;
+    case AdapterHgc: HgcPutScreenRows(y0, rows, data, rowStride); break;
+    default:
+      for (int j = 0; j < rows; ++j) PutScreenRowPlanes(static_cast<int16_t>(y + j), data + j * rowStride, planeStride);
+      break;
+  }
+}

@@ -43,6 +43,10 @@ void PutScreenRow(int16_t y, const uint8_t* rowData);
 // that a window of a larger planar image goes out without being gathered
 // first. The other layouts ignore planeStride.
 void PutScreenRowPlanes(int16_t y, const uint8_t* rowData, int planeStride);
+// Rows y .. y + rows - 1 from rows of an image rowStride bytes apart: the
+// same as PutScreenRowPlanes for each, at a lower cost where the adapter
+// allows (the EGA sets its registers once and writes plane after plane).
+void PutScreenRows(int16_t y, int16_t rows, const uint8_t* data, int rowStride, int planeStride);
 
 // Hercules: the offset in B000h of each of the 348 scan lines plus the 5-byte
 // left margin, built by SetVideoMode.

@@ -20,8 +20,9 @@ extern const AdapterProfile cgaProfile = {
 
 namespace {
 constexpr uint16_t kCgaSegment = 0xB800;
+constexpr int kCgaRowBytes = 80;  // 320 pixels, 4 to a byte
 
-uint16_t CgaRowOffset(int y0) { return static_cast<uint16_t>((y0 / 2) * 80 + (y0 % 2) * 0x2000); }
+uint16_t CgaRowOffset(int y0) { return static_cast<uint16_t>((y0 / 2) * kCgaRowBytes + (y0 % 2) * 0x2000); }
 }  // namespace
 
 void CgaSetVideoMode() { pc::SetBiosVideoMode(0x04); }
@@ -35,4 +36,13 @@ void CgaPutPixel(int x0, int y0, int colour) {
   pc::PokeByte(kCgaSegment, at, static_cast<uint8_t>((old & keep) | put));
 }
 
-void CgaPutScreenRow(int y0, const uint8_t* row) { pc::PokeBlock(kCgaSegment, CgaRowOffset(y0), row, 80); }
+void CgaPutScreenRow(int y0, const uint8_t* row) { pc::PokeBlock(kCgaSegment, CgaRowOffset(y0), row, kCgaRowBytes); }
+
+// The even rows lie one after another in the first bank and the odd rows
+// in the second, so each bank takes its rows in one go.
+void CgaPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride) {
+  for (int parity = 0; parity < 2 && parity < rows; ++parity) {
+    pc::PokeRows(kCgaSegment, CgaRowOffset(y0 + parity), kCgaRowBytes, data + parity * rowStride,
+                 2 * static_cast<std::size_t>(rowStride), kCgaRowBytes, static_cast<std::size_t>(rows - parity + 1) / 2);
+  }
+}

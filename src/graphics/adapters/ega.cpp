@@ -20,6 +20,7 @@ extern const AdapterProfile egaProfile = {
 
 namespace {
 constexpr uint16_t kEgaSegment = 0xA000;
+constexpr int kEgaRowBytes = 40;  // 320 pixels, 8 to a byte, in each plane
 constexpr uint8_t kMapMask = 2;
 constexpr uint8_t kFunctionSelect = 3, kReadMapSelect = 4, kBitMask = 8;
 
@@ -42,7 +43,7 @@ void EgaSetVideoMode() { pc::SetBiosVideoMode(0x0D); }
 // of its colour.
 void EgaPutPixel(int x0, int y0, int colour) {
   const uint8_t b = static_cast<uint8_t>(0x80 >> (x0 % 8));
-  const uint16_t a = static_cast<uint16_t>(y0 * 40 + x0 / 8);
+  const uint16_t a = static_cast<uint16_t>(y0 * kEgaRowBytes + x0 / 8);
   SetGraphicsRegister(kBitMask, b);
   SetGraphicsRegister(kReadMapSelect, 0);
   (void)pc::PeekByte(kEgaSegment, a);
@@ -53,14 +54,18 @@ void EgaPutPixel(int x0, int y0, int colour) {
 }
 
 // PutPixel leaves the bit mask at its last pixel, so it is opened to the
-// whole byte before any plane is written.
-void EgaPutScreenRow(int y0, const uint8_t* row, int planeStride) {
-  const uint16_t at = static_cast<uint16_t>(y0 * 40);
+// whole byte, with plain writes, before the planes are written one by one.
+void EgaPutScreenRow(int y0, const uint8_t* row, int planeStride) { EgaPutScreenRows(y0, 1, row, 0, planeStride); }
+
+// Plain writes of whole bytes need no latches, so the planes of many rows
+// can go one plane after another and leave what row after row leaves.
+void EgaPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride, int planeStride) {
+  const uint16_t at = static_cast<uint16_t>(y0 * kEgaRowBytes);
+  SetGraphicsRegister(kFunctionSelect, 0);
   SetGraphicsRegister(kBitMask, 0xFF);
   for (int p = 0; p < 4; ++p) {
-    SetGraphicsRegister(kFunctionSelect, 0);
-    SetGraphicsRegister(kBitMask, 0xFF);
     SetMapMask(static_cast<uint8_t>(1 << p));
-    pc::PokeBlock(kEgaSegment, at, row + p * planeStride, 40);
+    pc::PokeRows(kEgaSegment, at, kEgaRowBytes, data + p * planeStride, static_cast<std::size_t>(rowStride),
+                 kEgaRowBytes, static_cast<std::size_t>(rows));
   }
 }

@@ -26,6 +26,8 @@ namespace {
 constexpr uint16_t kHgcSegment = 0xB000;
 constexpr uint8_t kAllowGraphics = 0x01;
 constexpr uint8_t kGraphicsPage0On = 0x0A;
+constexpr int kLineBytes = 90;     // 720 dots, 8 to a byte
+constexpr int kPictureBytes = 80;  // the 320 pixels of a row, two dots each
 constexpr uint16_t kPageBytes = 32496;  // from the start of page 0 past its last scan line
 
 // 6845 registers 0..11: the timing of the 720-dot graphics page, with four
@@ -54,7 +56,7 @@ void HgcSetVideoMode() {
     pc::OutPort(pc::kPortHgcCrtcData, HerculesCrtcTable[r]);
   }
   for (int i = 0; i < 87; ++i)
-    for (int k = 0; k < 4; ++k) herculesLineTable[4 * i + k] = static_cast<uint16_t>(90 * i + 5 + 0x2000 * k);
+    for (int k = 0; k < 4; ++k) herculesLineTable[4 * i + k] = static_cast<uint16_t>(kLineBytes * i + 5 + 0x2000 * k);
   static const uint8_t zeros[kPageBytes] = {};
   pc::PokeBlock(kHgcSegment, 0, zeros, kPageBytes);
 }
@@ -72,8 +74,20 @@ void HgcPutPixel(int x0, int y0, int colour) {
   }
 }
 
-void HgcPutScreenRow(int y0, const uint8_t* row) {
-  int lines[2];
-  const int n = ScanLinesOfRow(y0, lines);
-  for (int i = 0; i < n; ++i) pc::PokeBlock(kHgcSegment, herculesLineTable[lines[i]], row, 80);
+void HgcPutScreenRow(int y0, const uint8_t* row) { HgcPutScreenRows(y0, 1, row, 0); }
+
+// Eight rows on, a row's scan lines are 12 further down: the same banks,
+// three line-table rows (270 bytes) on. So the rows that are eight apart go
+// together, eight such sets in all.
+void HgcPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride) {
+  constexpr int kRowsApart = 8, kBytesApart = 3 * kLineBytes;
+  for (int j = 0; j < kRowsApart && j < rows; ++j) {
+    int lines[2];
+    const int n = ScanLinesOfRow(y0 + j, lines);
+    const auto count = static_cast<std::size_t>((rows - j + kRowsApart - 1) / kRowsApart);
+    for (int i = 0; i < n; ++i) {
+      pc::PokeRows(kHgcSegment, herculesLineTable[lines[i]], kBytesApart, data + j * rowStride,
+                   static_cast<std::size_t>(kRowsApart) * static_cast<std::size_t>(rowStride), kPictureBytes, count);
+    }
+  }
 }

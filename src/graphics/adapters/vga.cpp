@@ -19,14 +19,20 @@ extern const AdapterProfile vgaProfile = {
 
 namespace {
 constexpr uint16_t kVgaSegment = 0xA000;
-}
+constexpr int kVgaRowBytes = 320;
+}  // namespace
 
 void VgaSetVideoMode() { pc::SetBiosVideoMode(0x13); }
 
 void VgaPutPixel(int x0, int y0, int colour) {
-  pc::PokeByte(kVgaSegment, static_cast<uint16_t>(y0 * 320 + x0), static_cast<uint8_t>(colour));
+  pc::PokeByte(kVgaSegment, static_cast<uint16_t>(y0 * kVgaRowBytes + x0), static_cast<uint8_t>(colour));
 }
 
 void VgaPutScreenRow(int y0, const uint8_t* row) {
-  pc::PokeBlock(kVgaSegment, static_cast<uint16_t>(y0 * 320), row, 320);
+  pc::PokeBlock(kVgaSegment, static_cast<uint16_t>(y0 * kVgaRowBytes), row, kVgaRowBytes);
+}
+
+void VgaPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride) {
+  pc::PokeRows(kVgaSegment, static_cast<uint16_t>(y0 * kVgaRowBytes), kVgaRowBytes, data,
+               static_cast<std::size_t>(rowStride), kVgaRowBytes, static_cast<std::size_t>(rows));
 }

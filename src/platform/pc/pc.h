@@ -60,6 +60,11 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 // A string move (rep movsb) of n bytes into memory, with the same semantics
 // as n single PokeByte calls.
 void PokeBlock(uint16_t segment, uint16_t offset, const uint8_t* source, std::size_t n);
+// `rows` such moves of n bytes each, the first at offset and each next one
+// rowStride bytes further on, from source rows sourceStride bytes apart:
+// the same as that many PokeBlock calls, one row after another.
+void PokeRows(uint16_t segment, uint16_t offset, std::size_t rowStride, const uint8_t* source,
+              std::size_t sourceStride, std::size_t n, std::size_t rows);
 
 // ---------------------------------------------------------------- interrupts
 // A handler stands for a far code address in the interrupt vector table.

@@ -97,32 +97,60 @@ void WriteLinear(uint32_t linear, uint8_t value) {
   BumpVideo();
 }
 
-// The whole block in one plain region: copy it at once. Returns false when
-// the block needs the byte-by-byte path (a region boundary, or EGA logic
-// that involves the latches).
-bool FastBlock(uint32_t linear, const uint8_t* source, std::size_t n) {
+// Where plain copies into `span` bytes from `linear` land: the arrays of
+// the one region (each enabled EGA plane), and whether they are video
+// memory. False when the span needs the byte-by-byte path (a region
+// boundary, or EGA logic that involves the latches).
+struct PlainTargets {
+  int count = 0;
+  uint8_t* to[4] = {};
+  bool video = false;
+};
+
+bool PlainSpan(uint32_t linear, std::size_t span, PlainTargets& t) {
   Machine& m = machine;
   const Place first = Locate(linear);
-  const Place last = Locate(linear + static_cast<uint32_t>(n) - 1);
-  if (first.region != last.region || last.index < first.index ||
-      last.index - first.index + 1 != n) {
+  const Place last = Locate(linear + static_cast<uint32_t>(span) - 1);
+  if (first.region != last.region || last.index < first.index || last.index - first.index + 1 != span) {
     return false;
   }
+  t.video = first.region != Region::Bda && first.region != Region::None;
   switch (first.region) {
-    case Region::Ega: {
+    case Region::Ega:
       if (m.gc[8] != 0xFF || ((m.gc[3] >> 3) & 3) != 0) return false;
       for (int p = 0; p < 4; ++p) {
-        if (m.seq[2] & (1u << p)) std::memcpy(&m.video.planes[p][first.index], source, n);
+        if (m.seq[2] & (1u << p)) t.to[t.count++] = &m.video.planes[p][first.index];
       }
       break;
-    }
-    case Region::Vga: std::memcpy(&m.video.vga[first.index], source, n); break;
-    case Region::Hercules: std::memcpy(&m.video.b000[first.index], source, n); break;
-    case Region::Cga: std::memcpy(&m.video.b800[first.index], source, n); break;
-    case Region::Bda: std::memcpy(&m.bda[first.index], source, n); return true;
-    case Region::None: return true;
+    case Region::Vga: t.to[t.count++] = &m.video.vga[first.index]; break;
+    case Region::Hercules: t.to[t.count++] = &m.video.b000[first.index]; break;
+    case Region::Cga: t.to[t.count++] = &m.video.b800[first.index]; break;
+    case Region::Bda: t.to[t.count++] = &m.bda[first.index]; break;
+    case Region::None: break;
   }
-  BumpVideo(n);
+  return true;
+}
+
+// The whole block in one plain region: copied at once. Returns false when
+// it needs the byte-by-byte path.
+bool FastBlock(uint32_t linear, const uint8_t* source, std::size_t n) {
+  PlainTargets t;
+  if (!PlainSpan(linear, n, t)) return false;
+  for (int k = 0; k < t.count; ++k) std::memcpy(t.to[k], source, n);
+  if (t.video) BumpVideo(n);
+  return true;
+}
+
+// Rows of n bytes, rowStride apart, all in one plain region: copied at
+// once. Returns false when they need the byte-by-byte path.
+bool FastRows(uint32_t linear, std::size_t rowStride, const uint8_t* source, std::size_t sourceStride, std::size_t n,
+              std::size_t rows) {
+  PlainTargets t;
+  if (!PlainSpan(linear, (rows - 1) * rowStride + n, t)) return false;
+  for (int k = 0; k < t.count; ++k) {
+    for (std::size_t r = 0; r < rows; ++r) std::memcpy(t.to[k] + r * rowStride, source + r * sourceStride, n);
+  }
+  if (t.video) BumpVideo(n * rows);
   return true;
 }
 
@@ -179,6 +207,20 @@ void PokeBlock(uint16_t segment, uint16_t offset, const uint8_t* source, std::si
     return;
   }
   for (std::size_t i = 0; i < n; ++i) PokeByte(segment, static_cast<uint16_t>(offset + i), source[i]);
+}
+
+// Rows that do not overlap and stay inside the segment go at once (the
+// planes of an EGA copy one after another, which for plain writes leaves
+// the same memory as row after row).
+void PokeRows(uint16_t segment, uint16_t offset, std::size_t rowStride, const uint8_t* source,
+              std::size_t sourceStride, std::size_t n, std::size_t rows) {
+  if (n == 0 || rows == 0) return;
+  if (rowStride >= n && static_cast<std::size_t>(offset) + (rows - 1) * rowStride + n <= 0x10000 &&
+      detail::FastRows(detail::Linear(segment, offset), rowStride, source, sourceStride, n, rows)) {
+    return;
+  }
+  for (std::size_t r = 0; r < rows; ++r)
+    PokeBlock(segment, static_cast<uint16_t>(offset + r * rowStride), source + r * sourceStride, n);
 }
 
 const VideoState& Video() { return machine.video; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/scanout/text_font.h"
 
@@ -78,13 +79,7 @@ void ScanCga(const pc::VideoState& video, Picture& out) {
   uint32_t* dst = out.pixels.data();
   for (int y0 = 0; y0 < kGraphicsHeight; ++y0) {
     const uint8_t* src = video.b800.data() + (y0 / 2) * 80 + (y0 % 2) * kCgaOddBank;
-    for (int b = 0; b < 80; ++b, dst += 4) {
-      const std::array<uint32_t, 4>& four = kCgaBytePixels[src[b]];
-      dst[0] = four[0];
-      dst[1] = four[1];
-      dst[2] = four[2];
-      dst[3] = four[3];
-    }
+    for (int b = 0; b < 80; ++b, dst += 4) std::memcpy(dst, kCgaBytePixels[src[b]].data(), sizeof kCgaBytePixels[0]);
   }
 }
 
@@ -103,13 +98,24 @@ constexpr std::array<uint64_t, 256> kSpreadBits = [] {
 constexpr int kEgaRowBytes = kGraphicsWidth / 8;
 static_assert(kEgaRowBytes * kGraphicsHeight <= static_cast<int>(sizeof(pc::VideoState::planes[0])));
 
+// Two neighbouring pixels by their colours (the left one in the low four
+// bits): eight pixels are then four lookups.
+constexpr std::array<std::array<uint32_t, 2>, 256> kColourPairs = [] {
+  std::array<std::array<uint32_t, 2>, 256> table{};
+  for (int v = 0; v < 256; ++v) table[v] = {kSixteenColours[v & 0x0F], kSixteenColours[v >> 4]};
+  return table;
+}();
+
 void ScanEga(const pc::VideoState& video, Picture& out) {
   Resize(out, kGraphicsWidth, kGraphicsHeight);
   uint32_t* dst = out.pixels.data();
   for (int offset = 0; offset < kEgaRowBytes * kGraphicsHeight; ++offset, dst += 8) {
     const uint64_t colours = kSpreadBits[video.planes[0][offset]] | kSpreadBits[video.planes[1][offset]] << 1 |
                              kSpreadBits[video.planes[2][offset]] << 2 | kSpreadBits[video.planes[3][offset]] << 3;
-    for (int k = 0; k < 8; ++k) dst[k] = kSixteenColours[(colours >> (8 * k)) & 0x0F];
+    // Each colour is below 16, so byte 2k now holds pixel 2k + 1 above pixel 2k.
+    const uint64_t pairs = colours | colours >> 4;
+    for (int k = 0; k < 4; ++k)
+      std::memcpy(dst + 2 * k, kColourPairs[(pairs >> (16 * k)) & 0xFF].data(), sizeof kColourPairs[0]);
   }
 }
 
@@ -179,30 +185,36 @@ constexpr int kHerculesLineBytes = kHerculesWidth / 8;
 constexpr std::size_t kHerculesBank = 0x2000;
 static_assert(3 * kHerculesBank + (kHerculesHeight / 4) * kHerculesLineBytes <= sizeof(pc::VideoState::b000));
 
-void ScanHercules(const pc::VideoState& video, Picture& out, uint32_t tint) {
+// The eight dots of every byte value, lit ones in the tint, for each tint:
+// a line is then a copy of 32 bytes for each of its bytes.
+using DotTable = std::array<std::array<uint32_t, 8>, 256>;
+
+constexpr DotTable MakeDotTable(uint32_t tint) {
+  DotTable table{};
+  for (int v = 0; v < 256; ++v) {
+    for (int c = 0; c < 8; ++c) table[v][c] = (v >> (7 - c)) & 1 ? tint : 0;
+  }
+  return table;
+}
+
+constexpr std::array<DotTable, 3> kTintedDots = {MakeDotTable(HerculesTintColour(HerculesTint::White)),
+                                                 MakeDotTable(HerculesTintColour(HerculesTint::Amber)),
+                                                 MakeDotTable(HerculesTintColour(HerculesTint::Green))};
+
+void ScanHercules(const pc::VideoState& video, Picture& out, HerculesTint tint) {
   Resize(out, kHerculesWidth, kHerculesHeight);
+  const auto which = static_cast<std::size_t>(tint);
+  const DotTable& table = kTintedDots[which < kTintedDots.size() ? which : 0];
   uint32_t* dst = out.pixels.data();
   for (int line = 0; line < kHerculesHeight; ++line) {
     const uint8_t* src = video.b000.data() + (line % 4) * kHerculesBank + (line / 4) * kHerculesLineBytes;
-    for (int b = 0; b < kHerculesLineBytes; ++b, dst += 8) PutEightDots(dst, src[b], tint, 0x000000);
+    for (int b = 0; b < kHerculesLineBytes; ++b, dst += 8) std::memcpy(dst, table[src[b]].data(), sizeof table[0]);
   }
 }
 
 }  // namespace
 
 DacColour VgaDefaultDac(uint8_t index) { return kVgaDac[index]; }
-
-uint32_t HerculesTintColour(HerculesTint tint) {
-  switch (tint) {
-    case HerculesTint::Amber:
-      return 0xFFB000;
-    case HerculesTint::Green:
-      return 0x33FF33;
-    case HerculesTint::White:
-      break;
-  }
-  return 0xF0F0F0;
-}
 
 void ScanOut(const pc::VideoState& video, Picture& out, HerculesTint tint) {
   switch (video.mode) {
@@ -219,7 +231,7 @@ void ScanOut(const pc::VideoState& video, Picture& out, HerculesTint tint) {
       ScanVga(video, out);
       return;
     case pc::DisplayMode::Hercules:
-      ScanHercules(video, out, HerculesTintColour(tint));
+      ScanHercules(video, out, tint);
       return;
   }
   // A mode number the model does not know: a black screen of text-mode size

@@ -47,6 +47,13 @@ constexpr uint32_t DacToRgb(DacColour c) {
 
 // The colour of a lit Hercules dot: a soft white (F0F0F0, a paper-white
 // phosphor that does not glare at full screen), amber FFB000 and green 33FF33.
-uint32_t HerculesTintColour(HerculesTint tint);
+constexpr uint32_t HerculesTintColour(HerculesTint tint) {
+  switch (tint) {
+    case HerculesTint::Amber: return 0xFFB000;
+    case HerculesTint::Green: return 0x33FF33;
+    case HerculesTint::White: break;
+  }
+  return 0xF0F0F0;
+}
 
 }  // namespace scanout
