@@ -24,6 +24,16 @@ constexpr double kNobodyThere = 100000.0;
 // No opponent nearer than about 7.07 units in the direction's cone.
 constexpr double kDribbleRoom = 50.0;
 
+// Frames a throw-in, corner or goal kick of side -1 may wait before its
+// taker plays the ball to the nearest team-mate whether he is free or not:
+// the clock stands still until the kick, and without this a thrower who
+// sees no free team-mate would stand with the ball for ever.
+constexpr int16_t kRestartPatience = 24;
+
+// A figure nearer than this (squared) to the computer's runner, and ahead of
+// him, stands in his way to the ball.
+constexpr double kInTheWay = 4.0;
+
 // Numbers the eight directions so that opposite directions have opposite
 // numbers; [sx][sy].
 constexpr SectorGrid<int16_t> SectorCode = {{{
@@ -100,6 +110,75 @@ int16_t DistanceToAttackedGoalLine(double px) {
   return n < 0 ? int16_t{0} : n;
 }
 
+// A restart of side -1 that stops the clock until it is taken.
+bool OwnClockStoppingRestart() {
+  return match.throwInSide < 0 || match.cornerSide < 0 || match.goalKickSide < 0;
+}
+
+bool OwnRestartPending() {
+  return match.throwInSide < 0 || match.cornerSide < 0 || match.goalKickSide < 0 || match.freeKickSide < 0 ||
+         match.penaltySide < 0;
+}
+
+// Run c round a figure in his way: only the part of the run that does not
+// lead into him is kept, or, with him dead ahead, the run turns square.
+void RunRound(int16_t c) {
+  MatchState& m = match;
+  double vx = m.moveX[-1];
+  double vy = m.moveY[-1];
+  for (int16_t q = -11; q <= 11; ++q) {
+    const double qx = m.playerX[q] - m.playerX[c];
+    const double qy = m.playerY[q] - m.playerY[c];
+    const double d2 = qx * qx + qy * qy;
+    const double ahead = qx * vx + qy * vy;
+    if (q == c || d2 >= kInTheWay || d2 == 0 || ahead <= 0) continue;
+    vx -= ahead / d2 * qx;
+    vy -= ahead / d2 * qy;
+    if (vx * vx + vy * vy < 1e-9) {
+      vx = -qy;
+      vy = qx;
+    }
+  }
+  const double length = std::sqrt(vx * vx + vy * vy);
+  m.moveX[-1] = vx / length;
+  m.moveY[-1] = vy / length;
+}
+
+// The team-mate nearest to c, never c himself.
+int16_t NearestTeamMate(int16_t c) {
+  double best = kNobodyThere;
+  int16_t mate = c;
+  for (int16_t i = -1; i >= -11; --i) {
+    const double dx = match.playerX[i] - match.playerX[c];
+    const double dy = match.playerY[i] - match.playerY[c];
+    if (i != c && dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      mate = i;
+    }
+  }
+  return mate;
+}
+
+// Counted up to just past the patience, so that it never runs over.
+void CountTheWait() {
+  int16_t& wait = match.computerRestartWait;
+  wait = OwnClockStoppingRestart() ? std::min<int16_t>(static_cast<int16_t>(wait + 1), kRestartPatience + 1) : int16_t{0};
+}
+
+// Once its restart has waited long enough, a taker with the ball and no kick
+// asked for plays it: along the pass he has chosen, or to the nearest mate.
+void EndTheWait(int16_t c) {
+  MatchState& m = match;
+  if (m.computerRestartWait <= kRestartPatience || m.kickHold[-1] != 0) return;
+  if (m.moveX[-1] == 0 && m.moveY[-1] == 0) {
+    const int16_t mate = NearestTeamMate(c);
+    m.moveX[-1] = m.playerX[mate] - m.playerX[c];
+    m.moveY[-1] = m.playerY[mate] - m.playerY[c];
+  }
+  m.kickHold[-1] = static_cast<int16_t>(m.computerSkill + 8);
+  m.liftHold[-1] = m.throwInSide < 0 ? 12 : 0;
+}
+
 }  // namespace
 
 Sector SectorOf(double dx, double dy) {
@@ -112,6 +191,7 @@ Sector SectorOf(double dx, double dy) {
 }
 
 void PlayComputerSide() {
+  CountTheWait();
   const int16_t c = match.controlled[-1];
   const double d = SquaredDistanceToLiveBall(c);
 
@@ -120,6 +200,9 @@ void PlayComputerSide() {
     match.controlled[-1] = chaser;
     match.moveX[-1] = match.liveBallX - match.playerX[chaser];
     match.moveY[-1] = match.liveBallY - match.playerY[chaser];
+    // At a restart of his own nobody else may play the ball, and a figure
+    // standing in his way would keep him off it for ever: he goes round.
+    if (OwnRestartPending()) RunRound(chaser);
     return;
   }
 
@@ -163,6 +246,7 @@ void PlayComputerSide() {
   match.oppNear[0][0] = 0;
   match.passMate[0][0] = 0;
   ChooseComputerMove(px, py);
+  EndTheWait(c);
 }
 
 void ChooseComputerMove(double px, double py) {
