@@ -394,19 +394,44 @@ ChildResult RunChild(Body body) {
 
 void GameThatMustNotRun() { _exit(99); }
 
+// With no display, SDL left to choose (it would take a driver that shows
+// nothing) or told to use X11, the run refuses in one line naming --headless.
 TEST(WindowedRun, WithoutADisplayNamesTheHeadlessRun) {
+  for (const char* driver : {static_cast<const char*>(nullptr), "x11"}) {
+    SCOPED_TRACE(driver != nullptr ? driver : "SDL_VIDEODRIVER unset");
+    const ChildResult r = RunChild([driver] {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      if (driver != nullptr) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+      } else {
+        unsetenv("SDL_VIDEODRIVER");
+      }
+      return host_sdl::RunWindowed(run::RunOptions{}, &GameThatMustNotRun);
+    });
+    ASSERT_TRUE(WIFEXITED(r.status));
+    EXPECT_EQ(WEXITSTATUS(r.status), 1);
+    // The Wayland library may first say on a line of its own why it found
+    // no display; the game's word is the last line, and a single one.
+    const std::size_t ours = r.errors.find("fudbal: cannot open a window");
+    ASSERT_NE(ours, std::string::npos) << r.errors;
+    EXPECT_TRUE(ours == 0 || r.errors[ours - 1] == '\n') << r.errors;
+    EXPECT_EQ(r.errors.find('\n', ours), r.errors.size() - 1) << r.errors;
+    EXPECT_NE(r.errors.find("--headless", ours), std::string::npos) << r.errors;
+  }
+}
+
+// A driver that shows nothing, asked for by name, is taken: the game runs.
+TEST(WindowedRun, ADriverShowingNothingRunsWhenNamed) {
   const ChildResult r = RunChild([] {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     return host_sdl::RunWindowed(run::RunOptions{}, &GameThatMustNotRun);
   });
   ASSERT_TRUE(WIFEXITED(r.status));
-  EXPECT_EQ(WEXITSTATUS(r.status), 1);
-  ASSERT_FALSE(r.errors.empty());
-  EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << r.errors;  // one line
-  EXPECT_EQ(r.errors.rfind("fudbal: cannot open a window", 0), 0u) << r.errors;
-  EXPECT_NE(r.errors.find("--headless"), std::string::npos) << r.errors;
+  EXPECT_EQ(WEXITSTATUS(r.status), 99) << r.errors;
 }
 
 // ---------------------------------------------------------------- a real window

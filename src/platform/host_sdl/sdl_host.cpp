@@ -7,7 +7,9 @@
 #include <ctime>
 #include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +49,26 @@ void NoWindow(std::string reason) {
   if (reason.empty()) reason = "no display";
   std::fprintf(stderr, "fudbal: cannot open a window (%s); run with --headless for a run without one\n",
                reason.c_str());
+}
+
+// Whether SDL_VIDEODRIVER (one name or a list split by commas) names driver.
+bool AskedFor(const std::string& driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr) return false;
+  std::istringstream names(asked);
+  for (std::string name; std::getline(names, name, ',');)
+    if (name == driver) return true;
+  return false;
+}
+
+// Without a display SDL falls back on its video drivers that show nothing,
+// and the game would sit there unseen, waiting for keys that cannot come.
+// Such a driver is taken only when asked for by name. Empty: a real display.
+std::string DriverShowingNothing() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current != nullptr ? current : "";
+  if ((driver == "offscreen" || driver == "dummy") && !AskedFor(driver)) return driver;
+  return {};
 }
 
 class WindowedHost final : public pc::Host {
@@ -301,6 +323,10 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)()) {
   // are still finished, so that none is left half written.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     NoWindow(SDL_GetError());
+    return session.Finish(0, 1);
+  }
+  if (const std::string driver = DriverShowingNothing(); !driver.empty()) {
+    NoWindow("no display, only SDL's " + driver + " video driver");
     return session.Finish(0, 1);
   }
   int code = 0;
