@@ -82,8 +82,11 @@ def analyse(trace, after):
     return done, None
 
 
-def measure(fudbal, maker, data, mode, skill, matches):
-    base = subprocess.run([maker, mode, str(100 + skill), str(skill + 2), "v", "600"],
+def play_until_done(fudbal, maker, data, mode, seed, control, matches, analyse, enough):
+    """Plays the run of random_script's script, pressing Esc at every stall
+    analyse(trace, after) finds and playing it again, until enough(result)
+    or no stall is left. Gives the last result and the number of Esc presses."""
+    base = subprocess.run([maker, mode, str(seed), str(control), "v", "600"],
                           check=True, capture_output=True, text=True).stdout.splitlines()
     escapes = []
     with tempfile.TemporaryDirectory() as workdir:
@@ -93,12 +96,16 @@ def measure(fudbal, maker, data, mode, skill, matches):
                 lines.append(f"{t} down Esc")
                 lines.append(f"{t + 400} up Esc")
             lines.sort(key=lambda l: int(l.split()[0]))
-            done, stall_at = analyse(run(fudbal, data, lines, matches, workdir), escapes[-1] if escapes else -1)
-            print(f"{mode} skill {skill}: {len(done)} matches, {len(escapes)} halves ended by Esc",
-                  file=sys.stderr, flush=True)
-            if len(done) >= matches or stall_at is None:
-                break
+            result, stall_at = analyse(run(fudbal, data, lines, matches, workdir), escapes[-1] if escapes else -1)
+            print(f"{mode} seed {seed}: {len(escapes)} halves ended by Esc", file=sys.stderr, flush=True)
+            if enough(result) or stall_at is None:
+                return result, len(escapes)
             escapes.append(int(stall_at) + 50)
+
+
+def measure(fudbal, maker, data, mode, skill, matches):
+    done, escaped = play_until_done(fudbal, maker, data, mode, 100 + skill, skill + 2, matches, analyse,
+                                    lambda done: len(done) >= matches)
     done = done[:matches]
     n = len(done)
     return {
@@ -106,16 +113,27 @@ def measure(fudbal, maker, data, mode, skill, matches):
         "for": sum(m["for"] for m in done) / n,
         "against": sum(m["against"] for m in done) / n,
         "frames": sum(m["frames"] for m in done) / n,
-        "escaped": len(escapes),
+        "escaped": escaped,
     }
 
 
-def main():
+def arguments(usage):
+    """FUDBAL RANDOM_SCRIPT DATA_DIR [MATCHES [more]]: the three paths made
+    absolute, MATCHES (20 unless given) and the rest; None after printing
+    usage when the paths are not all there."""
     if len(sys.argv) < 4:
-        print(__doc__, file=sys.stderr)
-        return 2
+        print(usage, file=sys.stderr)
+        return None
     fudbal, maker, data = (os.path.abspath(a) for a in sys.argv[1:4])
     matches = int(sys.argv[4]) if len(sys.argv) > 4 else 20
+    return fudbal, maker, data, matches, sys.argv[5:]
+
+
+def main():
+    given = arguments(__doc__)
+    if given is None:
+        return 2
+    fudbal, maker, data, matches, _ = given
     print("| team 1 | skill | matches | computer's goals per match | goals against per match | frames of running play per match | halves ended by Esc |")
     print("|---|---|---|---|---|---|---|")
     for mode, label in (("idle", "nobody steers"), ("random", "random runs and kicks")):

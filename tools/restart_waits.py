@@ -19,13 +19,10 @@ usage: restart_waits.py FUDBAL RANDOM_SCRIPT DATA_DIR [MATCHES [SEED]]
 
 The scripts' seeds are SEED + skill (SEED 100 unless given).
 """
-import os
 import re
-import subprocess
 import sys
-import tempfile
 
-from measure_strength import run
+from measure_strength import arguments, play_until_done
 
 TEAM1_STALL = 100
 TEAM2_STALL = 1000
@@ -67,20 +64,12 @@ def waits(trace, after):
 
 
 def measure(fudbal, maker, data, mode, skill, matches, seed):
-    base = subprocess.run([maker, mode, str(seed + skill), str(skill + 2), "v", "600"],
-                          check=True, capture_output=True, text=True).stdout.splitlines()
-    escapes = []
-    with tempfile.TemporaryDirectory() as workdir:
-        while True:
-            lines = [l for l in base if l and not l.startswith("#")]
-            for t in escapes:
-                lines += [f"{t} down Esc", f"{t + 400} up Esc"]
-            lines.sort(key=lambda l: int(l.split()[0]))
-            found, done, stall_at = waits(run(fudbal, data, lines, matches, workdir),
-                                          escapes[-1] if escapes else -1)
-            if done >= matches or stall_at is None:
-                return found, done, len(escapes)
-            escapes.append(int(stall_at) + 50)
+    def analyse(trace, after):
+        found, done, stall_at = waits(trace, after)
+        return (found, done), stall_at
+    (found, done), escaped = play_until_done(fudbal, maker, data, mode, seed + skill, skill + 2, matches, analyse,
+                                             lambda result: result[1] >= matches)
+    return found, done, escaped
 
 
 def histogram(found):
@@ -93,12 +82,11 @@ def histogram(found):
 
 
 def main():
-    if len(sys.argv) < 4:
-        print(__doc__, file=sys.stderr)
+    given = arguments(__doc__)
+    if given is None:
         return 2
-    fudbal, maker, data = (os.path.abspath(a) for a in sys.argv[1:4])
-    matches = int(sys.argv[4]) if len(sys.argv) > 4 else 20
-    seed = int(sys.argv[5]) if len(sys.argv) > 5 else 100
+    fudbal, maker, data, matches, rest = given
+    seed = int(rest[0]) if rest else 100
     heads, lo = [], 0
     for hi in BUCKETS:
         heads.append(f"{lo}-{hi}")
