@@ -33,7 +33,7 @@ SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_lea
                         UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 # Debian / Ubuntu packages the build and the tests need.
-PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
+PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libgtest-dev libgmock-dev \
            libbenchmark-dev xvfb xauth xdotool x11-apps sox clang libclang-rt-dev llvm libmpfr-dev libfmt-dev
 
 .PHONY: run test deps build clean asan-build clang-build test-sanitize test-clang test-determinism fuzz deb
@@ -51,10 +51,10 @@ deps:
 	  fi; \
 	else \
 	  echo "This is not Debian or Ubuntu. Install: CMake 3.25 or newer, Ninja, a C++20 compiler, pkg-config,"; \
-	  echo "SDL2 (development files), libpng (development files), GoogleTest with GoogleMock,"; \
+	  echo "SDL2 (development files), libpng (development files), ENet (development files), GoogleTest with GoogleMock,"; \
 	  echo "Google Benchmark, MPFR and {fmt} (development files), Xvfb, xdotool, xwd and SoX, and for the checking builds clang with its"; \
 	  echo "sanitizer run-times and llvm-symbolizer; then run make again."; \
-	  command -v cmake >/dev/null && command -v pkg-config >/dev/null && pkg-config --exists sdl2 libpng || exit 1; \
+	  command -v cmake >/dev/null && command -v pkg-config >/dev/null && pkg-config --exists sdl2 libpng libenet || exit 1; \
 	fi
 
 build: deps

@@ -16,6 +16,7 @@
 #else
 #include "window_program.h"
 #endif
+#include "platform/net/net_game.h"
 
 namespace {
 
@@ -98,7 +99,12 @@ int main(int argc, char** argv) {
     }
   }
 #ifdef FUDBAL_WINDOW_PROGRAM
-  if (!options.headless) return host_sdl::RunWindowed(options, Main);
+  const net::HostRunner runner = options.headless ? host_headless::RunHeadless : host_sdl::RunWindowed;
+#else
+  const net::HostRunner runner = host_headless::RunHeadless;
 #endif
-  return host_headless::RunHeadless(options, Main);
+  if (options.netHost || !options.netJoin.empty()) {
+    return net::RunNetworkGame(options, Main, {FUDBAL_VERSION, FUDBAL_BUILD}, runner);
+  }
+  return runner(options, Main, nullptr);
 }

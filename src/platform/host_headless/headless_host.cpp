@@ -81,7 +81,7 @@ class HeadlessHost final : public pc::Host {
 
 }  // namespace
 
-int RunHeadless(const run::RunOptions& options, void (*game)()) {
+int RunHeadless(const run::RunOptions& options, void (*game)(), run::HostLayer* layer) {
   run::RunSession session;
   std::string error;
   if (!options.snapDir.empty()) {
@@ -100,9 +100,10 @@ int RunHeadless(const run::RunOptions& options, void (*game)()) {
 
   pc::ResetMachine();
   HeadlessHost host(session, options);
-  pc::AttachHost(&host);
+  run::HostFront front;
   int code = 0;
   try {
+    pc::AttachHost(layer != nullptr ? &layer->Wrap(host, session, front) : &host);
     game();
   } catch (const pc::ProgramExit& exit) {
     code = exit.code;

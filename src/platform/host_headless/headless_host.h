@@ -5,6 +5,7 @@
 
 #include "platform/host_side.h"
 
+#include "platform/run/host_layer.h"
 #include "platform/run/run_options.h"
 
 namespace host_headless {
@@ -13,7 +14,8 @@ namespace host_headless {
 // WAV file and ends, and returns the exit code: 0 when the game returns or
 // an option ends the run, a run-time error's number, 2 when the options
 // cannot be honoured (a bad script, a file that cannot be created; told on
-// stderr before the run starts).
-int RunHeadless(const run::RunOptions& options, void (*game)());
+// stderr before the run starts). A layer (the network game) wraps the host
+// for the run.
+int RunHeadless(const run::RunOptions& options, void (*game)(), run::HostLayer* layer = nullptr);
 
 }  // namespace host_headless

@@ -268,6 +268,35 @@ class WindowedHost final : public pc::Host {
   pc::Clock lastLook_ = -kLookInterval;
 };
 
+// What the window does for a network game: its title, its speaker, its
+// events answered while the game waits for the other player.
+class WindowFront final : public run::HostFront {
+ public:
+  WindowFront(WindowControls& controls, SpeakerOutput& speaker, run::RealClock& clock)
+      : controls_(controls), speaker_(speaker), clock_(clock) {}
+  void ShowStatus(std::string_view text) override { controls_.SetStatus(std::string(text)); }
+  void Silence(bool silent) override {
+    if (silent) {
+      speaker_.Hold();
+    } else {
+      speaker_.Resume();
+    }
+  }
+  bool KeepWaiting() override {
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) == 0;
+  }
+  void GameStarts() override {
+    controls_.KeepPace();
+    clock_.Restart();
+  }
+
+ private:
+  WindowControls& controls_;
+  SpeakerOutput& speaker_;
+  run::RealClock& clock_;
+};
+
 // SDL from start to end of the run.
 struct SdlSystem {
   SdlSystem() = default;
@@ -304,7 +333,7 @@ run::RunOptions WithInput(run::RunOptions options) {
 
 }  // namespace
 
-int RunWindowed(const run::RunOptions& commandLine, void (*game)()) {
+int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLayer* layer) {
   const auto settingsFile = SettingsFile();
   WindowSettings settings = Settings(commandLine, settingsFile);
   std::vector<std::string> warnings;
@@ -347,8 +376,9 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)()) {
     speaker.Start(clock, settings.speakerFilter);  // no sound device: a silent run
     WindowControls controls(clock, screen, speaker, settings, settingsFile);
     WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
-    pc::AttachHost(&host);
+    WindowFront front(controls, speaker, clock);
     try {
+      pc::AttachHost(layer != nullptr ? &layer->Wrap(host, session, front) : &host);
       game();
     } catch (const pc::ProgramExit& exit) {
       code = exit.code;

@@ -4,12 +4,13 @@
 
 #include "platform/host_side.h"
 
+#include "platform/run/host_layer.h"
 #include "platform/run/run_options.h"
 
 namespace host_sdl {
 
 // Runs game() in a window; returns the exit code. When no display can be
 // opened, prints a one-line message naming --headless and returns 1.
-int RunWindowed(const run::RunOptions& options, void (*game)());
+int RunWindowed(const run::RunOptions& options, void (*game)(), run::HostLayer* layer = nullptr);
 
 }  // namespace host_sdl

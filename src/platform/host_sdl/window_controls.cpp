@@ -41,6 +41,10 @@ bool WindowControls::Key(const SDL_KeyboardEvent& key) {
 
 bool WindowControls::Press(SDL_Scancode key, Uint16 mod) {
   const bool alt = (mod & KMOD_ALT) != 0;
+  if (paceKept_ && (key == SDL_SCANCODE_PAUSE || key == SDL_SCANCODE_F9 || key == SDL_SCANCODE_TAB)) {
+    Say("no pause in a network game");
+    return true;
+  }
   switch (key) {
     case SDL_SCANCODE_PAUSE:
     case SDL_SCANCODE_F9: SetPaused(!paused_); return true;
@@ -128,8 +132,14 @@ void WindowControls::Save() {
   if (!SaveSettings(*settingsFile_, settings_, error)) std::fprintf(stderr, "fudbal: %s\n", error.c_str());
 }
 
+void WindowControls::SetStatus(std::string status) {
+  status_ = std::move(status);
+  UpdateTitle();
+}
+
 void WindowControls::UpdateTitle() {
   std::string title = "fudbal";
+  if (!status_.empty()) title += " - " + status_;
   if (paused_) {
     title += " - paused (F9 goes on)";
   } else if (fastForward_) {

@@ -50,6 +50,10 @@ class WindowControls {
   bool TakeQuit();
   // The window's title as it should stand now; a message lasts two seconds.
   void UpdateTitle();
+  // A network game: its line in the title (empty: none), and no pause or
+  // fast forward, which only both machines together could do.
+  void SetStatus(std::string status);
+  void KeepPace() { paceKept_ = true; }
 
  private:
   bool Press(SDL_Scancode key, Uint16 mod);
@@ -69,6 +73,8 @@ class WindowControls {
   bool paused_ = false;
   bool fastForward_ = false;
   bool quit_ = false;
+  bool paceKept_ = false;
+  std::string status_;
   std::string message_;
   std::chrono::steady_clock::time_point messageEnds_{};
   std::string shownTitle_;

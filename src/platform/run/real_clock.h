@@ -49,6 +49,11 @@ class RealClock {
     rate_ = rate;
   }
   int Rate() const { return rate_; }
+  // Time 0 is now (a network game powers on once both players are there).
+  void Restart() {
+    anchorTime_ = Steady::now();
+    anchorClock_ = 0;
+  }
   // The steady-clock moment of machine time t (rounded up, so that waiting
   // until it never wakes before t); never, while the clock is stopped.
   Steady::time_point TimePointOf(pc::Clock t) const {

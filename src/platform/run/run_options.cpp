@@ -33,13 +33,13 @@ bool ParseMsList(std::string_view text, std::vector<int64_t>& out) {
 
 enum class Opt : uint8_t {
   Headless, Script, Record, Trace, Snap, SnapEvery, SnapAt, Wav, ExitAtSetup, MaxMs, Data,
-  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, Help, Version,
+  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, Host, Join, Help, Version,
 };
 
 struct OptionEntry {
   std::string_view name;
   Opt opt;
-  std::string_view argument;  // what the value is called in the usage; empty = a flag
+  std::string_view argument;  // what the value is called in the usage; empty = a flag, [in brackets] = may be left out
   std::string_view help;
 };
 
@@ -62,6 +62,8 @@ constexpr OptionEntry kOptions[] = {
     {"--speaker-filter", Opt::SpeakerFilter, "", "sound as through a PC's small loudspeaker"},
     {"--volume", Opt::Volume, "N", "the window's sound, 0 to 100 per cent"},
     {"--watch-replay", Opt::WatchReplay, "FILE", "play a kept game or a recording back in the window"},
+    {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
+    {"--join", Opt::Join, "ADDRESS[:PORT]", "join the network game hosted at ADDRESS (IPv6 in brackets)"},
     {"--help", Opt::Help, "", "this text"},
     {"--version", Opt::Version, "", "the program's version"},
 };
@@ -104,7 +106,11 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     once = true;
 
     std::string_view value;
-    if (entry->argument.empty()) {
+    const bool optional = entry->argument.starts_with("[");
+    if (optional && !inlineValue && i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("-")) {
+      value = argv[++i];
+    } else if (optional && !inlineValue) {
+    } else if (entry->argument.empty()) {
       if (inlineValue) return Fail(error, optName + " takes no value");
     } else if (inlineValue) {
       value = *inlineValue;
@@ -113,7 +119,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     } else {
       return Fail(error, optName + " needs " + std::string(entry->argument));
     }
-    if (!entry->argument.empty() && value.empty()) {
+    if (!entry->argument.empty() && value.empty() && !optional) {
       return Fail(error, optName + " needs " + std::string(entry->argument));
     }
     const std::string badValue = "bad value '" + std::string(value) + "' for " + optName;
@@ -168,6 +174,14 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         }
         options.given.hercules = true;
         break;
+      case Opt::Host:
+        options.netHost = true;
+        if (!value.empty()) {
+          if (!ParseWhole(value, 1, 65535, n)) return Fail(error, badValue + " (a UDP port, 1 to 65535)");
+          options.netPort = static_cast<uint16_t>(n);
+        }
+        break;
+      case Opt::Join: options.netJoin = value; break;
       case Opt::Fullscreen: options.fullscreen = options.given.fullscreen = true; break;
       case Opt::IntegerScale: options.integerScale = options.given.integerScale = true; break;
       case Opt::SpeakerFilter: options.speakerFilter = options.given.speakerFilter = true; break;
@@ -187,6 +201,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     return Fail(error, options.headless ? "--watch-replay is for the window; play a recording headless with --script"
                                         : "--watch-replay and --script both name the input: give one");
   }
+  if (options.netHost && !options.netJoin.empty()) return Fail(error, "--host and --join cannot go together");
   return true;
 }
 

@@ -39,9 +39,17 @@ struct RunOptions {
   struct WindowGiven {
     bool scale = false, fullscreen = false, integerScale = false, hercules = false, speakerFilter = false;
   } given;
+  // A network game: --host waits on netPort for one other player, --join
+  // ADDRESS[:PORT] joins the game hosted there (netJoin as given).
+  bool netHost = false;
+  std::string netJoin;
+  uint16_t netPort = 0;  // 0: kDefaultNetPort
   bool help = false;
   bool version = false;
 };
+
+// The UDP port a network game is hosted on unless --host names another.
+constexpr uint16_t kDefaultNetPort = 29400;
 
 // An hour of play: the time limit of a headless run unless --max-ms says.
 constexpr int64_t kHeadlessMaxMs = 3600000;

@@ -26,10 +26,24 @@ bool RunSession::Start(const RunOptions& options, std::string& error) {
 }
 
 void RunSession::PostScriptInput(pc::Clock now) {
-  for (const pc::InputEvent& ev : feeder_.TakeDue(now)) PostInput(ev);
+  for (const pc::InputEvent& ev : feeder_.TakeDue(now)) {
+    if (route_ != nullptr) {
+      route_->Take(ev, false);
+    } else {
+      Deliver(ev);
+    }
+  }
 }
 
 void RunSession::PostInput(const pc::InputEvent& event) {
+  if (route_ != nullptr) {
+    route_->Take(event, true);
+  } else {
+    Deliver(event);
+  }
+}
+
+void RunSession::Deliver(const pc::InputEvent& event) {
   recorder_.Add(event);
   pc::PostInput(event);
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/run/host_layer.h"
 #include "platform/run/input_script.h"
 #include "platform/run/run_options.h"
 #include "platform/run/trace_writer.h"
@@ -47,6 +48,11 @@ class RunSession {
   // is due a millisecond after the one before (an E0h prefix stays with its
   // key), and what follows it keeps the order it came in.
   void PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due);
+  // The input goes to `route` instead of the machine (nullptr: straight to
+  // the machine again); what the route passes on it gives to Deliver.
+  void SetRoute(InputRoute* route) { route_ = route; }
+  // Posts an event to the machine and records it.
+  void Deliver(const pc::InputEvent& event);
 
   // ---- monitor
   bool Tracing() const { return trace_.IsOpen(); }
@@ -80,6 +86,7 @@ class RunSession {
   int64_t setupScreens_ = 0;
   pc::Clock timeLimit_ = kNever;
   bool outputFailed_ = false;
+  InputRoute* route_ = nullptr;
 };
 
 }  // namespace run

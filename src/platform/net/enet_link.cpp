@@ -1,0 +1,200 @@
+#include "platform/net/enet_link.h"
+
+#include <algorithm>
+#include <span>
+
+namespace net {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// ENet gives up on a peer whose acknowledgements stop for this long; the
+// game tells its players sooner (5 s), from its own watch.
+constexpr enet_uint32 kEnetTimeoutMs = 8000;
+
+milliseconds Left(EnetLink::TimePoint until) {
+  return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(until - Clock::now()));
+}
+
+}  // namespace
+
+EnetLink::~EnetLink() {
+  if (host_ != nullptr) enet_host_destroy(host_);
+  if (initialised_) enet_deinitialize();
+}
+
+bool EnetLink::Init(std::string& error) {
+  if (!initialised_ && enet_initialize() != 0) {
+    error = "the network cannot be started";
+    return false;
+  }
+  initialised_ = true;
+  return true;
+}
+
+bool EnetLink::Listen(uint16_t port, std::string& error) {
+  if (!Init(error)) return false;
+  ENetAddress address{ENET_HOST_ANY, port};
+  // Room for a second caller, so that it can be told no instead of left
+  // waiting.
+  host_ = enet_host_create(&address, 2, 1, 0, 0);
+  if (host_ == nullptr) {
+    error = "cannot open UDP port " + std::to_string(port) + " (is another game using it?)";
+    return false;
+  }
+  return true;
+}
+
+bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, std::string& error) {
+  if (!Init(error)) return false;
+  const std::string where = to.host + ":" + std::to_string(to.port);
+  if (to.ipv6) {
+    // Debian's ENet (1.3) carries 32-bit addresses only.
+    error = "cannot reach [" + to.host + "]: this build's network library speaks IPv4 only";
+    return false;
+  }
+  ENetAddress address{};
+  address.port = to.port;
+  if (enet_address_set_host(&address, to.host.c_str()) != 0) {
+    error = "cannot find " + to.host;
+    return false;
+  }
+  host_ = enet_host_create(nullptr, 1, 1, 0, 0);
+  if (host_ == nullptr) {
+    error = "the network cannot be started";
+    return false;
+  }
+  ENetPeer* peer = enet_host_connect(host_, &address, 1, kProtocolMagic);
+  if (peer == nullptr) {
+    error = "cannot connect to " + where;
+    return false;
+  }
+  const TimePoint until = Clock::now() + patience;
+  ENetEvent event;
+  while (enet_host_service(host_, &event, static_cast<enet_uint32>(Left(until).count())) > 0) {
+    if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer == peer) {
+      peer_ = peer;
+      lastHeard_ = Clock::now();
+      enet_peer_timeout(peer_, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+      return true;
+    }
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
+  }
+  enet_peer_reset(peer);
+  error = "nobody answered at " + where;
+  return false;
+}
+
+bool EnetLink::AwaitPlayer(TimePoint until) {
+  ENetEvent event;
+  while (peer_ == nullptr) {
+    const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(std::min<int64_t>(Left(until).count(), 100)));
+    if (got < 0) return false;
+    if (got == 0) {
+      if (Clock::now() >= until) return false;
+      continue;
+    }
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    if (event.type != ENET_EVENT_TYPE_CONNECT) continue;
+    // Something else speaking ENet: not a game of ours.
+    if (event.data != kProtocolMagic) {
+      enet_peer_disconnect_now(event.peer, 0);
+      continue;
+    }
+    peer_ = event.peer;
+    lastHeard_ = Clock::now();
+    enet_peer_timeout(peer_, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+  }
+  return true;
+}
+
+void EnetLink::Send(const Message& message) {
+  if (peer_ == nullptr) return;
+  const std::vector<uint8_t> bytes = Encode(message);
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (packet != nullptr && enet_peer_send(peer_, 0, packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetLink::Flush() {
+  if (host_ != nullptr) enet_host_flush(host_);
+}
+
+void EnetLink::Received(const ENetEvent& event, const std::function<void(const Message&)>& take) {
+  if (event.peer != peer_) return;
+  lastHeard_ = Clock::now();
+  const std::optional<Message> m =
+      Decode(std::span<const uint8_t>(event.packet->data, event.packet->dataLength));
+  if (m) {
+    take(*m);
+  } else {
+    ++dropped_;
+  }
+}
+
+bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>& take) {
+  ENetEvent event;
+  const int got = wait.count() > 0 ? enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()))
+                                   : enet_host_check_events(host_, &event);
+  if (got <= 0) return false;
+  switch (event.type) {
+    case ENET_EVENT_TYPE_RECEIVE:
+      Received(event, take);
+      enet_packet_destroy(event.packet);
+      break;
+    case ENET_EVENT_TYPE_CONNECT:
+      // A second player, while a game is on: turned away at once.
+      if (event.peer != peer_) enet_peer_disconnect_now(event.peer, 0);
+      break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+      if (event.peer == peer_) {
+        peer_ = nullptr;
+        lost_ = true;
+      }
+      break;
+    case ENET_EVENT_TYPE_NONE:
+      break;
+  }
+  return true;
+}
+
+void EnetLink::Service(milliseconds wait, const std::function<void(const Message&)>& take) {
+  if (host_ == nullptr) return;
+  // The first wait may sleep; what follows is taken without waiting.
+  if (!Next(wait, take)) {
+    if (wait.count() == 0) enet_host_service(host_, nullptr, 0);
+    return;
+  }
+  while (Next(milliseconds(0), take)) {
+  }
+  enet_host_flush(host_);
+}
+
+std::string EnetLink::PeerName() const {
+  if (peer_ == nullptr) return "the other player";
+  char text[64] = "?";
+  enet_address_get_host_ip(&peer_->address, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(peer_->address.port);
+}
+
+void EnetLink::Close(milliseconds patience) {
+  if (peer_ == nullptr) return;
+  enet_peer_disconnect_later(peer_, 0);
+  const TimePoint until = Clock::now() + patience;
+  ENetEvent event;
+  while (Clock::now() < until && enet_host_service(host_, &event, static_cast<enet_uint32>(Left(until).count())) > 0) {
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer_) {
+      peer_ = nullptr;
+      return;
+    }
+  }
+  enet_peer_reset(peer_);
+  peer_ = nullptr;
+}
+
+uint64_t EnetLink::BytesSent() const { return host_ != nullptr ? host_->totalSentData : 0; }
+uint64_t EnetLink::BytesReceived() const { return host_ != nullptr ? host_->totalReceivedData : 0; }
+
+}  // namespace net

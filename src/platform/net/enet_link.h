@@ -1,0 +1,79 @@
+// The connection to the other machine, on ENet: one peer, one channel, every
+// message reliable and in order (ENet resends what is lost and puts back in
+// order what comes out of it). Datagrams from any other address never reach
+// the game: ENet drops what is not its peer's, and a second machine that
+// tries to join is turned away.
+#pragma once
+
+#include "platform/host_side.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/net/address.h"
+#include "platform/net/protocol.h"
+
+namespace net {
+
+class EnetLink {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
+  EnetLink() = default;
+  EnetLink(const EnetLink&) = delete;
+  EnetLink& operator=(const EnetLink&) = delete;
+  ~EnetLink();
+
+  // Opens UDP `port` on every address of this machine for one player to
+  // join. False with `error` (the port taken, no network).
+  bool Listen(uint16_t port, std::string& error);
+  // Connects to a game hosted at `to`, waiting at most `patience`. False
+  // with `error` (a name that does not resolve, nobody answering).
+  bool Connect(const PeerAddress& to, std::chrono::milliseconds patience, std::string& error);
+  // Waits until a player has joined (Listen) or `until`; false at `until`.
+  bool AwaitPlayer(TimePoint until);
+
+  // Sends a message (queued; Flush or Service sends it).
+  void Send(const Message& message);
+  void Flush();
+  // Takes what has come in, waiting up to `wait` for the first of it:
+  // every sound message from the peer goes to `take`. Malformed packets are
+  // counted and dropped.
+  void Service(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take);
+
+  bool Connected() const { return peer_ != nullptr; }
+  // The peer's connection ended (it left, or ENet gave up on it).
+  bool Lost() const { return lost_; }
+  TimePoint LastHeard() const { return lastHeard_; }
+  uint64_t Dropped() const { return dropped_; }
+  std::string PeerName() const;
+
+  // Says goodbye: the queued messages go first, then the disconnect,
+  // waiting at most `patience` for it to be acknowledged.
+  void Close(std::chrono::milliseconds patience);
+
+  // Bytes sent and received on the wire so far (UDP payload, ENet's own
+  // headers and acknowledgements included).
+  uint64_t BytesSent() const;
+  uint64_t BytesReceived() const;
+
+ private:
+  bool Init(std::string& error);
+  // One ENet event; false when none came within `wait`.
+  bool Next(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take);
+  void Received(const ENetEvent& event, const std::function<void(const Message&)>& take);
+
+  bool initialised_ = false;
+  ENetHost* host_ = nullptr;
+  ENetPeer* peer_ = nullptr;
+  bool lost_ = false;
+  TimePoint lastHeard_{};
+  uint64_t dropped_ = 0;
+};
+
+}  // namespace net

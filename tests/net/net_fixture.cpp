@@ -1,0 +1,170 @@
+#include "net/net_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "support/xvfb.h"
+
+namespace net_test {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+sockaddr_in Loopback(uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+int BoundSocket(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a = Loopback(port);
+  if (port == 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+}  // namespace
+
+uint16_t FreeUdpPort() {
+  // Test programs run side by side: each starts at a place of its own.
+  static int next = static_cast<int>(getpid() * 7 % 100);
+  for (int tries = 0; tries < 100; ++tries) {
+    const uint16_t port = static_cast<uint16_t>(27700 + next++ % 100);
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(port);
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+    close(fd);
+    if (free) return port;
+  }
+  return 0;
+}
+
+std::vector<std::string> Headless(std::vector<std::string> args) {
+  args.insert(args.begin(), {FUDBAL_BINARY, "--headless", "--data", FUDBAL_DATA_DIR});
+  return args;
+}
+
+Player::Player(const std::vector<std::string>& args, const std::filesystem::path& log) : log_(log) {
+  pid_ = xvfb::StartProgram(args, {"FUDBAL_NET_STATS=1"}, log.string());
+}
+
+Player::~Player() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    xvfb::AwaitExit(pid_, 5000);
+  }
+}
+
+int Player::Await(int ms) {
+  const std::optional<int> status = xvfb::AwaitExit(pid_, ms);
+  if (!status) {
+    kill(pid_, SIGKILL);
+    xvfb::AwaitExit(pid_, 5000);
+    return -1;
+  }
+  return WIFEXITED(*status) ? WEXITSTATUS(*status) : -2;
+}
+
+bool Player::AwaitLog(const std::string& text, int ms) const {
+  const auto until = SteadyClock::now() + std::chrono::milliseconds(ms);
+  while (Log().find(text) == std::string::npos) {
+    if (SteadyClock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::string Player::Log() const {
+  std::ifstream in(log_);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Player::Signal(int signal) const {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+Relay::Relay(uint16_t port, uint16_t hostPort, Options options)
+    : thread_([this, port, hostPort, options] { Run(port, hostPort, options); }) {}
+
+Relay::~Relay() {
+  stop_ = true;
+  thread_.join();
+}
+
+void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
+  // guestSide faces the guest (who sends to `port`), hostSide the host.
+  const int guestSide = BoundSocket(port);
+  const int hostSide = BoundSocket(0);
+  const sockaddr_in host = Loopback(hostPort);
+  sockaddr_in guest{};
+  bool knowGuest = false;
+  std::mt19937 random(options.seed);
+  std::uniform_int_distribution<int> late(options.delayMs - options.jitterMs, options.delayMs + options.jitterMs);
+  std::bernoulli_distribution lose(options.lossShare);
+  struct Datagram {
+    bool toHost;
+    std::vector<uint8_t> bytes;
+  };
+  std::multimap<SteadyClock::time_point, Datagram> pending;
+  std::vector<uint8_t> buffer(65536);
+  while (!stop_) {
+    pollfd fds[2] = {{guestSide, POLLIN, 0}, {hostSide, POLLIN, 0}};
+    poll(fds, 2, 1);
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & POLLIN)) continue;
+      sockaddr_in from{};
+      socklen_t length = sizeof from;
+      const ssize_t n = recvfrom(fds[i].fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+      if (n < 0) continue;
+      if (i == 0) {
+        guest = from;
+        knowGuest = true;
+      }
+      if (cut_ || lose(random)) {
+        ++lost_;
+        continue;
+      }
+      const auto due = SteadyClock::now() + std::chrono::milliseconds(late(random));
+      pending.emplace(due, Datagram{i == 0, std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)});
+    }
+    while (!pending.empty() && pending.begin()->first <= SteadyClock::now()) {
+      const Datagram& d = pending.begin()->second;
+      if (!cut_ && (d.toHost || knowGuest)) {
+        const sockaddr_in& to = d.toHost ? host : guest;
+        sendto(d.toHost ? hostSide : guestSide, d.bytes.data(), d.bytes.size(), 0,
+               reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        ++carried_;
+      }
+      pending.erase(pending.begin());
+    }
+  }
+  close(guestSide);
+  close(hostSide);
+}
+
+void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  const sockaddr_in to = Loopback(port);
+  sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  close(fd);
+}
+
+}  // namespace net_test

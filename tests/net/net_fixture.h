@@ -1,0 +1,78 @@
+// For the tests of whole network games: UDP ports of the tests' own range,
+// two (or more) copies of the program run as players, and a relay that
+// carries their datagrams through a bad network.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace net_test {
+
+// A UDP port of 27700..27799 that nothing holds now, a different one at
+// each call of this process.
+uint16_t FreeUdpPort();
+
+// One copy of the program, its output and errors in a log; killed with the
+// object if it is still running.
+class Player {
+ public:
+  Player(const std::vector<std::string>& args, const std::filesystem::path& log);
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+  ~Player();
+
+  // Its exit code once it has ended; -1 (and it is killed) when it has not
+  // within `ms`, -2 when it ended on a signal.
+  int Await(int ms);
+  // Waits until its log holds `text`, at most `ms`.
+  bool AwaitLog(const std::string& text, int ms) const;
+  std::string Log() const;
+  void Signal(int signal) const;
+
+ private:
+  pid_t pid_ = 0;
+  std::filesystem::path log_;
+};
+
+// The arguments of a headless player with the built data.
+std::vector<std::string> Headless(std::vector<std::string> args);
+
+// Carries datagrams between whoever sends to its port (the guest) and a
+// port on 127.0.0.1 (the host), each one late by delay +- jitter ms (so
+// that they overtake one another), a share of them lost.
+class Relay {
+ public:
+  struct Options {
+    int delayMs = 100;
+    int jitterMs = 30;
+    double lossShare = 0.05;
+    uint32_t seed = 1;
+  };
+  Relay(uint16_t port, uint16_t hostPort, Options options);
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+  ~Relay();
+
+  // From now on nothing gets through either way: the line is cut.
+  void Cut() { cut_ = true; }
+  uint64_t Carried() const { return carried_; }
+  uint64_t Lost() const { return lost_; }
+
+ private:
+  void Run(uint16_t port, uint16_t hostPort, Options options);
+
+  std::atomic<bool> stop_{false}, cut_{false};
+  std::atomic<uint64_t> carried_{0}, lost_{0};
+  std::thread thread_;
+};
+
+// Sends `bytes` from a socket of its own to 127.0.0.1:port.
+void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes);
+
+}  // namespace net_test
