@@ -43,26 +43,30 @@ double NearestWhole(double v) {
 constexpr DD Scale(DD a, double power_of_two) { return {a.hi * power_of_two, a.lo * power_of_two}; }
 
 // c0 + c1 u + c2 u^2 + ... over count coefficients taken every stride from
-// table[first], the signs alternating when asked: Horner's rule.
-DD Series(std::span<const DD> table, int first, int stride, int count, DD u, bool alternate) {
+// table[first], the signs alternating when asked: Horner's rule. Terms from
+// `wide` on are below 2^-56 of the sum, so that they are summed in plain
+// doubles: their rounding errors stay below 2^-108 of it.
+DD Series(std::span<const DD> table, int first, int stride, int count, int wide, DD u, bool alternate) {
   auto coefficient = [&](int i) {
     const DD c = table[first + i * stride];
     return alternate && i % 2 != 0 ? Negate(c) : c;
   };
-  DD p = coefficient(count - 1);
-  for (int i = count - 2; i >= 0; --i) p = Add(Mul(p, u), coefficient(i));
+  double tail = coefficient(count - 1).hi;
+  for (int i = count - 2; i >= wide; --i) tail = tail * u.hi + coefficient(i).hi;
+  DD p{tail, 0};
+  for (int i = wide - 1; i >= 0; --i) p = Add(Mul(p, u), coefficient(i));
   return p;
 }
 
-DD SinKernel(DD r) { return Mul(r, Series(kInverseFactorial, 1, 2, 15, Mul(r, r), true)); }
-DD CosKernel(DD r) { return Series(kInverseFactorial, 0, 2, 16, Mul(r, r), true); }
+DD SinKernel(DD r) { return Mul(r, Series(kInverseFactorial, 1, 2, 15, 9, Mul(r, r), true)); }
+DD CosKernel(DD r) { return Series(kInverseFactorial, 0, 2, 16, 9, Mul(r, r), true); }
 
 // atan y for 0 <= y <= 1, from the nearest eighth.
 DD AtanUpToOne(DD y) {
   const int i = static_cast<int>(y.hi * 8 + 0.5);
   const double c = i / 8.0;
   const DD t = Div(Sub(y, DD{c, 0}), Add(DD{1, 0}, Mul(y, c)));
-  return Add(kAtanOfEighths[i], Mul(t, Series(kInverseOdd, 0, 1, 14, Mul(t, t), true)));
+  return Add(kAtanOfEighths[i], Mul(t, Series(kInverseOdd, 0, 1, 14, 7, Mul(t, t), true)));
 }
 
 // ---------------------------------------------------------------- angle reduction
@@ -196,7 +200,7 @@ Scaled ExpWide(double x) {
   // exact product.
   DD r = TwoSum(x - k * kLn2Part1, -k * kLn2Part2);
   r = Add(r, TwoProd(-k, kLn2Part3));
-  return {Series(kInverseFactorial, 0, 1, 27, r, false), static_cast<int>(k)};
+  return {Series(kInverseFactorial, 0, 1, 27, 14, r, false), static_cast<int>(k)};
 }
 
 DD LogWide(double x) {
@@ -213,7 +217,7 @@ DD LogWide(double x) {
     ++e;
   }
   const DD s = Div(DD{m - 1, 0}, TwoSum(m, 1));
-  const DD atanh = Mul(s, Series(kInverseOdd, 0, 1, 21, Mul(s, s), false));
+  const DD atanh = Mul(s, Series(kInverseOdd, 0, 1, 21, 11, Mul(s, s), false));
   return Add(Mul(kLn2, static_cast<double>(e)), Scale(atanh, 2));
 }
 
