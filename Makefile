@@ -34,7 +34,7 @@ SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_lea
 
 # Debian / Ubuntu packages the build and the tests need.
 PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev xvfb xauth xdotool x11-apps sox clang libclang-rt-dev llvm libmpfr-dev libfmt-dev
+           libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils openbox sox clang libclang-rt-dev llvm libmpfr-dev libfmt-dev
 
 .PHONY: run test deps build clean asan-build clang-build test-sanitize test-clang test-determinism fuzz deb
 

@@ -2,7 +2,10 @@
 // ball, drawn from the game's own sprites in the VGA colours, enlarged four
 // times on a clear 64 x 64 ground.
 //
-//   make_icon ICON.png
+//   make_icon ICON.png [ICON.inc]
+//
+// ICON.inc, when named, holds the same pixels as the bytes of a C array
+// (red, green, blue, alpha, row after row), for the window's own icon.
 #include <png.h>
 
 #include <cstdint>
@@ -71,11 +74,20 @@ bool WritePng(const char* path, const std::vector<Rgba>& icon) {
   return std::fclose(file) == 0 && ok;
 }
 
+bool WriteBytes(const char* path, const std::vector<Rgba>& icon) {
+  FILE* file = std::fopen(path, "w");
+  if (!file) return false;
+  for (std::size_t i = 0; i < icon.size(); ++i) {
+    std::fprintf(file, "%u,%u,%u,%u,%s", icon[i].r, icon[i].g, icon[i].b, icon[i].a, i % 4 == 3 ? "\n" : "");
+  }
+  return std::fclose(file) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_icon ICON.png\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_icon ICON.png [ICON.inc]\n");
     return 2;
   }
   std::vector<std::vector<uint8_t>> blocks;
@@ -85,9 +97,11 @@ int main(int argc, char** argv) {
   // the shadow) at his leading foot.
   Paint(icon, kRunner, 0, kRows - 1, 0, 0);
   Paint(icon, kBall, 0, 5, kSize - kColumns * kScale + 6 * kScale / 2, kSize - 6 * kScale);
-  if (!WritePng(argv[1], icon)) {
-    std::fprintf(stderr, "make_icon: cannot write %s\n", argv[1]);
-    return 1;
+  for (int i = 1; i < argc; ++i) {
+    if (!(i == 1 ? WritePng(argv[i], icon) : WriteBytes(argv[i], icon))) {
+      std::fprintf(stderr, "make_icon: cannot write %s\n", argv[i]);
+      return 1;
+    }
   }
   return 0;
 }

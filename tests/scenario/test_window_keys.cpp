@@ -283,4 +283,29 @@ TEST_F(WindowKeys, AKeptGamePlaysBackToItsTrace) {
   EXPECT_EQ(FilesIn(dir_ / "data/fudbal/games").size(), 1u) << "watching kept another game";
 }
 
+// Under a light window manager, as on a desktop: the window carries the
+// footballer icon and is made once (the window first seen is the one that
+// stays).
+TEST_F(WindowKeys, UnderAWindowManagerWithItsIconMadeOnce) {
+  if (!xvfb::OnPath("openbox") || !xvfb::OnPath("xprop")) GTEST_SKIP() << "openbox or xprop is not installed";
+  pid_t manager = xvfb::StartProgram({"/usr/bin/openbox"}, {"DISPLAY=" + display_.Name()}, Path("openbox.log"));
+  ASSERT_GT(manager, 0);
+  for (int i = 0; i < 50 && display_.Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") ==
+                                std::string::npos;
+       ++i) {
+    Wait(100);
+  }
+  Start({"--scale", "2"});
+  const std::string first = window_;
+  EXPECT_NE(display_.Run("xprop -id " + window_ + " _NET_WM_ICON").output.find("64 x 64"), std::string::npos)
+      << "the window has no 64 x 64 icon";
+  Wait(1000);
+  const std::optional<std::string> later = display_.FindWindow("fudbal", 5);
+  ASSERT_TRUE(later.has_value());
+  EXPECT_EQ(*later, first) << "the window was made again after it was shown";
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+  kill(manager, SIGTERM);
+  waitpid(manager, nullptr, 0);
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 namespace host_sdl {
 namespace {
 
+constexpr int kIconSize = 64;
+
 // True when the renderer's drawing is the processor's: SDL's own software
 // renderer, or OpenGL drawn in software (as on a virtual display or in a
 // virtual machine without a graphics card).
@@ -59,7 +61,9 @@ bool Screen::Open(const ScreenOptions& options, std::string& error) {
     maxHeight = usable.h;
   }
   const scanout::Box size = scanout::WindowForScale(options.scale, maxWidth, maxHeight);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Made hidden, and shown once it has its way of drawing: SDL makes an
+  // OpenGL renderer's window anew, which would flash on the screen.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("fudbal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
   if (window_ == nullptr) {
@@ -67,25 +71,40 @@ bool Screen::Open(const ScreenOptions& options, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, scanout::kBaseWidth, scanout::kBaseHeight);
+  if (!ChooseDrawing(error)) return false;
+  SetIcon();
+  // The mouse plays no part: no pointer over the picture.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_ShowWindow(window_);
+  Show();
+  return true;
+}
+
+bool Screen::ChooseDrawing(std::string& error) {
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   // Without a graphics card the picture is enlarged by hand, unless a
   // renderer was chosen by name (SDL_RENDER_DRIVER).
   if ((renderer_ == nullptr || DrawsInSoftware(renderer_)) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
-    if (OpenWindowSurface()) {
-      Show();
-      return true;
-    }
+    if (OpenWindowSurface()) return true;
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
   }
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
-    error = SDL_GetError();
-    return false;
-  }
-  Show();
-  return true;
+  if (renderer_ == nullptr) error = SDL_GetError();
+  return renderer_ != nullptr;
+}
+
+// The footballer of the desktop entry's icon, made with the program.
+void Screen::SetIcon() {
+  static const uint8_t kIcon[] = {
+#include "window_icon.inc"
+  };
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(kIcon), kIconSize, kIconSize, 32,
+                                                         kIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 bool Screen::Stale() const { return !shownAny_ || pc::Video().generation != shownGeneration_; }

@@ -50,6 +50,9 @@ class Screen {
   void PresentThroughRenderer();
   void PresentInWindowSurface();
   bool OpenWindowSurface();
+  // The renderer a graphics card scales with, or the window surface.
+  bool ChooseDrawing(std::string& error);
+  void SetIcon();
 
   ScreenOptions options_;
   SDL_Window* window_ = nullptr;
