@@ -9,8 +9,6 @@ std::array<uint8_t, kFontFileBytes> FontBitmap{};
 
 namespace {
 
-constexpr const char* kFontFileName = "ZAMBRO.SFT";
-
 // Fixed places of the calls that can end the run, as the report shows them.
 constexpr uint16_t kFontSegment = 0x1B07;
 constexpr uint16_t kPlaceOpen = 0x002C;

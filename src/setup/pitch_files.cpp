@@ -16,7 +16,6 @@ std::string loadedPitchName;
 
 namespace {
 
-constexpr const char* kPitchPattern = "*.TER";
 constexpr int kImageRows = 176;
 constexpr int kPackedRowBytes = 180;
 constexpr int kPlanarRowBytes = 90;

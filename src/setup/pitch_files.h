@@ -3,6 +3,9 @@
 
 #include <string>
 
+// The pitch files the game lists, by their DOS name.
+constexpr const char* kPitchPattern = "*.TER";
+
 extern std::string chosenPitchName;  // at most 12 characters
 extern std::string loadedPitchName;
 

@@ -94,11 +94,12 @@ std::vector<std::string> ExecArguments(const std::string& exec) {
 
 // A windowed run where no display can be opened, in `folder`: the window
 // program, once reached, says so on one line and ends with 1.
-Started WindowedWithoutADisplay(const fs::path& folder, const fs::path& program, const fs::path& scratch) {
+Started WindowedWithoutADisplay(const fs::path& folder, const fs::path& program, const fs::path& scratch,
+                                const std::string& options = "") {
   const fs::path err = scratch / "window-stderr.txt";
   Started s;
   s.exitCode = Shell("cd " + Quoted(folder) + " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
-                     Quoted(program) + " --max-ms 1 >/dev/null 2>" + Quoted(err));
+                     Quoted(program) + " " + options + " --max-ms 1 >/dev/null 2>" + Quoted(err));
   s.stderrText = Slurp(err);
   return s;
 }
@@ -159,6 +160,69 @@ TEST(Programs, WithoutItsWindowProgramTheProgramSaysSoAndStillRunsHeadless) {
   EXPECT_EQ(headless.exitCode, 0) << headless.stderrText;
   EXPECT_EQ(headless.screens, (std::vector<std::string>{"joystick", "adapter", "setup"})) << headless.stderrText;
   fs::remove_all(scratch);
+}
+
+// A folder of its own for one test, removed at its end.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& name)
+      : path_(fs::temp_directory_path() / ("fudbal_" + name + "_" + std::to_string(::getpid()))) {
+    fs::create_directories(path_);
+  }
+  ~Scratch() { fs::remove_all(path_); }
+  const fs::path& operator*() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// What the game says, after the run-time error report, of a data file it
+// did not find.
+std::string MissingLine(const std::string& file, const fs::path& folder) {
+  return "fudbal: no " + file + " in " + fs::canonical(folder).string() +
+         "; point the game at its data folder with --data DIR\n";
+}
+
+// Started in a folder without the font, the built program takes the build's
+// data folder beside it.
+TEST(Programs, FromAnEmptyFolderTheBuiltProgramFindsTheBuildsData) {
+  const Scratch scratch("build_data");
+  fs::create_directories(*scratch / "here");
+  const Started s = StartIn(*scratch / "here", Quoted(BuiltProgram()), *scratch);
+  EXPECT_EQ(s.exitCode, 0) << s.stderrText;
+  EXPECT_EQ(s.screens, (std::vector<std::string>{"joystick", "adapter", "setup"})) << s.stderrText;
+}
+
+// A data folder without the font, or with the font and no pitch: the
+// run-time error report as the game always gave it, then one line naming
+// the file, the folder and --data.
+TEST(Programs, AMissingDataFileIsNamedAfterTheRunTimeErrorReport) {
+  struct Case {
+    const char* font;  // the font's name in the folder, or none
+    const char* report;
+    const char* missing;
+  };
+  const Scratch scratch("missing_data");
+  for (const Case& c : {Case{nullptr, "Runtime error 2 at 1B07:002C.\n", "font file ZAMBRO.SFT"},
+                        Case{"zambro.sft", "Runtime error 2 at 1C44:0038.\n", "pitch file *.TER"}}) {
+    SCOPED_TRACE(c.missing);
+    const fs::path data = *scratch / (c.font != nullptr ? "font only" : "empty");
+    fs::create_directories(data);
+    if (c.font != nullptr) fs::copy_file(fs::path(FUDBAL_DATA_DIR) / "ZAMBRO.SFT", data / c.font);
+    const Started s = StartIn(*scratch, Quoted(BuiltProgram()) + " --data " + Quoted(data), *scratch);
+    EXPECT_EQ(s.exitCode, 2);
+    EXPECT_EQ(s.stderrText, c.report + MissingLine(c.missing, data));
+  }
+}
+
+// The windowed game looks before its first screen: without a display it
+// names the missing font rather than the missing window.
+TEST(Programs, AWindowedRunWithoutItsDataSaysSoBeforeAnyWindow) {
+  const Scratch scratch("window_data");
+  fs::create_directories(*scratch / "empty");
+  const Started s = WindowedWithoutADisplay(*scratch, BuiltProgram(), *scratch, "--data " + Quoted(*scratch / "empty"));
+  EXPECT_EQ(s.exitCode, 1);
+  EXPECT_EQ(s.stderrText, MissingLine("font file ZAMBRO.SFT", *scratch / "empty"));
 }
 
 class Installed : public ::testing::Test {
