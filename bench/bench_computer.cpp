@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "control/computer_opponent.h"
 #include "match/kickoff.h"
@@ -61,7 +62,7 @@ void BM_PlayComputerSide(benchmark::State& state) {
     // work measured; pausing the timer would cost more than both.
     Place(positions[i++ % positions.size()], atFeet);
     PlayComputerSide();
-    benchmark::DoNotOptimize(match.moveX[-1]);
+    benchmark::DoNotOptimize(std::as_const(match.moveX[-1]));  // read-only, as in bench_play
   }
 }
 BENCHMARK(BM_PlayComputerSide)->Arg(0)->ArgName("atFeet")->Arg(1);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "match/kickoff.h"
 #include "match/match_state.h"
@@ -84,14 +85,11 @@ void BM_PlayStep(benchmark::State& state) {
     SteerSide(-1, frame);
     const bool stopped = match.throwInSide || match.cornerSide || match.goalKickSide;
     const bool fouled = match.freeKickSide || match.penaltySide;
-    match.prevPlayerX = match.playerX;
-    match.prevPlayerY = match.playerY;
-    match.prevBallX = match.ballX;
-    match.prevBallY = match.ballY;
-    match.prevBallZ = match.ballZ;
-    match.kickedBy = 0;
+    BeginFrame();
     PlayStep();
-    benchmark::DoNotOptimize(match.ballX);
+    // Read-only: handed a writable double, gcc's DoNotOptimize may store a
+    // garbled value back into the ball, and the match measured goes astray.
+    benchmark::DoNotOptimize(std::as_const(match.ballX));
     if (!stopped && (match.throwInSide || match.cornerSide || match.goalKickSide)) ++outs;
     if (!fouled && (match.freeKickSide || match.penaltySide)) ++fouls;
     if (match.goalSide != 0) {

@@ -181,15 +181,7 @@ void GoalSequence() {
 
 void FrameStep() {
   MatchState& m = match;
-  if (m.clockRunning) m.matchClock = static_cast<int16_t>(m.matchClock + 1);
-
-  m.prevPlayerX = m.playerX;
-  m.prevPlayerY = m.playerY;
-  m.prevBallX = m.ballX;
-  m.prevBallY = m.ballY;
-  m.prevBallZ = m.ballZ;
-
-  m.kickedBy = 0;
+  BeginFrame();
   PlayStep();
 
   QueuePlayFrame();

@@ -79,11 +79,7 @@ void PrepareMatch() {
     m.computerSkill = static_cast<int16_t>(m.team2Control - 2);
   }
 
-  BuildPanel();
-  ResetReplay();
-  LoadPitch();
-  BuildSprites();
-  TraceMatchScreen();
+  BuildMatchScreen();
 
   for (auto* grid : {&m.oppRaw, &m.oppNear, &m.passNear}) {
     for (int sx = -1; sx <= 1; ++sx) (*grid)[sx].Fill(EmptySector);
@@ -147,6 +143,14 @@ void FullTime() {
 }
 
 }  // namespace
+
+void BuildMatchScreen() {
+  BuildPanel();
+  ResetReplay();
+  LoadPitch();
+  BuildSprites();
+  TraceMatchScreen();
+}
 
 void Main() {
   MatchState& m = match;

@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// The start of every frame of play, before PlayStep: the match clock counts
+// the frame while it runs, everybody's and the ball's places are kept as
+// where the frame began, and nobody has kicked yet.
+void BeginFrame();
+
 // One frame of play: both sides' turns (the side without the ball first),
 // the restart taker, the referee, the restart organisation, everybody's
 // step, the fallen poses and finally the ball.

@@ -83,8 +83,8 @@ class MatchTest : public ::testing::Test {
 };
 
 // With a VGA screen and its buffers, as the adapter question leaves them, the
-// scoreboard panel built, the replay ring empty and the tick service
-// installed: what the walks and the goal sequence draw on.
+// match screen built as every match builds it (no pitch file read) and the
+// tick service installed: what the walks and the goal sequence draw on.
 class GraphicsMatchTest : public MatchTest {
  protected:
   void SetUp() override;

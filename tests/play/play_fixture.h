@@ -48,14 +48,9 @@ class PlayTest : public ::testing::Test {
     match.ballInFlight = inFlight;
   }
 
-  // What the frame step does around each play step.
+  // One frame of play as the frame step runs it.
   static void Frame() {
-    match.prevPlayerX = match.playerX;
-    match.prevPlayerY = match.playerY;
-    match.prevBallX = match.ballX;
-    match.prevBallY = match.ballY;
-    match.prevBallZ = match.ballZ;
-    match.kickedBy = 0;
+    BeginFrame();
     PlayStep();
   }
 };

@@ -243,11 +243,10 @@ TEST_F(Fouls, FoulingSideLosesItsOwnPendingRestart) {
   EXPECT_EQ(match.throwInSide, 0);
   EXPECT_EQ(match.cornerSide, -1);  // the fouled side's own restart stays; its kick clears both
 
-  // The fouled footballer stands on the spot: his press is a kick once
-  // everybody is in place.
+  // The fouled footballer stands on the spot: his press, in the next frame,
+  // is a kick once everybody is in place.
   match.setPieceReady = true;
-  match.prevPlayerX = match.playerX;
-  match.prevPlayerY = match.playerY;
+  BeginFrame();
   match.kickHold[-1] = 6;
   ControlledTurn(-1);
   EXPECT_TRUE(match.ballInFlight);

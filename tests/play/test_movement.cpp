@@ -44,7 +44,7 @@ TEST_F(Movement, PoseAlternatesAtEveryStep) {
   match.pose[5] = 1;
   MoveFootballers();
   EXPECT_EQ(match.pose[5], 0);
-  match.prevPlayerX = match.playerX;
+  BeginFrame();
   MoveFootballers();
   EXPECT_EQ(match.pose[5], 1);
 }
