@@ -1,5 +1,5 @@
-# make run   installs what is missing, builds, makes the data files, starts the game
-# make test  the same set-up, then every test
+# make run   installs what is missing, builds the game and its data files, starts it
+# make test  the same set-up, builds everything, then every test
 #
 # make test-sanitize    every test and a soak of random matches with the address and
 #                       undefined-behaviour checks, in a debug build (assertions on)
@@ -36,7 +36,7 @@ SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_lea
 PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libgtest-dev libgmock-dev \
            libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils openbox sox clang libclang-rt-dev llvm libmpfr-dev libfmt-dev
 
-.PHONY: run test deps build clean asan-build clang-build test-sanitize test-clang test-determinism fuzz deb
+.PHONY: run test deps configure build game clean asan-build clang-build test-sanitize test-clang test-determinism fuzz deb
 
 deps:
 	@missing=""; \
@@ -57,11 +57,18 @@ deps:
 	  command -v cmake >/dev/null && command -v pkg-config >/dev/null && pkg-config --exists sdl2 libpng libenet || exit 1; \
 	fi
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DFUDBAL_WERROR=$(WERROR)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what a game needs: the program, its window program and the data
+# files; the tests, tools and benchmarks wait for make test.
+game: configure
+	cmake --build $(BUILD) -j $(JOBS) --target fudbal
+
+run: game
 	cd $(BUILD)/data && ../fudbal
 
 test: build
