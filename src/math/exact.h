@@ -25,9 +25,14 @@
 //        eighth nearest to the argument, atan x = atan c + atan t with
 //        t = (x - c) / (1 + x c), |t| <= 1/16, by its series to t^27.
 //   sin, cos  x = n pi/2 + r with |r| <= pi/4, from x times the bits of
-//        2/pi in whole-number arithmetic (exact to 2^-200 for any double,
+//        2/pi in whole-number arithmetic (exact to 2^-190 for any double,
 //        enough for the double nearest a multiple of pi/2, 2^-61 from it),
 //        then the Taylor series of sin r to r^29 or of cos r to r^30.
+// Each series runs in double-double only as far as its terms matter to
+// 2^-108 of the sum; the smaller terms after them are added up in doubles.
+// Measured against MPFR over the tests' sweeps, the largest relative error
+// of a double-double value is 2^-103.8 (cos), 2^-104.0 (sin, log), 2^-104.7
+// (atan), 2^-105.3 (exp).
 //
 // Special arguments give what IEEE-754 asks for: atan(+-inf) = +-pi/2,
 // sin and cos of an infinity are NaN, exp(-inf) = 0, exp(+inf) = +inf,
