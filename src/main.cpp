@@ -32,19 +32,8 @@ void MakeAbsolute(std::string& path) {
 
 int main(int argc, char** argv) {
   run::RunOptions options;
-  std::string error;
-  if (!run::ParseRunOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "fudbal: %s\n%s\n", error.c_str(), run::kUsageHint);
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(run::RunUsage().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("fudbal %s\n", FUDBAL_VERSION);
-    return 0;
-  }
+  int exitCode = 0;
+  if (!run::ReadCommandLine(argc, argv, FUDBAL_VERSION, options, exitCode)) return exitCode;
 #ifndef FUDBAL_WINDOW_PROGRAM
   if (!options.headless) return ExecWindowProgram(argv);
 #endif
@@ -52,6 +41,7 @@ int main(int argc, char** argv) {
                             &options.wavFile}) {
     MakeAbsolute(*path);
   }
+  std::string error;
   if (!EnterDataFolder(options.dataDir, error)) {
     std::fprintf(stderr, "fudbal: %s\n", error.c_str());
     return 2;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -15,26 +14,20 @@
 namespace host_headless {
 namespace {
 
-class HeadlessHost final : public pc::Host {
+class HeadlessHost final : public run::SessionHost {
  public:
   HeadlessHost(run::RunSession& session, const run::RunOptions& options)
-      : session_(session), options_(options), snapshots_(options) {}
+      : SessionHost(session), options_(options), snapshots_(options) {}
 
   pc::Clock Now() override { return now_; }
 
   void Sleep(pc::Clock until) override {
     EndAtSetupLimit();
-    // Never past a scripted event: it has to be posted at its own time.
-    const pc::Clock target = std::min(until, session_.NextScriptDue());
-    if (target <= now_) return;
-    const pc::Clock limit = session_.TimeLimit();
-    if (target >= limit) {
-      SnapUntil(limit);
-      now_ = std::max(now_, limit);
-      throw pc::ProgramExit{0};
-    }
-    SnapUntil(target);
-    now_ = target;
+    const run::VirtualWake wake = session_.WakeVirtually(now_, until);
+    if (wake.at <= now_ && !wake.ends) return;
+    SnapUntil(wake.at);
+    now_ = std::max(now_, wake.at);
+    if (wake.ends) throw pc::ProgramExit{0};
   }
 
   void PollInput() override {
@@ -42,10 +35,6 @@ class HeadlessHost final : public pc::Host {
     session_.PostScriptInput(now_);
   }
 
-  void SpeakerChanged(pc::Clock when, uint16_t hz) override { session_.SpeakerChanged(when, hz); }
-  bool Tracing() override { return session_.Tracing(); }
-  void TraceLine(std::string_view line) override { session_.TraceLine(line); }
-  void ScreenBegins(std::string_view name) override { session_.ScreenBegins(name); }
 
   void FrameDrawn() override {
     if (snapshots_.FrameDrawn()) Snapshot();
@@ -71,7 +60,6 @@ class HeadlessHost final : public pc::Host {
     }
   }
 
-  run::RunSession& session_;
   const run::RunOptions& options_;
   pc::Clock now_ = 0;
   run::SnapshotPlan snapshots_;

@@ -31,9 +31,6 @@ namespace {
 // At most about 70 pictures a second, the refresh of a VGA monitor; the
 // memory changes far more often while the game draws a frame.
 constexpr pc::Clock kPresentInterval = pc::kPitHz / 70;
-// Scripted input goes to the machine this long before it is due, so that it
-// is queued in its place among the ticks even when the game is busy.
-constexpr pc::Clock kScriptLead = pc::MsToClock(100);
 // How often the system's events are looked at, at most, and while a
 // joystick is plugged in, at least. Each look is a handful of system calls
 // (the display connection, the joystick hot-plug watch), and the game waits
@@ -71,11 +68,11 @@ std::string DriverShowingNothing() {
   return {};
 }
 
-class WindowedHost final : public pc::Host {
+class WindowedHost final : public run::SessionHost {
  public:
   WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker,
                WindowControls& controls, const ScancodeMap& keyMap, bool watching)
-      : session_(session), clock_(clock), screen_(screen), speaker_(speaker), controls_(controls), keyMap_(keyMap),
+      : SessionHost(session), clock_(clock), screen_(screen), speaker_(speaker), controls_(controls), keyMap_(keyMap),
         watching_(watching) {}
 
   pc::Clock Now() override { return clock_.Now(); }
@@ -91,7 +88,7 @@ class WindowedHost final : public pc::Host {
     pc::Clock wake = std::min(until, session_.TimeLimit());
     if (closing_) wake = std::min(wake, quitDue_);
     if (session_.NextScriptDue() != run::RunSession::kNever) {
-      wake = std::min(wake, session_.NextScriptDue() - kScriptLead);
+      wake = std::min(wake, session_.NextScriptDue() - run::RunSession::kScriptLead);
     }
     if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
     if (wake <= now) return;
@@ -149,17 +146,14 @@ class WindowedHost final : public pc::Host {
     // its input.
     if (watching_) std::erase_if(batch_, [](const pc::InputEvent& ev) { return ev.kind != pc::InputEvent::Kind::Quit; });
     session_.PostLiveBatch(batch_, due_);
-    if (!closing_) session_.PostScriptInput(Now() + kScriptLead);
+    if (!closing_) session_.PostScriptInput(Now() + run::RunSession::kScriptLead);
     PresentIfDue();
   }
 
   void SpeakerChanged(pc::Clock when, uint16_t hz) override {
     speaker_.Change(when, hz);
-    session_.SpeakerChanged(when, hz);
+    SessionHost::SpeakerChanged(when, hz);
   }
-  bool Tracing() override { return session_.Tracing(); }
-  void TraceLine(std::string_view line) override { session_.TraceLine(line); }
-  void ScreenBegins(std::string_view name) override { session_.ScreenBegins(name); }
 
   void CloseControllers() { controllers_.CloseAll(); }
   // A run ended by closing the window ends at its quit, as the recording
@@ -247,7 +241,6 @@ class WindowedHost final : public pc::Host {
     }
   }
 
-  run::RunSession& session_;
   const run::RealClock& clock_;
   Screen& screen_;
   SpeakerOutput& speaker_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <string_view>
 
 namespace run {
@@ -203,6 +204,19 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
   }
   if (options.netHost && !options.netJoin.empty()) return Fail(error, "--host and --join cannot go together");
   return true;
+}
+
+bool ReadCommandLine(int argc, const char* const* argv, const char* version, RunOptions& options, int& exitCode) {
+  std::string error;
+  exitCode = 0;
+  if (!ParseRunOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "fudbal: %s\n%s\n", error.c_str(), kUsageHint);
+    exitCode = 2;
+    return false;
+  }
+  if (options.help) std::fputs(RunUsage().c_str(), stdout);
+  if (options.version) std::printf("fudbal %s\n", version);
+  return !options.help && !options.version;
 }
 
 std::string RunUsage() {

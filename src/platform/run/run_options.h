@@ -66,6 +66,13 @@ std::optional<int64_t> EffectiveMaxMs(const RunOptions& options);
 // program name); the caller prints it with kUsageHint and exits with 2.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);
 
+// The command line as each of the game's programs reads it: true when the
+// run is to go on; false when the program ends at once with `exitCode`,
+// after a bad command line (told on stderr with kUsageHint; 2) or after
+// --help or --version (answered on stdout; 0). --version prints "fudbal "
+// and `version`.
+bool ReadCommandLine(int argc, const char* const* argv, const char* version, RunOptions& options, int& exitCode);
+
 // What --help prints.
 std::string RunUsage();
 inline constexpr const char* kUsageHint = "Try 'fudbal --help' for the options.";

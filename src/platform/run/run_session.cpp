@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 #include "platform/run/key_names.h"
 #include "platform/run/real_clock.h"
@@ -23,6 +24,25 @@ bool RunSession::Start(const RunOptions& options, std::string& error) {
   exitAtSetup_ = options.exitAtSetup;
   if (std::optional<int64_t> ms = EffectiveMaxMs(options)) timeLimit_ = pc::MsToClock(*ms);
   return true;
+}
+
+int PlayGame(void (*game)()) {
+  try {
+    game();
+  } catch (const pc::ProgramExit& exit) {
+    return exit.code;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fudbal: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+VirtualWake RunSession::WakeVirtually(pc::Clock now, pc::Clock until) const {
+  const pc::Clock target = std::min(until, NextScriptDue());
+  if (target <= now) return {target, false};
+  if (target >= timeLimit_) return {timeLimit_, true};
+  return {target, false};
 }
 
 void RunSession::PostScriptInput(pc::Clock now) {

@@ -23,9 +23,24 @@
 
 namespace run {
 
+// Where a wait in virtual time wakes: never past a scripted event (it has
+// to be posted at its own time), at most at the time limit, where the run
+// ends. A moment not after the present is no wait at all.
+struct VirtualWake {
+  pc::Clock at = 0;
+  bool ends = false;
+};
+
+// Runs game() until it ends: the code a ProgramExit carries, or 1 after an
+// unexpected exception, told on stderr.
+int PlayGame(void (*game)());
+
 class RunSession {
  public:
   static constexpr pc::Clock kNever = ScriptFeeder::kNever;
+  // A live host posts scripted input this long before it is due, so that
+  // it is queued in its place among the ticks even when the game is busy.
+  static constexpr pc::Clock kScriptLead = pc::MsToClock(100);
 
   // Reads the script and creates the output files the options name. On
   // failure returns false with `error` ("FILE:LINE: reason" for a script
@@ -35,6 +50,8 @@ class RunSession {
   // ---- input
   // The due time of the next script event not yet posted, or kNever.
   pc::Clock NextScriptDue() const { return feeder_.NextDue(); }
+  // A virtual-time host's wait from `now` until `until`.
+  VirtualWake WakeVirtually(pc::Clock now, pc::Clock until) const;
   // Posts every script event due by `now` to the machine (and records it).
   void PostScriptInput(pc::Clock now);
   // A host's own input (a window's keys and sticks): posted and recorded.
@@ -87,6 +104,20 @@ class RunSession {
   pc::Clock timeLimit_ = kNever;
   bool outputFailed_ = false;
   InputRoute* route_ = nullptr;
+};
+
+// A host whose monitor hooks go to its run session: the trace, the setup
+// screens counted, the speaker for the WAV file.
+class SessionHost : public pc::Host {
+ public:
+  explicit SessionHost(RunSession& session) : session_(session) {}
+  void SpeakerChanged(pc::Clock when, uint16_t hz) override { session_.SpeakerChanged(when, hz); }
+  bool Tracing() override { return session_.Tracing(); }
+  void TraceLine(std::string_view line) override { session_.TraceLine(line); }
+  void ScreenBegins(std::string_view name) override { session_.ScreenBegins(name); }
+
+ protected:
+  RunSession& session_;
 };
 
 }  // namespace run
