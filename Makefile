@@ -7,6 +7,8 @@
 # make test-determinism the same input gives the same trace from every build
 # make fuzz             the fuzz targets, FUZZ_SECONDS each (clang)
 # make deb              the Debian package fudbal_<version>_<arch>.deb, checked by lintian
+# make web              the game as a web page in $(WEB_BUILD)/site (Emscripten)
+# make test-web         that page in a headless chromium against the native game
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,6 +16,7 @@ ASAN_BUILD ?= build-asan
 CLANG_BUILD ?= build-clang
 FUZZ_BUILD ?= build-fuzz
 DEB_BUILD ?= build-deb
+WEB_BUILD ?= build-web
 # Minutes of play for each of the soak's 16 runs, and the least number of
 # matches they must add up to.
 SOAK_MINUTES ?= 25
@@ -36,6 +39,14 @@ SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_lea
 PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libgtest-dev libgmock-dev \
            libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils openbox sox clang libclang-rt-dev llvm libmpfr-dev libfmt-dev
 
+# What the web page needs besides: Emscripten, whose JavaScript optimiser
+# needs acorn (Debian's node-acorn installs it where this node does not look
+# by itself); and for its test a chromium, driven by puppeteer-core (npm).
+WEB_PACKAGES = emscripten node-acorn
+WEB_TEST_PACKAGES = chromium
+EM_ENV = NODE_PATH=/usr/share/nodejs
+
+.PHONY: web test-web
 .PHONY: run test deps configure build game clean asan-build clang-build test-sanitize test-clang test-determinism fuzz deb
 
 deps:
@@ -124,3 +135,19 @@ deb: deps
 
 clean:
 	rm -rf $(BUILD)
+
+# The data files are made by the native build's tools, then packed with
+# the page.
+web: configure
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
+	cmake --build $(BUILD) -j $(JOBS) --target data
+	$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=$(WERROR) \
+	  -DFUDBAL_WEB_DATA=$(abspath $(BUILD))/data
+	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The page is in $(WEB_BUILD)/site; to play: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD)/site 8000"
+
+test-web: build web
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_TEST_PACKAGES)"
+	@command -v npm >/dev/null || { echo "test-web needs Node.js with npm"; exit 1; }
+	cd tests/web && npm ci --no-audit --no-fund
+	node tests/web/browser_test.mjs $(WEB_BUILD)/site $(BUILD)

@@ -1,0 +1,42 @@
+# The game as a web page, built by Emscripten's CMake (emcmake): the game's
+# libraries, the run layer without the PNG writer (the page takes its
+# snapshots from the canvas) and the browser host, linked into fudbal.js
+# and fudbal.wasm; the data files that the native build's tools made
+# (FUDBAL_WEB_DATA) are packed beside them as fudbal.data. The page's own
+# files come from web/. Everything lands in site/ of the build folder.
+set(FUDBAL_WEB_DATA "" CACHE PATH "The data folder of a native build (its tools make the files)")
+if(NOT EXISTS "${FUDBAL_WEB_DATA}/ZAMBRO.SFT")
+  message(FATAL_ERROR "FUDBAL_WEB_DATA must name a native build's data folder (make web does)")
+endif()
+set(FUDBAL_SITE ${CMAKE_BINARY_DIR}/site)
+
+# The game throws to end a run (a run-time error, the end of a script), so
+# exceptions are caught; its waits give the processor back to the page
+# through Asyncify.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+fudbal_library(fudbal_run DIRS platform/run EXCLUDE platform/run/png_writer.cpp
+  DEPS fudbal_sound fudbal_scanout fudbal_pc)
+fudbal_library(fudbal_web DIRS platform/host_web EXCLUDE platform/host_web/web_main.cpp
+  DEPS fudbal_run fudbal_sound fudbal_scanout fudbal_pc)
+
+add_executable(fudbal src/platform/host_web/web_main.cpp)
+target_compile_options(fudbal PRIVATE ${FUDBAL_WARNINGS})
+target_compile_definitions(fudbal PRIVATE FUDBAL_VERSION="${PROJECT_VERSION}")
+target_link_libraries(fudbal PRIVATE fudbal_match fudbal_web)
+set_target_properties(fudbal PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FUDBAL_SITE})
+target_link_options(fudbal PRIVATE
+  -sENVIRONMENT=web
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8
+  "SHELL:--preload-file ${FUDBAL_WEB_DATA}@/data" "SHELL:--exclude-file *.stamp")
+set_property(TARGET fudbal PROPERTY LINK_DEPENDS ${FUDBAL_WEB_DATA}/ZAMBRO.SFT ${FUDBAL_WEB_DATA}/pitches.stamp)
+
+# The page around the game.
+foreach(page_file IN ITEMS index.html fudbal-page.js)
+  add_custom_command(TARGET fudbal POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page_file} ${FUDBAL_SITE}/${page_file} VERBATIM)
+endforeach()

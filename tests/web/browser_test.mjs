@@ -1,0 +1,237 @@
+// The game on its web page in a real browser: Debian's chromium, headless,
+// driven through the DevTools protocol (puppeteer-core), the page served
+// from a local server on 127.0.0.1.
+//
+//   node tests/web/browser_test.mjs <site folder> <native build folder>
+//
+// - Every determinism script, given to the page, gives the trace that the
+//   native headless run of the same script gives, byte for byte.
+// - The joystick screen, the adapter question, the setup screen and the
+//   match, snapshotted from the canvas at set moments of a scripted run,
+//   equal the native headless snapshots at the same moments, pixel for pixel.
+// - In real time, key presses reach the game: Enter, V and Enter lead from
+//   the joystick screen through the adapter question and the setup screen
+//   (each on the canvas as the native snapshot shows it) to the match, whose
+//   sound comes out of the page's audio graph.
+// - No page writes an error on the console, and every request a page makes
+//   goes to its own server.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { firstDifference, readPng } from './png.mjs';
+
+const [siteArg, buildArg] = process.argv.slice(2);
+if (!siteArg || !buildArg) {
+  console.error('usage: node browser_test.mjs <site folder> <native build folder>');
+  process.exit(2);
+}
+const site = path.resolve(siteArg);
+const build = path.resolve(buildArg);
+const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-web-'));
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+
+// The moments of the picture check (ms of the two-people script): the
+// joystick screen, the adapter question, the setup screen as it first
+// comes, the match's walk-on and play.
+const SNAP_SCRIPT = 'two_people.txt';
+const SNAP_AT = [400, 1400, 2400, 12000, 30000, 61000];
+const SCREENS = ['joystick screen', 'adapter question', 'setup screen', 'walk-on', 'match', 'match later'];
+// How long a real-time step may take to show before the test gives up.
+const STEP_WAIT_MS = 15000;
+
+let passed = 0, failed = 0;
+function check(ok, what, detail) {
+  if (ok) {
+    ++passed;
+    console.log(`ok - ${what}`);
+  } else {
+    ++failed;
+    console.log(`not ok - ${what}${detail ? ': ' + detail : ''}`);
+  }
+}
+
+// ---- the local server: the site folder, nothing else
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+function serve() {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(site, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve, reject) => {
+    const tryPort = (port) => {
+      if (port > 8179) return reject(new Error('no free port in 8170..8179'));
+      server.once('error', () => tryPort(port + 1));
+      server.listen(port, '127.0.0.1', () => resolve({ server, origin: `http://127.0.0.1:${port}` }));
+    };
+    tryPort(8170);
+  });
+}
+
+// ---- the native game, for the reference traces and snapshots
+function native(script, out, extra = []) {
+  execFileSync(path.join(build, 'fudbal'), ['--headless', '--data', path.join(build, 'data'), '--script', script,
+    '--trace', out, ...extra], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return fs.readFileSync(out);
+}
+
+// ---- one page, watched: console errors, page errors, requests elsewhere
+async function openPage(browser, origin, query) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 760 });
+  const trouble = [];
+  page.on('console', (m) => { if (m.type() === 'error') trouble.push('console error: ' + m.text()); });
+  page.on('pageerror', (e) => trouble.push('page error: ' + e.message));
+  page.on('request', (r) => {
+    if (!r.url().startsWith(origin + '/') && !r.url().startsWith('data:')) trouble.push('request elsewhere: ' + r.url());
+  });
+  page.on('requestfailed', (r) => trouble.push('request failed: ' + r.url()));
+  page.on('response', (r) => { if (r.status() >= 400) trouble.push(`request answered ${r.status()}: ${r.url()}`); });
+  await page.goto(origin + '/' + query);
+  await page.evaluate(() => window.fudbal.ready);
+  return { page, trouble };
+}
+
+// Runs a script in virtual time on a fresh page: its exit code, its trace
+// and the canvas's snapshots (name: PNG bytes).
+async function runInPage(browser, origin, scriptText, extra) {
+  const { page, trouble } = await openPage(browser, origin, '?test');
+  const result = await page.evaluate(async (text, extraArgs) => {
+    const code = await window.fudbal.start(['--headless', '--script', '/run/script.txt', '--trace', '/run/trace.jsonl',
+      ...extraArgs], { '/run/script.txt': text });
+    return { code, trace: window.fudbal.readFile('/run/trace.jsonl'), snapshots: window.fudbal.snapshots };
+  }, scriptText, extra);
+  await page.close();
+  const snapshots = new Map(result.snapshots.map((s) => [path.basename(s.name),
+    Buffer.from(s.url.slice(s.url.indexOf(',') + 1), 'base64')]));
+  return { code: result.code, trace: Buffer.from(result.trace, 'utf8'), snapshots, trouble };
+}
+
+async function canvasPicture(page) {
+  const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
+  return readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+}
+
+// Waits for the canvas to show `expected`; the last difference when it
+// does not within STEP_WAIT_MS.
+async function awaitPicture(page, expected) {
+  let difference = 'nothing shown';
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS;) {
+    difference = firstDifference(await canvasPicture(page), expected);
+    if (!difference) return null;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return difference;
+}
+
+async function awaitSound(page) {
+  let loudest = 0;
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS;) {
+    loudest = Math.max(loudest, await page.evaluate(() => window.fudbal.audioLevel()));
+    if (loudest > 0.01) break;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return loudest;
+}
+
+// Snapshot names in the order they were taken: by the frame, then the
+// second, third ... at the same frame (000012.png, 000012-2.png, ...).
+function byTime(a, b) {
+  const key = (n) => n.match(/^(\d+)(?:-(\d+))?\.png$/).slice(1).map((v) => Number(v || 1));
+  const [fa, sa] = key(a), [fb, sb] = key(b);
+  return fa - fb || sa - sb;
+}
+
+function distinctColours(picture) {
+  return new Set(picture.pixels).size;
+}
+
+async function main() {
+  const { server, origin } = await serve();
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--mute-audio', '--window-size=1000,760'],
+  });
+  try {
+    const pageTrouble = [];
+
+    // The same game: every determinism script, the picture check on one.
+    const scripts = fs.readdirSync(scriptsDir).filter((f) => f.endsWith('.txt')).sort();
+    let nativeSnapshots = null;
+    for (const name of scripts) {
+      const script = path.join(scriptsDir, name);
+      const snapping = name === SNAP_SCRIPT;
+      const snapDir = path.join(work, name + '.snap');
+      const snapArgs = snapping ? ['--snap', snapDir, '--snap-at', SNAP_AT.join(',')] : [];
+      const expected = native(script, path.join(work, name + '.jsonl'), snapArgs);
+      const got = await runInPage(browser, origin, fs.readFileSync(script, 'utf8'),
+        snapping ? ['--snap', '/snap', '--snap-at', SNAP_AT.join(',')] : []);
+      pageTrouble.push(...got.trouble);
+      check(got.code === 0, `${name}: the page's run ends with 0`, `code ${got.code}`);
+      let line = 0;
+      if (!got.trace.equals(expected)) {
+        const a = got.trace.toString().split('\n'), b = expected.toString().split('\n');
+        while (line < a.length && a[line] === b[line]) ++line;
+      }
+      check(got.trace.equals(expected), `${name}: the page's trace is the native trace (${expected.length} bytes)`,
+        `first different line ${line + 1}: ${got.trace.toString().split('\n')[line]?.slice(0, 160)}`);
+      if (!snapping) continue;
+      const names = fs.readdirSync(snapDir).sort(byTime);
+      nativeSnapshots = names.map((n) => readPng(fs.readFileSync(path.join(snapDir, n))));
+      check(names.length === SNAP_AT.length && got.snapshots.size === names.length,
+        `${name}: a snapshot at each moment`, `native ${names.length}, page ${got.snapshots.size}`);
+      names.forEach((n, i) => {
+        const page = got.snapshots.get(n);
+        const difference = page ? firstDifference(readPng(page), nativeSnapshots[i]) : 'no such snapshot';
+        check(!difference && distinctColours(nativeSnapshots[i]) > 1,
+          `${name}: the ${SCREENS[i]} at ${SNAP_AT[i]} ms on the canvas is the native snapshot ${n}`, difference);
+      });
+    }
+
+    // Real time: keys reach the game, the screens come, the match sounds.
+    const { page, trouble } = await openPage(browser, origin, '');
+    const steps = [
+      { key: null, screen: 0 },
+      { key: 'Enter', screen: 1 },
+      { key: 'KeyV', screen: 2 },
+    ];
+    for (const step of steps) {
+      if (step.key) await page.keyboard.press(step.key);
+      const difference = nativeSnapshots ? await awaitPicture(page, nativeSnapshots[step.screen]) : 'no snapshot';
+      check(!difference, `real time: ${step.key ? step.key + ' brings' : 'the page opens on'} the ${SCREENS[step.screen]}`,
+        difference);
+    }
+    await page.keyboard.press('Enter');
+    const loudest = await awaitSound(page);
+    check(loudest > 0.01, 'real time: Enter starts the match, and its sound comes out of the audio graph',
+      `loudest sample ${loudest}`);
+    pageTrouble.push(...trouble);
+    await page.close();
+
+    check(pageTrouble.length === 0, 'no console error, no page error, every request to the page\'s own server',
+      pageTrouble.slice(0, 5).join('; '));
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  if (failed === 0) fs.rmSync(work, { recursive: true, force: true });
+  else console.log(`runs kept in ${work}`);
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}
+
+main().catch((e) => {
+  console.log(`not ok - the test could not run: ${e.stack || e}`);
+  console.log(`${passed} passed, ${failed + 1} failed`);
+  process.exit(1);
+});

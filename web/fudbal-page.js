@@ -1,0 +1,224 @@
+// The page around fudbal: the canvas, the keyboard, the sound, the game
+// controllers and full screen, handed to the game (fudbal.js) through the
+// functions it exports; and the hooks a test drives the page through
+// (window.fudbal). Loaded before fudbal.js, which picks up `Module`.
+//
+// The address may carry the game's options, e.g. ?options=--integer-scale
+// (spaces between them). With ?test the game waits for window.fudbal.start.
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  const testMode = params.has('test');
+  const canvas = document.getElementById('screen');
+  const screen2d = canvas.getContext('2d', { alpha: false });
+  const area = document.getElementById('area');
+  const status = document.getElementById('status');
+  const soundNote = document.getElementById('sound');
+
+  // Samples the game renders per audio block: 23 ms at 44100 a second.
+  const AUDIO_BLOCK = 1024;
+  // Bytes from the start of the game's key buffer to the key's text.
+  const KEY_TEXT_AT = 64;
+
+  let ready = false;
+  let running = false;
+  let leftAlt = false;
+  let audio = null;
+  let resolveReady, resolveFinished;
+  const readyPromise = new Promise((resolve) => { resolveReady = resolve; });
+  const finishedPromise = new Promise((resolve) => { resolveFinished = resolve; });
+  const snapshots = [];
+  // When the first picture reached the canvas, in ms since the page began
+  // to load (for the performance figures).
+  let firstPictureMs = null;
+
+  // ---- what the game asks of the page
+  const page = {
+    putPicture(rgba, width, height) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+      screen2d.putImageData(new ImageData(pixels, width, height), 0, 0);
+      if (firstPictureMs === null) firstPictureMs = performance.now();
+    },
+    placeCanvas(x, y, width, height) {
+      const ratio = window.devicePixelRatio || 1;
+      canvas.style.left = x / ratio + 'px';
+      canvas.style.top = y / ratio + 'px';
+      canvas.style.width = width / ratio + 'px';
+      canvas.style.height = height / ratio + 'px';
+    },
+    readGamepads(state) {
+      state.fill(0);
+      const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter((p) => p && p.connected) : [];
+      pads.slice(0, 2).forEach((pad, i) => {
+        const at = 5 * i;
+        state[at] = 1;
+        state[at + 1] = pad.axes.length > 0 ? pad.axes[0] : 0;
+        state[at + 2] = pad.axes.length > 1 ? pad.axes[1] : 0;
+        state[at + 3] = pad.buttons.length > 0 && pad.buttons[0].pressed ? 1 : 0;
+        state[at + 4] = pad.buttons.length > 1 && pad.buttons[1].pressed ? 1 : 0;
+      });
+    },
+    takeSnapshot(name) {
+      snapshots.push({ name, url: canvas.toDataURL('image/png') });
+    },
+    finished(code) {
+      running = false;
+      status.textContent = code === 0 ? 'The game has ended. Reload the page to play again.'
+        : 'The game stopped (code ' + code + '). Reload the page to try again.';
+      resolveFinished(code);
+    },
+  };
+
+  // ---- the picture's place: the window's rules, in device pixels
+  function fit() {
+    if (!ready) return;
+    const ratio = window.devicePixelRatio || 1;
+    Module._fudbal_fit(Math.round(area.clientWidth * ratio), Math.round(area.clientHeight * ratio));
+  }
+
+  function paint() {
+    if (!running) return;
+    Module._fudbal_present();
+    requestAnimationFrame(paint);
+  }
+
+  // ---- sound: browsers allow it only after a key press or click
+  function startAudio() {
+    if (audio || !ready) return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    const context = new Context({ sampleRate: 44100 });
+    const node = context.createScriptProcessor(AUDIO_BLOCK, 1, 1);
+    const analyser = context.createAnalyser();
+    node.onaudioprocess = (e) => {
+      const out = e.outputBuffer.getChannelData(0);
+      const at = Module._fudbal_audio(out.length) >> 1;
+      const samples = Module.HEAP16.subarray(at, at + out.length);
+      for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
+    };
+    node.connect(analyser);
+    analyser.connect(context.destination);
+    context.resume();
+    audio = { context, node, analyser };
+    Module._fudbal_audio_started(AUDIO_BLOCK);
+    soundNote.textContent = 'Sound on.';
+    soundNote.className = 'on';
+  }
+
+  // The loudest sample the page's audio put out in its last block (0..1).
+  function audioLevel() {
+    if (!audio) return 0;
+    const data = new Float32Array(audio.analyser.fftSize);
+    audio.analyser.getFloatTimeDomainData(data);
+    return data.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+  }
+
+  // ---- keyboard
+  function sendKey(e, down) {
+    if (!ready) return false;
+    const names = Module._fudbal_key_names();
+    Module.stringToUTF8(e.code, names, KEY_TEXT_AT);
+    const text = down && Array.from(e.key).length === 1 ? e.key : '';
+    Module.stringToUTF8(text, names + KEY_TEXT_AT, KEY_TEXT_AT);
+    const command = leftAlt || (e.ctrlKey && !e.getModifierState('AltGraph'));
+    return Module._fudbal_key(down ? 1 : 0, e.repeat ? 1 : 0, command ? 1 : 0) === 1;
+  }
+
+  window.addEventListener('keydown', (e) => {
+    startAudio();
+    if (e.code === 'F11') {
+      e.preventDefault();
+      if (!e.repeat) toggleFullScreen();
+      return;
+    }
+    if (e.code === 'AltLeft') leftAlt = true;
+    if (sendKey(e, true)) e.preventDefault();
+  });
+  window.addEventListener('keyup', (e) => {
+    if (e.code === 'AltLeft') leftAlt = false;
+    if (e.code !== 'F11' && sendKey(e, false)) e.preventDefault();
+  });
+  window.addEventListener('blur', () => {
+    leftAlt = false;
+    if (ready) Module._fudbal_focus_lost();
+  });
+  window.addEventListener('pointerdown', startAudio);
+
+  // ---- a hidden page stops the game and its sound
+  document.addEventListener('visibilitychange', () => {
+    if (!ready) return;
+    Module._fudbal_visible(document.hidden ? 0 : 1);
+    if (audio) {
+      if (document.hidden) audio.context.suspend(); else audio.context.resume();
+    }
+  });
+
+  // ---- full screen: the game area alone
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (area.requestFullscreen) {
+      area.requestFullscreen().catch(() => {});
+    }
+  }
+  document.getElementById('full').addEventListener('click', (e) => {
+    toggleFullScreen();
+    e.currentTarget.blur();
+  });
+  document.addEventListener('fullscreenchange', fit);
+  window.addEventListener('resize', fit);
+
+  // ---- the run
+  // Starts the game with `args` (the command line's options) after writing
+  // `files` (path: text) into its file system.
+  function start(args, files) {
+    if (running) throw new Error('the game is already running');
+    for (const [path, text] of Object.entries(files || {})) {
+      const folder = path.slice(0, path.lastIndexOf('/'));
+      if (folder) Module.FS.mkdirTree(folder);
+      Module.FS.writeFile(path, text);
+    }
+    running = true;
+    status.textContent = '';
+    fit();
+    requestAnimationFrame(paint);
+    Module.callMain(args || []);
+    return finishedPromise;
+  }
+
+  window.Module = {
+    page,
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    onAbort(what) {
+      running = false;
+      status.textContent = 'The game could not run (' + what + ').';
+    },
+    onRuntimeInitialized() {
+      ready = true;
+      resolveReady();
+      if (testMode) {
+        status.textContent = '';
+        return;
+      }
+      const options = (params.get('options') || '').split(' ').filter((o) => o);
+      start(options);
+    },
+  };
+
+  window.fudbal = {
+    ready: readyPromise,
+    start,
+    finished: finishedPromise,
+    readFile: (path) => Module.FS.readFile(path, { encoding: 'utf8' }),
+    snapshots,
+    audioLevel,
+    firstPictureMs: () => firstPictureMs,
+  };
+})();
