@@ -189,6 +189,8 @@ TEST(InputScript, RecordingReadsBackToTheSameEvents) {
   EXPECT_NE(text.find("20 down +\n"), std::string::npos) << text;
   EXPECT_NE(text.find("22 down Y z\n"), std::string::npos) << text;
   EXPECT_NE(text.find("3600000 up KPEnter\n"), std::string::npos) << text;
+  // Deflections in the fewest digits that read back the same.
+  EXPECT_NE(text.find("30 stick 1 0.1 -0.3333333333333333\n"), std::string::npos) << text;
   std::vector<InputEvent> back;
   std::string error;
   ASSERT_TRUE(ParseInputScript(text, "rec", back, error)) << error << "\n" << text;

@@ -240,12 +240,6 @@ std::string KeyLine(pc::Clock due, uint8_t byte, bool extended, uint8_t characte
   return line;
 }
 
-std::string Number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
 }  // namespace
 
 int64_t ClockToWholeMs(pc::Clock t) { return (t * 1000 + pc::kPitHz / 2) / pc::kPitHz; }
@@ -360,7 +354,7 @@ std::string FormatInputScript(std::span<const InputEvent> events) {
         }
         break;
       case InputEvent::Kind::Stick:
-        text += ms + " stick " + std::to_string(ev.stick + 1) + " " + Number(ev.x) + " " + Number(ev.y) + "\n";
+        text += ms + " stick " + std::to_string(ev.stick + 1) + " " + decimal::Shortest(ev.x) + " " + decimal::Shortest(ev.y) + "\n";
         break;
       case InputEvent::Kind::Button:
         text += ms + " button " + std::to_string(ev.stick + 1) + " " + std::to_string(ev.button + 1) +
