@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -130,5 +131,187 @@ TEST(NetworkGame, ABadNetworkChangesNothingInTheMatch) {
   ExpectTheSameMatchAsOneProcess(dir.path(), g);
   std::fprintf(stderr, "host: %s\n", g.hostLog.c_str());
 }
+
+// ---------------------------------------------------------------- faults
+
+namespace faults {
+
+// A game that lasts: each side taps a key every half second, in turn, for
+// ten minutes of play, through a relay slow enough that each waits for the
+// other's tap to come, so that there is time to do something to it.
+struct SlowGame {
+  ScratchDirectory dir{"fudbal-net"};
+  uint16_t hostPort = net_test::FreeUdpPort();
+  uint16_t relayPort = net_test::FreeUdpPort();
+  Relay relay{relayPort, hostPort, {.delayMs = 50, .jitterMs = 0, .lossShare = 0, .seed = 1}};
+  std::unique_ptr<Player> host, guest;
+
+  explicit SlowGame(std::vector<std::string> hostArgs = {}, std::vector<std::string> guestArgs = {},
+                    std::string guestEnd = "") {
+    std::string taps = "500 tap Enter\n1500 tap V\n";
+    std::string guestTaps;
+    for (int ms = 3000; ms <= 600000; ms += 500) {
+      taps += std::to_string(ms + 250) + " tap KP8\n";
+      guestTaps += std::to_string(ms) + " tap W\n";
+    }
+    WriteFile(dir.path() / "host.txt", taps);
+    WriteFile(dir.path() / "guest.txt", guestEnd.empty() ? guestTaps : guestEnd);
+    hostArgs.insert(hostArgs.begin(), {"--host", std::to_string(hostPort), "--script", (dir.path() / "host.txt").string(),
+                                       "--trace", (dir.path() / "host.jsonl").string()});
+    guestArgs.insert(guestArgs.begin(), {"--join", "127.0.0.1:" + std::to_string(relayPort), "--script",
+                                         (dir.path() / "guest.txt").string(), "--trace",
+                                         (dir.path() / "guest.jsonl").string()});
+    host = std::make_unique<Player>(Headless(hostArgs), dir.path() / "host.log");
+    EXPECT_TRUE(host->AwaitLog("waiting for the other player", 10000)) << host->Log();
+    guest = std::make_unique<Player>(Headless(guestArgs), dir.path() / "guest.log");
+    EXPECT_TRUE(host->AwaitLog("playing with", 10000)) << host->Log();
+  }
+};
+
+TEST(NetworkGameFaults, TheOtherSideSilentFor5SecondsEndsTheGame) {
+  SlowGame game;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  game.guest->Signal(SIGSTOP);
+  EXPECT_EQ(game.host->Await(20000), net::kExitLost) << game.host->Log();
+  EXPECT_NE(game.host->Log().find("the other player has not answered for 5 seconds"), std::string::npos)
+      << game.host->Log();
+  game.guest->Signal(SIGCONT);
+  EXPECT_EQ(game.guest->Await(20000), net::kExitLost) << game.guest->Log();
+  EXPECT_NE(game.guest->Log().find("the other player's game heard nothing from this one for 5 seconds"),
+            std::string::npos)
+      << game.guest->Log();
+}
+
+TEST(NetworkGameFaults, ALostConnectionEndsBothGames) {
+  SlowGame game;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  game.relay.Cut();
+  EXPECT_EQ(game.host->Await(20000), net::kExitLost) << game.host->Log();
+  EXPECT_EQ(game.guest->Await(20000), net::kExitLost) << game.guest->Log();
+  for (const std::string& log : {game.host->Log(), game.guest->Log()}) {
+    EXPECT_NE(log.find("the other player has not answered for 5 seconds, at "), std::string::npos) << log;
+  }
+}
+
+TEST(NetworkGameFaults, AQuitOnOneSideEndsBothAndStrangersChangeNothing) {
+  SlowGame game({}, {}, "3000 tap W\n9000 tap E\n12000 quit\n");
+  // Meanwhile a third player tries to join the host, and datagrams of
+  // nobody's come to its port.
+  Player stranger(Headless({"--join", "127.0.0.1:" + std::to_string(game.hostPort)}), game.dir.path() / "third.log");
+  for (int i = 0; i < 50; ++i) net_test::SendDatagram(game.hostPort, std::vector<uint8_t>(i * 7 % 60, static_cast<uint8_t>(i)));
+  EXPECT_NE(stranger.Await(20000), 0) << stranger.Log();
+  EXPECT_EQ(game.guest->Await(20000), 0) << game.guest->Log();
+  EXPECT_EQ(game.host->Await(20000), 0) << game.host->Log();
+  EXPECT_NE(game.host->Log().find("the other player left the game"), std::string::npos) << game.host->Log();
+  const std::string trace = ReadFile(game.dir.path() / "host.jsonl");
+  EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":12000,\"code\":0}"), std::string::npos) << "both end at the quit";
+  EXPECT_EQ(ReadFile(game.dir.path() / "guest.jsonl"), trace);
+}
+
+TEST(NetworkGameFaults, TheOtherGameEndingWithoutAQuitEndsThisOne) {
+  SlowGame game({"--max-ms", "600000"}, {"--max-ms", "8000"});
+  EXPECT_EQ(game.guest->Await(20000), 0) << game.guest->Log();
+  EXPECT_EQ(game.host->Await(20000), net::kExitPeerEnded) << game.host->Log();
+  EXPECT_NE(game.host->Log().find("the other player's game has ended"), std::string::npos) << game.host->Log();
+}
+
+TEST(NetworkGameFaults, NobodyAtTheAddressIsToldAfterAWhile) {
+  ScratchDirectory dir("fudbal-net");
+  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(net_test::FreeUdpPort())}), dir.path() / "guest.log");
+  EXPECT_EQ(guest.Await(20000), net::kExitRefused) << guest.Log();
+  EXPECT_NE(guest.Log().find("cannot join: nobody answered at 127.0.0.1:"), std::string::npos) << guest.Log();
+}
+
+// The test itself plays the other side, as another version of the game.
+net::Message Hello(net::MessageType type, const char* version) {
+  net::Message m;
+  m.type = type;
+  m.version = version;
+  m.build = "elsewhere";
+  return m;
+}
+
+TEST(NetworkGameFaults, AHostRefusesAnotherVersionNamingBoth) {
+  ScratchDirectory dir("fudbal-net");
+  const uint16_t port = net_test::FreeUdpPort();
+  Player host(Headless({"--host", std::to_string(port)}), dir.path() / "host.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
+  net::EnetLink other;
+  std::string error;
+  ASSERT_TRUE(other.Connect({"127.0.0.1", port, false}, std::chrono::milliseconds(5000), error)) << error;
+  // Packets nothing can read come first: dropped, and the host goes on.
+  net::Message bad = Hello(net::MessageType::Hello, "0.9");
+  bad.type = static_cast<net::MessageType>('?');
+  other.Send(bad);
+  other.Send(Hello(net::MessageType::Hello, "0.9"));
+  std::optional<net::Message> answer;
+  for (int i = 0; i < 100 && !answer; ++i) {
+    other.Service(std::chrono::milliseconds(50), [&](const net::Message& m) { answer = m; });
+  }
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->type, net::MessageType::Refuse);
+  EXPECT_EQ(host.Await(10000), net::kExitRefused) << host.Log();
+  EXPECT_NE(host.Log().find("refused a player with fudbal 0.9 (build elsewhere): this is fudbal " + answer->version +
+                            " (build " + answer->build + ")"),
+            std::string::npos)
+      << host.Log();
+}
+
+TEST(NetworkGameFaults, AGuestRefusedByAnotherVersionSaysBoth) {
+  ScratchDirectory dir("fudbal-net");
+  const uint16_t port = net_test::FreeUdpPort();
+  net::EnetLink other;
+  std::string error;
+  ASSERT_TRUE(other.Listen(port, error)) << error;
+  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(port)}), dir.path() / "guest.log");
+  ASSERT_TRUE(other.AwaitPlayer(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+  std::optional<net::Message> hello;
+  for (int i = 0; i < 100 && !hello; ++i) {
+    other.Service(std::chrono::milliseconds(50), [&](const net::Message& m) { hello = m; });
+  }
+  ASSERT_TRUE(hello);
+  ASSERT_EQ(hello->type, net::MessageType::Hello);
+  other.Send(Hello(net::MessageType::Refuse, "9.9"));
+  other.Close(std::chrono::milliseconds(1000));
+  EXPECT_EQ(guest.Await(10000), net::kExitRefused) << guest.Log();
+  EXPECT_NE(guest.Log().find("refused to play: it is fudbal 9.9 (build elsewhere), this is fudbal " + hello->version +
+                             " (build " + hello->build + ")"),
+            std::string::npos)
+      << guest.Log();
+}
+
+// The guest's pitch differs from the host's by a few bytes: the same input
+// gives another picture, and both games stop at the first frame that shows it.
+TEST(NetworkGameFaults, TwoGamesGoingApartStopBothSayingWhere) {
+  ScratchDirectory dir("fudbal-net");
+  const fs::path otherData = dir.path() / "data";
+  fs::copy(FUDBAL_DATA_DIR, otherData);
+  for (const fs::directory_entry& e : fs::directory_iterator(otherData)) {
+    if (e.path().extension() != ".TER") continue;
+    std::string bytes = ReadFile(e.path());
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 8; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x55);
+    WriteFile(e.path(), bytes);
+  }
+  WriteFile(dir.path() / "host.txt", "500 tap Enter\n1500 tap V\n2500 tap F2\n3000 tap Enter\n");
+  const uint16_t port = net_test::FreeUdpPort();
+  Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
+                        (dir.path() / "host.jsonl").string(), "--max-ms", "60000"}),
+              dir.path() / "host.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
+  Player guest({FUDBAL_BINARY, "--headless", "--data", otherData.string(), "--join", "127.0.0.1:" + std::to_string(port),
+                "--trace", (dir.path() / "guest.jsonl").string(), "--max-ms", "60000"},
+               dir.path() / "guest.log");
+  EXPECT_EQ(host.Await(20000), net::kExitDesync) << host.Log();
+  EXPECT_EQ(guest.Await(20000), net::kExitDesync) << guest.Log();
+  for (const std::string& log : {host.Log(), guest.Log()}) {
+    EXPECT_NE(log.find("the two games went apart at frame 1 ("), std::string::npos) << log;
+  }
+  const std::string dump = ReadFile(dir.path() / "host.jsonl.desync");
+  EXPECT_NE(dump.find("# the input delivered so far"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("3000 down Enter"), std::string::npos) << "the input up to there, as a script";
+  EXPECT_NE(dump.find("\"name\":\"match\""), std::string::npos) << "the trace up to there";
+}
+
+}  // namespace faults
 
 }  // namespace

@@ -190,7 +190,9 @@ void EnetLink::Close(milliseconds patience) {
       return;
     }
   }
-  enet_peer_reset(peer_);
+  // Not acknowledged in time (the other side gone or stopped): told once,
+  // unacknowledged, so that it need not wait out its silence if it lives.
+  enet_peer_disconnect_now(peer_, 0);
   peer_ = nullptr;
 }
 

@@ -65,7 +65,10 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       SendPromises(0);
       Message bye;
       bye.type = MessageType::Bye;
-      bye.reason = code == kExitDesync ? ByeReason::Desync : code == 0 ? ByeReason::Ended : ByeReason::Failed;
+      bye.reason = code == kExitDesync ? ByeReason::Desync
+                   : code == kExitLost ? ByeReason::Lost
+                   : code == 0         ? ByeReason::Ended
+                                       : ByeReason::Failed;
       link_.Send(bye);
       link_.Close(milliseconds(1000));
     }
@@ -215,6 +218,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     if (silent && !link_.Lost()) End(kExitLost, "the other player has not answered for 5 seconds");
     if (!waiting || !link_.Lost()) return;
     if (peerBye_ == ByeReason::Desync) End(kExitDesync, "the other player's game found the two games apart");
+    if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 5 seconds");
     if (peerBye_) End(kExitPeerEnded, "the other player's game has ended");
     End(kExitLost, "the connection to the other player was lost");
   }

@@ -49,6 +49,7 @@ enum class ByeReason : uint8_t {
   Ended = 1,     // the run ended normally (its time limit, or after a quit)
   Desync = 2,    // the state hashes differed
   Failed = 3,    // the sender's run stopped on an error
+  Lost = 4,      // the sender heard nothing from the other side for too long
 };
 
 struct Message {
