@@ -49,33 +49,27 @@ BENCHMARK_CAPTURE(Run, libc_exp, LibcExp, -0.23, 0);
 BENCHMARK_CAPTURE(Run, exact_log, exact::Log, 0.5, 2);
 BENCHMARK_CAPTURE(Run, libc_log, LibcLog, 0.5, 2);
 
-// Trace-like numbers: positions with a few decimals and long fractions.
-void Shortest(benchmark::State& state) {
+// Trace-like numbers: positions with a few decimals and long fractions,
+// appended to a line.
+void Write(benchmark::State& state, void (*append)(std::string&, double)) {
   const std::vector<double> args = Arguments(-45, 45);
   std::string out;
   std::size_t i = 0;
   for (auto _ : state) {
     out.clear();
-    decimal::AppendShortest(out, args[i]);
+    append(out, args[i]);
     benchmark::DoNotOptimize(out.data());
     i = (i + 1) % args.size();
   }
 }
-BENCHMARK(Shortest);
 
-void ToChars(benchmark::State& state) {
-  const std::vector<double> args = Arguments(-45, 45);
-  std::string out;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    out.clear();
-    char buffer[32];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, args[i]).ptr);
-    benchmark::DoNotOptimize(out.data());
-    i = (i + 1) % args.size();
-  }
+void AppendToChars(std::string& out, double v) {
+  char buffer[32];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
 }
-BENCHMARK(ToChars);
+
+BENCHMARK_CAPTURE(Write, shortest, decimal::AppendShortest);
+BENCHMARK_CAPTURE(Write, to_chars, AppendToChars);
 
 }  // namespace
 
