@@ -60,8 +60,12 @@ std::vector<std::string> Headless(std::vector<std::string> args) {
   return args;
 }
 
-Player::Player(const std::vector<std::string>& args, const std::filesystem::path& log) : log_(log) {
-  pid_ = xvfb::StartProgram(args, {"FUDBAL_NET_STATS=1"}, log.string());
+Player::Player(const std::vector<std::string>& args, const std::filesystem::path& log,
+               const std::vector<std::string>& environment)
+    : log_(log) {
+  std::vector<std::string> env = environment;
+  env.push_back("FUDBAL_NET_STATS=1");
+  pid_ = xvfb::StartProgram(args, env, log.string());
 }
 
 Player::~Player() {

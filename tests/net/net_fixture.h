@@ -22,7 +22,8 @@ uint16_t FreeUdpPort();
 // object if it is still running.
 class Player {
  public:
-  Player(const std::vector<std::string>& args, const std::filesystem::path& log);
+  Player(const std::vector<std::string>& args, const std::filesystem::path& log,
+         const std::vector<std::string>& environment = {});
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
   ~Player();

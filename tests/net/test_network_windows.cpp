@@ -1,0 +1,111 @@
+// Two real windows on two virtual X displays, a network game between them:
+// the host's person types the start and setup screens, the guest's plays a
+// few keys of the walk-on, and both windows show the same pictures; the
+// guest closes its window and both games end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "net/net_fixture.h"
+#include "support/scratch_directory.h"
+#include "support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class NetworkWindows : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+      if (!xvfb::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    ASSERT_TRUE(hostDisplay_.Start(300, 340)) << "no free X display in :300..:340";
+    ASSERT_TRUE(guestDisplay_.Start(hostDisplay_.Number() + 1, 345)) << "no second free X display";
+  }
+
+  std::unique_ptr<net_test::Player> Start(const xvfb::Display& display, std::vector<std::string> args,
+                                          const std::string& name) {
+    args.insert(args.begin(), {FUDBAL_BINARY, "--data", FUDBAL_DATA_DIR, "--trace", (dir_.path() / (name + ".jsonl")).string()});
+    return std::make_unique<net_test::Player>(
+        args, dir_.path() / (name + ".log"),
+        std::vector<std::string>{"DISPLAY=" + display.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                                 "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + dir_.path().string(),
+                                 "XDG_DATA_HOME=" + dir_.path().string()});
+  }
+
+  // The game's 320 x 200 picture as a window shows it.
+  std::optional<std::vector<uint32_t>> Picture(const xvfb::Display& display, const std::string& window) {
+    xvfb::Screenshot shot;
+    std::string why;
+    if (!display.Shoot(shot, why)) return std::nullopt;
+    return xvfb::ReadPicture(shot, display.Geometry(window), 320, 200);
+  }
+
+  // Both windows show the same picture: shot one after the other, so that
+  // a moving match may need a few tries to catch both in one frame.
+  bool SamePicture(const std::string& hostWindow, const std::string& guestWindow) {
+    for (int tries = 0; tries < 20; ++tries) {
+      const auto host = Picture(hostDisplay_, hostWindow);
+      const auto guest = Picture(guestDisplay_, guestWindow);
+      if (host && guest && *host == *guest) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(37));
+    }
+    return false;
+  }
+
+  ScratchDirectory dir_{"fudbal-net-windows"};
+  xvfb::Display hostDisplay_, guestDisplay_;
+};
+
+TEST_F(NetworkWindows, BothWindowsShowTheSameGame) {
+  const uint16_t port = net_test::FreeUdpPort();
+  auto host = Start(hostDisplay_, {"--host", std::to_string(port)}, "host");
+  ASSERT_TRUE(host->AwaitLog("waiting for the other player", 20000)) << host->Log();
+  auto guest = Start(guestDisplay_, {"--join", "127.0.0.1:" + std::to_string(port)}, "guest");
+  // Each title names the person's team and the input delay.
+  const auto hostWindow = hostDisplay_.FindWindow("fudbal - team 1 .host., input delay 110 ms .2 ticks.", 20);
+  const auto guestWindow = guestDisplay_.FindWindow("fudbal - team 2 .guest., input delay 110 ms .2 ticks.", 20);
+  ASSERT_TRUE(hostWindow && guestWindow) << host->Log() << guest->Log();
+  ASSERT_TRUE(hostDisplay_.Focus(*hostWindow));
+  ASSERT_TRUE(guestDisplay_.Focus(*guestWindow));
+
+  // The guest's keys on the start screens reach nobody's game; the host's
+  // run them: Enter, VGA, team 2 to the letter keys, a colour, the match.
+  ASSERT_EQ(guestDisplay_.Run("xdotool key --delay 80 Return e").status, 0);
+  ASSERT_EQ(hostDisplay_.Run("xdotool key --delay 300 Return v F2 plus").status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(SamePicture(*hostWindow, *guestWindow)) << "the setup screen";
+  ASSERT_EQ(hostDisplay_.Run("xdotool key Return").status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_EQ(guestDisplay_.Run("xdotool keydown Left sleep 0.4 keyup Left key --delay 200 Return Up").status, 0);
+  EXPECT_TRUE(SamePicture(*hostWindow, *guestWindow)) << "the walk-on";
+
+  // The guest closes its window: both games end, the host's saying why.
+  ASSERT_TRUE(guestDisplay_.SendClose(*guestWindow));
+  EXPECT_EQ(guest->Await(20000), 0) << guest->Log();
+  EXPECT_EQ(host->Await(20000), 0) << host->Log();
+  EXPECT_NE(host->Log().find("the other player left the game"), std::string::npos) << host->Log();
+
+  // Both played the same game up to the guest's end, which the host's
+  // follows by the input delay.
+  const std::string hostTrace = ReadFile(dir_.path() / "host.jsonl");
+  std::string guestTrace = ReadFile(dir_.path() / "guest.jsonl");
+  guestTrace.erase(guestTrace.rfind("{\"ev\":\"end\""));
+  EXPECT_EQ(hostTrace.compare(0, guestTrace.size(), guestTrace), 0);
+  EXPECT_NE(guestTrace.find("\"name\":\"match\",\"adapter\":2"), std::string::npos) << guestTrace;
+  EXPECT_NE(guestTrace.find("\"controls\":[1,1]"), std::string::npos) << "team 2 played by the guest's keys";
+}
+
+}  // namespace
