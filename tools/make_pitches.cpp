@@ -27,6 +27,7 @@
 #include "graphics/sprite_queue.h"
 #include "math/exact.h"
 #include "pitch_codec.h"
+#include "play/pitch.h"
 #include "png_io.h"
 
 namespace {
@@ -218,7 +219,7 @@ struct Style {
 
 // The mowing pattern: bands across the pitch, 5 units wide, counted from the
 // left goal line.
-int Band(PitchPoint p) { return static_cast<int>(std::floor((p.x + 45.0) / 5.0)); }
+int Band(PitchPoint p) { return static_cast<int>(std::floor((p.x + kGoalLineX) / 5.0)); }
 
 bool Checker(int col, int row) { return ((col + row) & 1) == 0; }
 
@@ -254,11 +255,11 @@ double Square(double v) { return v * v; }
 double Wear(PitchPoint p) {
   const double mouth = std::max(0.0, 1.0 - Square((std::abs(p.x) - 41.5) / 7.0) - Square(p.y / 8.0));
   const double middle = std::max(0.0, 1.0 - Square(p.x / 9.0) - Square(p.y / 10.0));
-  const double lane = std::abs(p.x) < 45 ? std::max(0.0, 0.45 - Square(p.y / 7.0)) : 0.0;
+  const double lane = std::abs(p.x) < kGoalLineX ? std::max(0.0, 0.45 - Square(p.y / 7.0)) : 0.0;
   return std::max({mouth, middle, lane});
 }
 
-bool OnThePitch(PitchPoint p) { return std::abs(p.x) <= 45.0 && std::abs(p.y) <= 23.0; }
+bool OnThePitch(PitchPoint p) { return std::abs(p.x) <= kGoalLineX && std::abs(p.y) <= kTouchLineY; }
 
 uint8_t Pick(const std::vector<uint8_t>& colours, Dice& dice) {
   return colours[static_cast<std::size_t>(dice.Below(static_cast<int>(colours.size())))];
@@ -370,59 +371,60 @@ void PaintStands(Canvas& c, const Style& s, Dice& dice) {
 
 void PaintMarkings(Canvas& c, const Style& s) {
   const uint8_t w = s.line;
-  GroundLine(c, -45, -23, 45, -23, w);
-  GroundLine(c, -45, 23, 45, 23, w);
-  GroundLine(c, 0, -23, 0, 23, w);
+  GroundLine(c, -kGoalLineX, -kTouchLineY, kGoalLineX, -kTouchLineY, w);
+  GroundLine(c, -kGoalLineX, kTouchLineY, kGoalLineX, kTouchLineY, w);
+  GroundLine(c, 0, -kTouchLineY, 0, kTouchLineY, w);
   Arc(c, 0, 0, 9, 0, 2 * M_PI, w);
   Dot(c, 0, 0, w);
   for (int side : {-1, 1}) {
-    const double g = 45.0 * side;
-    GroundLine(c, g, -23, g, 23, w);
+    const double g = kGoalLineX * side;
+    GroundLine(c, g, -kTouchLineY, g, kTouchLineY, w);
     // Penalty area: 16 deep, 22 wide.
-    GroundLine(c, 29.0 * side, -11, 29.0 * side, 11, w);
-    GroundLine(c, 29.0 * side, -11, g, -11, w);
-    GroundLine(c, 29.0 * side, 11, g, 11, w);
+    const double area = kPenaltyAreaX * side;
+    GroundLine(c, area, -kPenaltyAreaY, area, kPenaltyAreaY, w);
+    GroundLine(c, area, -kPenaltyAreaY, g, -kPenaltyAreaY, w);
+    GroundLine(c, area, kPenaltyAreaY, g, kPenaltyAreaY, w);
     // Goal area.
     GroundLine(c, 40.0 * side, -9, 40.0 * side, 9, w);
     GroundLine(c, 40.0 * side, -9, g, -9, w);
     GroundLine(c, 40.0 * side, 9, g, 9, w);
-    Dot(c, 34.0 * side, 0, w);
+    Dot(c, kPenaltySpotX * side, 0, w);
     // The arc outside the penalty area, 9 from the spot.
-    Arc(c, 34.0 * side, 0, 9, 0, 2 * M_PI, w, [side](double x, double) { return side * x < 29.0; });
+    Arc(c, kPenaltySpotX * side, 0, 9, 0, 2 * M_PI, w, [side](double x, double) { return side * x < kPenaltyAreaX; });
     // Corner arcs.
     for (int across : {-1, 1}) {
-      Arc(c, g, 23.0 * across, 1.2, 0, 2 * M_PI, w,
-          [](double x, double y) { return std::abs(x) <= 45.0 && std::abs(y) <= 23.0; });
+      Arc(c, g, kTouchLineY * across, 1.2, 0, 2 * M_PI, w, [](double x, double y) { return OnThePitch({x, y}); });
     }
   }
 }
 
-// The goal at x = 45 side: posts at y = -6 and +6, the crossbar at height 2,
-// the net behind the goal line.
+// The goal at x = 45 side: the posts, the crossbar and the net behind the
+// goal line.
 void PaintGoal(Canvas& c, const Style& s, int side) {
-  const double g = 45.0 * side;
-  const double back = (45.0 + kNetDepth) * side;
+  const double g = kGoalLineX * side;
+  const double back = (kGoalLineX + kNetDepth) * side;
+  const double post = kGoalPostY, bar = kCrossbarZ;
   // The net: its far side, its back, its roof and its near side, as cords
   // far enough apart to see the grass through them.
   auto sideNet = [&](double y) {
     for (double d = 0.0; d <= kNetDepth + 1e-9; d += kNetDepth / 4) {
-      const double x = (45.0 + d) * side;
-      Line(c, x, y, 0, x, y, 2.0 + (kNetBackHeight - 2.0) * d / kNetDepth, s.net);
+      const double x = (kGoalLineX + d) * side;
+      Line(c, x, y, 0, x, y, bar + (kNetBackHeight - bar) * d / kNetDepth, s.net);
     }
-    for (double h = 0.0; h <= 2.0 + 1e-9; h += 0.4) {
+    for (double h = 0.0; h <= bar + 1e-9; h += 0.4) {
       Line(c, g, y, h, back, y, std::min(h, kNetBackHeight), s.net);
     }
   };
-  sideNet(-6.0);
-  for (double h = 0.0; h <= kNetBackHeight + 1e-9; h += 0.4) Line(c, back, -6, h, back, 6, h, s.net);
-  for (double y = -6.0; y <= 6.0 + 1e-9; y += 2.0) Line(c, back, y, 0, back, y, kNetBackHeight, s.net);
-  for (double y = -6.0; y <= 6.0 + 1e-9; y += 2.0) Line(c, g, y, 2.0, back, y, kNetBackHeight, s.net);
-  Line(c, back, -6, kNetBackHeight, back, 6, kNetBackHeight, s.net);
-  sideNet(6.0);
+  sideNet(-post);
+  for (double h = 0.0; h <= kNetBackHeight + 1e-9; h += 0.4) Line(c, back, -post, h, back, post, h, s.net);
+  for (double y = -post; y <= post + 1e-9; y += 2.0) Line(c, back, y, 0, back, y, kNetBackHeight, s.net);
+  for (double y = -post; y <= post + 1e-9; y += 2.0) Line(c, g, y, bar, back, y, kNetBackHeight, s.net);
+  Line(c, back, -post, kNetBackHeight, back, post, kNetBackHeight, s.net);
+  sideNet(post);
   // The frame: two posts and the crossbar, each two pixels wide, with a dark
   // edge on the outside so that they show against any ground.
   for (int across : {-1, 1}) {
-    const Spot foot = Ground(g, 6.0 * across), top = Ground(g, 6.0 * across, 2.0);
+    const Spot foot = Ground(g, post * across), top = Ground(g, post * across, bar);
     for (int row = top.row; row <= foot.row; ++row) {
       c.Set(foot.col + side, row, s.lineShadow);
       c.Set(foot.col - 2 * side, row, s.lineShadow);
@@ -430,16 +432,17 @@ void PaintGoal(Canvas& c, const Style& s, int side) {
       c.Set(foot.col - side, row, s.post);
     }
   }
-  Line(c, g, -6, 2.0 + 0.1, g, 6, 2.0 + 0.1, s.lineShadow);
-  Line(c, g, -6, 2.0, g, 6, 2.0, s.post);
-  Line(c, g, -6, 1.9, g, 6, 1.9, s.post);
+  Line(c, g, -post, bar + 0.1, g, post, bar + 0.1, s.lineShadow);
+  Line(c, g, -post, bar, g, post, bar, s.post);
+  Line(c, g, -post, bar - 0.1, g, post, bar - 0.1, s.post);
 }
 
 // A pole 1.6 high at each corner with a pennant flying away from the pitch.
 void PaintCornerFlags(Canvas& c, const Style& s) {
   for (int side : {-1, 1}) {
     for (int across : {-1, 1}) {
-      const Spot foot = Ground(45.0 * side, 23.0 * across), top = Ground(45.0 * side, 23.0 * across, 1.6);
+      const double x = kGoalLineX * side, y = kTouchLineY * across;
+      const Spot foot = Ground(x, y), top = Ground(x, y, 1.6);
       for (int row = top.row; row <= foot.row; ++row) c.Set(foot.col, row, s.line);
       for (int r = 0; r < 3; ++r) {
         for (int k = 1; k <= 3 - r; ++k) c.Set(foot.col + side * k, top.row + r, s.flag);

@@ -50,9 +50,7 @@ int16_t DirectionScore(int16_t i, int16_t j, Sector goal) {
 }
 
 double SquaredDistanceToLiveBall(int16_t p) {
-  const double dx = match.liveBallX - match.playerX[p];
-  const double dy = match.liveBallY - match.playerY[p];
-  return dx * dx + dy * dy;
+  return Dist2(match.liveBallX, match.liveBallY, match.playerX[p], match.playerY[p]);
 }
 
 // The footballer of side -1 who should go for the ball: the nearest to it

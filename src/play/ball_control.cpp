@@ -11,7 +11,6 @@ namespace {
 constexpr int16_t kGoalKickStrength = 30;
 constexpr int16_t kKickStrength = 12;
 constexpr int16_t kLiftLimit = 33;
-constexpr double kPenaltySpot = 34;
 constexpr double kNearestStart = 9999999;
 constexpr double kDirectionalStart = 999999;
 constexpr int kFoulKey = 0x21;  // F
@@ -95,7 +94,7 @@ void Foul(int16_t s, int16_t q, int16_t o) {
     if (*restart == s) *restart = 0;
   // Judged by where the ball is, not where the foul happened.
   if (s * m.liveBallX < -kPenaltyAreaX && std::fabs(m.liveBallY) < kPenaltyAreaY) {
-    m.liveBallX = -kPenaltySpot * s;
+    m.liveBallX = -kPenaltySpotX * s;
     m.liveBallY = 0;
     m.liveBallZ = 0;
     m.penaltySide = o;

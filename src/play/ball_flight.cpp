@@ -16,7 +16,6 @@ constexpr double kHighestStop = 1.55;
 constexpr double kSettleSpeed = 0.2;  // a ball on the ground rising slower than this rolls
 constexpr double kBounce = 0.9;
 constexpr double kGoalLineGuard = 0.0001;
-constexpr double kCrossbar = 2;
 constexpr double kThrowInY = 23.5;
 constexpr double kThrowInHeight = 1.59;
 constexpr double kGoalKickY = 8;
@@ -108,7 +107,7 @@ void StepBall() {
           std::fabs(m.ballVX / (std::fabs(std::fabs(m.ballX) - kGoalLineX) + kGoalLineGuard)) + kGoalLineGuard;
       const double zAt = m.ballZ + m.ballVZ / crossingFactor;
       const double yAt = m.ballY + m.ballVY / crossingFactor;
-      if (zAt <= kCrossbar && std::fabs(yAt) <= kGoalPostY) {
+      if (zAt <= kCrossbarZ && std::fabs(yAt) <= kGoalPostY) {
         m.possessionSide = Sign(nx);
         m.goalSide = static_cast<int16_t>(-m.possessionSide);
         m.ballInFlight = false;

@@ -13,12 +13,14 @@
 // The goal lines at x = -45 and +45, the touch lines at y = -23 and +23.
 constexpr double kGoalLineX = 45;
 constexpr double kTouchLineY = 23;
-// The goalposts stand at y = -6 and +6.
+// The goalposts stand at y = -6 and +6, the crossbar 2 high.
 constexpr double kGoalPostY = 6;
+constexpr double kCrossbarZ = 2;
 // Each penalty area reaches from its goal line to x = -29 or +29, between
-// y = -11 and +11.
+// y = -11 and +11; its penalty spot is at x = -34 or +34.
 constexpr double kPenaltyAreaX = 29;
 constexpr double kPenaltyAreaY = 11;
+constexpr double kPenaltySpotX = 34;
 // Goal kicks are taken from x = -40 or +40.
 constexpr double kGoalKickX = 40;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graphics/sprite_queue.h"
+#include "play/pitch.h"
 
 namespace {
 
@@ -113,16 +114,18 @@ TEST_F(MadePitches, LinesLieWherePitchToScreenPutsThem) {
       }
     };
     // Short of the corners, where the flags stand.
-    follow(-44.5, 23, 44.5, 23, "near touchline");
-    follow(-44.5, -23, 44.5, -23, "far touchline");
-    follow(0, -23, 0, 23, "halfway line");
+    const double shortX = kGoalLineX - 0.5, shortY = kTouchLineY - 0.5;
+    follow(-shortX, kTouchLineY, shortX, kTouchLineY, "near touchline");
+    follow(-shortX, -kTouchLineY, shortX, -kTouchLineY, "far touchline");
+    follow(0, -kTouchLineY, 0, kTouchLineY, "halfway line");
     for (int side : {-1, 1}) {
       // Beside the goal, whose posts and net stand on the goal line; the far
       // post hides the line for a few rows behind it.
-      follow(45 * side, -22.5, 45 * side, -10, "goal line");
-      follow(45 * side, 7, 45 * side, 22.5, "goal line");
-      follow(29 * side, -11, 29 * side, 11, "penalty area");
-      EXPECT_EQ(At(pitch, Seen(34 * side, 0)), line) << name << " penalty spot";
+      const double g = kGoalLineX * side, area = kPenaltyAreaX * side;
+      follow(g, -shortY, g, -10, "goal line");
+      follow(g, kGoalPostY + 1, g, shortY, "goal line");
+      follow(area, -kPenaltyAreaY, area, kPenaltyAreaY, "penalty area");
+      EXPECT_EQ(At(pitch, Seen(kPenaltySpotX * side, 0)), line) << name << " penalty spot";
     }
     EXPECT_EQ(At(pitch, Seen(0, 0)), line) << name << " centre spot";
     // The ground two rows off the near touchline and a pixel off the
@@ -146,16 +149,17 @@ TEST_F(MadePitches, GoalPostsRiseToTheCrossbarAtHeightTwo) {
   ASSERT_FALSE(pitches_.empty());
   for (const auto& [name, pitch] : pitches_) {
     for (int side : {-1, 1}) {
-      const int post = At(pitch, Seen(45 * side, 6, 1.0));
+      const double g = kGoalLineX * side;
+      const int post = At(pitch, Seen(g, kGoalPostY, 1.0));
       for (int across : {-1, 1}) {
-        const Pixel foot = Seen(45 * side, 6 * across), top = Seen(45 * side, 6 * across, 2.0);
+        const Pixel foot = Seen(g, kGoalPostY * across), top = Seen(g, kGoalPostY * across, kCrossbarZ);
         ASSERT_EQ(top.row, foot.row - 20);
         for (int row = top.row; row <= foot.row; ++row) {
           EXPECT_EQ(At(pitch, {foot.col, row}), post) << name << " post " << side << "," << across << " row " << row;
         }
       }
       for (double y : {-4.0, 0.0, 3.0}) {
-        EXPECT_EQ(At(pitch, Seen(45 * side, y, 2.0)), post) << name << " crossbar at y " << y;
+        EXPECT_EQ(At(pitch, Seen(g, y, kCrossbarZ)), post) << name << " crossbar at y " << y;
       }
     }
   }
