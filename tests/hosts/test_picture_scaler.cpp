@@ -28,11 +28,23 @@ scanout::Picture Numbered(int width, int height) {
 }
 
 // An image of guard pixels with the picture scaled into `box`.
-std::vector<uint32_t> ScaledInto(const scanout::Picture& picture, Box box, int width, int height) {
+std::vector<uint32_t> ScaledInto(const scanout::Picture& picture, Box box, int width, int height, bool smooth = false) {
   std::vector<uint32_t> image(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kGuard);
   PictureScaler scaler;
-  scaler.Scale(picture, box, image.data(), width);
+  scaler.Scale(picture, box, image.data(), width, smooth);
   return image;
+}
+
+// A picture `count` pixels long in one direction whose pixels are all
+// different, the same along the other direction.
+scanout::Picture Stripes(int count, int across, bool rows) {
+  scanout::Picture p;
+  p.width = rows ? across : count;
+  p.height = rows ? count : across;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) p.pixels.push_back(static_cast<uint32_t>(rows ? y : x) * 0x010203u & 0xFFFFFFu);
+  }
+  return p;
 }
 
 int Channel(uint32_t colour, int shift) { return static_cast<int>(colour >> shift & 0xFF); }
@@ -92,6 +104,81 @@ TEST(PictureScaler, EnlargesIntoSharpBlocksInsideItsBox) {
       }
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Enlarged smoothly (the window's default): along a direction enlarged at
+// least twice, every picture pixel is a run of outputs showing exactly it,
+// the runs differ in length by one at most, and between two runs lies at
+// most one output that blends the two pixels, so that no row or column is
+// taller than another by more than that blend. The guard around the box
+// stays.
+TEST(PictureScaler, EnlargedSmoothlyEveryBlockIsTheSameSize) {
+  struct Case {
+    int count, length;  // picture pixels, box outputs along the direction
+  };
+  for (bool rows : {true, false}) {
+    for (const Case& c : {Case{200, 720}, Case{200, 750}, Case{320, 960}, Case{320, 1000}, Case{348, 720},
+                          Case{400, 960}, Case{200, 400}}) {
+      SCOPED_TRACE(testing::Message() << (rows ? "rows " : "columns ") << c.count << " into " << c.length);
+      const scanout::Picture picture = Stripes(c.count, 3, rows);
+      const Box box = rows ? Box{1, 1, 3, c.length} : Box{1, 1, c.length, 3};
+      const int w = box.width + 2, h = box.height + 2;
+      const std::vector<uint32_t> image = ScaledInto(picture, box, w, h, true);
+      EXPECT_EQ(image[0], kGuard);
+      EXPECT_EQ(image.back(), kGuard);
+      std::vector<int> run(static_cast<std::size_t>(c.count), 0);
+      int last = -1, blendsSince = 0;
+      for (int i = 0; i < c.length; ++i) {
+        const uint32_t got = rows ? image[static_cast<std::size_t>(i + 1) * w + 1] : image[w + 1 + i];
+        // The pixel shown so far, the next one, or neither: a blend.
+        const auto colour = [&](int k) { return picture.pixels[static_cast<std::size_t>(k) * (rows ? 3 : 1)]; };
+        int pixel = -1;
+        if (last >= 0 && got == colour(last)) pixel = last;
+        if (last + 1 < c.count && got == colour(last + 1)) pixel = last + 1;
+        if (pixel < 0) {
+          ASSERT_LE(++blendsSince, 1) << "two blended outputs in a row at " << i;
+          continue;
+        }
+        ASSERT_TRUE(blendsSince == 0 || pixel == last + 1) << "a blend inside pixel " << pixel << "'s block at " << i;
+        ++run[static_cast<std::size_t>(pixel)];
+        last = pixel;
+        blendsSince = 0;
+      }
+      ASSERT_EQ(last, c.count - 1);
+      const auto [shortest, longest] = std::minmax_element(run.begin(), run.end());
+      EXPECT_GE(*shortest, 1);
+      EXPECT_LE(*longest - *shortest, 1);
+    }
+  }
+}
+
+// Enlarged smoothly (Hercules' 720 columns and the text screen's 640 in a
+// window 960 wide, 200 rows in 720, 320 columns in 1000, Hercules' 348
+// rows in 720): each output shows the pixels it covers, each by how much
+// of it that pixel covers.
+TEST(PictureScaler, EnlargedSmoothlyBlendsByCoverage) {
+  struct Case {
+    int count, length;
+  };
+  for (const auto [count, length] : {Case{720, 960}, Case{640, 960}, Case{200, 720}, Case{320, 1000}, Case{348, 720}}) {
+    scanout::Picture ramp;  // one row
+    ramp.width = count;
+    ramp.height = 1;
+    // Dark and light by turns: any output shown from the wrong pixels is far
+    // off, while weights in 256ths and the blend's rounding stay within 1.5.
+    for (int x = 0; x < count; ++x) ramp.pixels.push_back(x % 2 == 0 ? 0x000010u : 0x0000F0u);
+    const std::vector<uint32_t> image = ScaledInto(ramp, {0, 0, length, 1}, length, 1, true);
+    for (int x = 0; x < length; ++x) {
+      // The output covers picture pixels from x * count / length to (x + 1) * count / length.
+      const double left = x * count / static_cast<double>(length), right = (x + 1) * count / static_cast<double>(length);
+      double sum = 0;
+      for (int p = static_cast<int>(left); p < right && p < count; ++p) {
+        sum += (std::min<double>(right, p + 1) - std::max<double>(left, p)) * Channel(ramp.pixels[p], 0);
+      }
+      EXPECT_LE(std::abs(Channel(image[static_cast<std::size_t>(x)], 0) - sum / (right - left)), 1.5)
+          << count << " into " << length << " at " << x;
+    }
   }
 }
 

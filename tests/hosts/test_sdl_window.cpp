@@ -521,7 +521,11 @@ class XvfbWindow : public testing::Test {
                   SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0) < 0)) {
         _exit(70);
       }
-      _exit(host_sdl::RunWindowed(options, game));
+      // The probes read the picture back block by block: whole-number
+      // scaling keeps every block sharp (the default blends where two meet).
+      run::RunOptions sharp = options;
+      sharp.integerScale = sharp.given.integerScale = true;
+      _exit(host_sdl::RunWindowed(sharp, game));
     }
   }
 

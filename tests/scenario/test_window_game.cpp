@@ -10,7 +10,6 @@
 // same keys; and, for the match, the frames the headless run of the
 // window's own recording draws.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,29 +42,12 @@ namespace fs = std::filesystem;
 using xvfb::Rect;
 using xvfb::Screenshot;
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB
-};
+using Picture = scanout::Picture;
+using scenario::ReadSnapshot;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::optional<Picture> ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
-  Picture p{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-  p.pixels.resize(rgb.size() / 3);
-  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
-    p.pixels[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 | static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-  }
-  return p;
 }
 
 // ---------------------------------------------------------------- the adapters
@@ -269,11 +251,12 @@ class WindowGame : public testing::TestWithParam<Adapter> {
   }
 
   // The real program in a window, sound to no device, its trace, its
-  // recording and its sound in files.
+  // recording and its sound in files; scaled by whole numbers only, so
+  // that every block of the picture reads back sharp.
   void StartGame() {
     child_ = xvfb::StartProgram(
         {FUDBAL_BINARY, "--data", FUDBAL_DATA_DIR, "--trace", Path("trace.jsonl"), "--record", Path("record.txt"),
-         "--wav", Path("sound.wav")},
+         "--wav", Path("sound.wav"), "--integer-scale"},
         {"DISPLAY=" + display_.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
         Path("game.log"));
   }
@@ -289,7 +272,7 @@ class WindowGame : public testing::TestWithParam<Adapter> {
                                 "' --script '" + scriptFile.string() + "' --snap '" + snaps.string() + "' --snap-at " +
                                 std::to_string(atMs) + " --max-ms " + std::to_string(atMs + 1) + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 || !fs::is_directory(snaps)) return std::nullopt;
-    for (const auto& e : fs::directory_iterator(snaps)) return ReadPng(e.path());
+    for (const auto& e : fs::directory_iterator(snaps)) return ReadSnapshot(e.path());
     return std::nullopt;
   }
 
@@ -496,7 +479,7 @@ TEST_P(WindowGame, FromTheJoystickScreenToTheWalkOnThenClosed) {
   std::size_t fewestDifferences = SIZE_MAX;
   ASSERT_TRUE(fs::is_directory(frames));
   for (const auto& e : fs::directory_iterator(frames)) {
-    const std::optional<Picture> frame = ReadPng(e.path());
+    const std::optional<Picture> frame = ReadSnapshot(e.path());
     if (!frame || frame->width != pictureWidth || frame->height != pictureHeight) continue;
     std::size_t differences = 0;
     for (std::size_t i = 0; i < frame->pixels.size(); ++i) differences += frame->pixels[i] != (*walkOn)[i];

@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host_sdl/picture_scaler.h"
 #include "support/xvfb.h"
+#include "trace_reader.h"
 
 namespace {
 
@@ -306,6 +308,46 @@ TEST_F(WindowKeys, UnderAWindowManagerWithItsIconMadeOnce) {
   ASSERT_EQ(QuitWithF10(), 0) << Log();
   kill(manager, SIGTERM);
   waitpid(manager, nullptr, 0);
+}
+
+// The window's own scaling: the VGA setup screen in the default 960 x 720
+// window is the headless picture enlarged smoothly (3 times across; 200
+// rows in 720, each 3.6 rows tall with a blended row where two meet),
+// pixel for pixel.
+TEST_F(WindowKeys, TheWindowShowsThePictureEnlargedEvenly) {
+  const fs::path snaps = dir_ / "snaps";
+  std::ofstream(Path("setup.txt")) << "100 tap Enter\n600 tap V\n";
+  ASSERT_EQ(Headless("--script '" + Path("setup.txt") + "' --snap '" + snaps.string() +
+                     "' --snap-at 3000 --max-ms 3001"),
+            0);
+  const std::vector<fs::path> shots = FilesIn(snaps);
+  ASSERT_EQ(shots.size(), 1u);
+  const std::optional<scanout::Picture> setup = scenario::ReadSnapshot(shots[0]);
+  ASSERT_TRUE(setup && setup->width == 320 && setup->height == 200);
+  std::vector<uint32_t> expected(960u * 720u);
+  host_sdl::PictureScaler scaler;
+  scaler.Scale(*setup, {0, 0, 960, 720}, expected.data(), 960, true);
+
+  Start({});
+  Key("Return v");
+  std::string difference = "no screenshot";
+  for (int i = 0; i < 50 && !difference.empty(); ++i) {
+    Wait(100);
+    const xvfb::Rect w = display_.Geometry(window_);
+    xvfb::Screenshot shot;
+    if (w.width != 960 || w.height != 720 || !display_.Shoot(shot, difference)) continue;
+    difference.clear();
+    for (int y = 0; y < 720 && difference.empty(); ++y) {
+      for (int x = 0; x < 960; ++x) {
+        if (shot.At(w.x + x, w.y + y) != expected[static_cast<std::size_t>(y) * 960 + x]) {
+          difference = "(" + std::to_string(x) + "," + std::to_string(y) + ") differs";
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(difference, "");
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
 }
 
 }  // namespace

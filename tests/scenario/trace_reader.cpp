@@ -1,5 +1,7 @@
 #include "trace_reader.h"
 
+#include <png.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -185,3 +187,22 @@ GameRun RunGame(const std::string& script, const std::string& options) {
   fs::remove_all(dir);
   return run;
 }
+
+namespace scenario {
+
+std::optional<scanout::Picture> ReadSnapshot(const std::filesystem::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+  scanout::Picture p{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+  p.pixels.resize(rgb.size() / 3);
+  for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+    p.pixels[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 | static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  }
+  return p;
+}
+
+}  // namespace scenario

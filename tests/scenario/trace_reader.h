@@ -2,10 +2,14 @@
 // small tree of values, and a run of the real program with a script.
 #pragma once
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/scanout/scanout.h"
 
 struct Json {
   enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
@@ -39,3 +43,10 @@ struct GameRun {
 // Runs the game headless on the data folder with `script` as its input and
 // the given extra options, and reads back its trace.
 GameRun RunGame(const std::string& script, const std::string& options);
+
+namespace scenario {
+
+// A snapshot of a headless run (--snap): the PNG file's pixels.
+std::optional<scanout::Picture> ReadSnapshot(const std::filesystem::path& file);
+
+}  // namespace scenario

@@ -14,14 +14,23 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
   return redBlue | green;
 }
 
-void PictureScaler::Plan(int from, int to, std::vector<Tap>& taps) {
+void PictureScaler::Plan(int from, int to, bool smooth, std::vector<Tap>& taps) {
   taps.assign(static_cast<std::size_t>(to), Tap{});
   for (int i = 0; i < to; ++i) {
     Tap& tap = taps[static_cast<std::size_t>(i)];
     if (to >= from) {
-      // Enlarged: output i shows pixel i * from / to, so pixel p's block
-      // starts at the first output at or after p * to / from.
-      tap.first = tap.second = static_cast<int>(static_cast<int64_t>(i) * from / to);
+      // Enlarged: output i starts in pixel i * from / to, whose block
+      // starts at the first output at or after p * to / from. Smooth, an
+      // output that reaches into the next block shows both, by how much of
+      // it each covers: every block is then exactly to / from outputs
+      // tall, where sharp blocks are whole outputs, one taller than another.
+      const int64_t first = static_cast<int64_t>(i) * from / to;
+      const int64_t beyond = (static_cast<int64_t>(i) + 1) * from - (first + 1) * to;
+      tap.first = static_cast<int>(first);
+      tap.second = static_cast<int>(std::min<int64_t>(first + 1, from - 1));
+      if (smooth && beyond > 0 && tap.second != tap.first) {
+        tap.weight = static_cast<uint32_t>((beyond * 256 + from / 2) / from);
+      }
     } else {
       // Reduced: the picture at the centre of output i, between the two
       // pixels around it, in 256ths.
@@ -40,16 +49,17 @@ void PictureScaler::ScaleRow(const uint32_t* source, uint32_t* out) const {
   }
 }
 
-void PictureScaler::Scale(const scanout::Picture& picture, scanout::Box box, uint32_t* image, int pitch) {
+void PictureScaler::Scale(const scanout::Picture& picture, scanout::Box box, uint32_t* image, int pitch,
+                          bool smooth) {
   if (picture.width <= 0 || picture.height <= 0 || box.width <= 0 || box.height <= 0) return;
   if (picture.pixels.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) return;
-  const int sizes[4] = {picture.width, picture.height, box.width, box.height};
-  if (!std::equal(sizes, sizes + 4, planned_)) {
-    Plan(picture.width, box.width, columns_);
-    Plan(picture.height, box.height, rows_);
+  const int sizes[5] = {picture.width, picture.height, box.width, box.height, smooth};
+  if (!std::equal(sizes, sizes + 5, planned_)) {
+    Plan(picture.width, box.width, smooth, columns_);
+    Plan(picture.height, box.height, smooth, rows_);
     upper_.resize(static_cast<std::size_t>(box.width));
     lower_.resize(static_cast<std::size_t>(box.width));
-    std::copy(sizes, sizes + 4, planned_);
+    std::copy(sizes, sizes + 5, planned_);
   }
   const auto sourceRow = [&picture](int y) {
     return picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);

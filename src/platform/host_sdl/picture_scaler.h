@@ -18,10 +18,14 @@ class PictureScaler {
  public:
   // Writes `picture` over `box` of a 0x00RRGGBB image whose rows lie
   // `pitch` pixels apart; the box must lie inside the image. Along a
-  // direction where the box is at least as large as the picture every
-  // picture pixel becomes a sharp block; where it is smaller, neighbouring
-  // pixels are blended, so that dropped columns do not tear the letters.
-  void Scale(const scanout::Picture& picture, scanout::Box box, uint32_t* image, int pitch);
+  // direction where the box is at least as large as the picture, every
+  // picture pixel becomes a sharp block: `smooth`, all of the same size,
+  // the output where two blocks meet blending them by how much of it each
+  // covers (no row taller than another, Hercules' columns even); else
+  // blocks of whole outputs, one taller than another where the box is no
+  // whole multiple. Where the box is smaller, neighbouring pixels are
+  // blended, so that dropped columns do not tear the letters.
+  void Scale(const scanout::Picture& picture, scanout::Box box, uint32_t* image, int pitch, bool smooth = false);
 
  private:
   // Where one output column (or row) takes its colour from: `weight`
@@ -30,10 +34,10 @@ class PictureScaler {
     int first = 0, second = 0;
     uint32_t weight = 0;
   };
-  static void Plan(int from, int to, std::vector<Tap>& taps);
+  static void Plan(int from, int to, bool smooth, std::vector<Tap>& taps);
   void ScaleRow(const uint32_t* source, uint32_t* out) const;
 
-  int planned_[4] = {0, 0, 0, 0};  // picture width and height, box width and height
+  int planned_[5] = {0, 0, 0, 0, 0};  // picture width and height, box width and height, smooth
   std::vector<Tap> columns_, rows_;
   std::vector<uint32_t> upper_, lower_;
 };

@@ -2,6 +2,7 @@
 
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/pc/machine.h"
@@ -41,6 +42,7 @@ bool TakesScanOutWords(const SDL_PixelFormat& format) {
 }  // namespace
 
 Screen::~Screen() {
+  if (whole_ != nullptr) SDL_DestroyTexture(whole_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -166,10 +168,10 @@ void Screen::PresentInWindowSurface() {
   if (box.width > 0 && box.height > 0 && SDL_LockSurface(surface) == 0) {
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     if (TakesScanOutWords(*surface->format) && surface->pitch % 4 == 0) {
-      scaler_.Scale(picture_, box, reinterpret_cast<uint32_t*>(pixels), surface->pitch / 4);
+      scaler_.Scale(picture_, box, reinterpret_cast<uint32_t*>(pixels), surface->pitch / 4, !options_.integerScale);
     } else {
       scaled_.resize(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height));
-      scaler_.Scale(picture_, {0, 0, box.width, box.height}, scaled_.data(), box.width);
+      scaler_.Scale(picture_, {0, 0, box.width, box.height}, scaled_.data(), box.width, !options_.integerScale);
       uint8_t* at = pixels + static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
                     static_cast<std::ptrdiff_t>(box.x) * surface->format->BytesPerPixel;
       SDL_ConvertPixels(box.width, box.height, SDL_PIXELFORMAT_RGB888, scaled_.data(), box.width * 4,
@@ -184,18 +186,43 @@ void Screen::PresentThroughRenderer() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const scanout::Box box = scanout::FitPicture(width, height, options_.integerScale);
+  // Made smaller (Hercules' 720 columns in a small window), dropped columns
+  // would tear the letters: neighbours are blended. Enlarged, sharp blocks,
+  // by whole numbers first and smoothly the rest of the way unless only
+  // whole-number scaling is asked for.
+  SDL_Texture* source = texture_;
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  if (texture_ != nullptr && (box.width < textureWidth_ || box.height < textureHeight_)) {
+    mode = SDL_ScaleModeLinear;
+  } else if (texture_ != nullptr && !options_.integerScale) {
+    source = WholeMultiple(box, mode);
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (texture_ != nullptr) {
-    // Sharp blocks when the picture is enlarged; when it is made smaller
-    // (Hercules' 720 columns in a small window) dropped columns would tear
-    // the letters, so neighbours are blended instead.
-    const bool smaller = box.width < textureWidth_ || box.height < textureHeight_;
-    SDL_SetTextureScaleMode(texture_, smaller ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  if (source != nullptr) {
+    SDL_SetTextureScaleMode(source, mode);
     const SDL_Rect to{box.x, box.y, box.width, box.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+    SDL_RenderCopy(renderer_, source, nullptr, &to);
   }
   SDL_RenderPresent(renderer_);
+}
+
+SDL_Texture* Screen::WholeMultiple(const scanout::Box& box, SDL_ScaleMode& mode) {
+  const int w = std::max(1, box.width / textureWidth_) * textureWidth_;
+  const int h = std::max(1, box.height / textureHeight_) * textureHeight_;
+  if ((w == box.width && h == box.height) || !SDL_RenderTargetSupported(renderer_)) return texture_;
+  if (whole_ == nullptr || wholeWidth_ != w || wholeHeight_ != h) {
+    if (whole_ != nullptr) SDL_DestroyTexture(whole_);
+    whole_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    wholeWidth_ = w;
+    wholeHeight_ = h;
+  }
+  if (whole_ == nullptr || SDL_SetRenderTarget(renderer_, whole_) != 0) return texture_;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  mode = SDL_ScaleModeLinear;
+  return whole_;
 }
 
 void Screen::ToggleFullscreen() { SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }

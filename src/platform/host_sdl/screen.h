@@ -48,6 +48,10 @@ class Screen {
  private:
   void Present();
   void PresentThroughRenderer();
+  // The picture enlarged sharp by whole numbers into a texture of its own,
+  // for the rest of the way to be blended (`mode` becomes linear); the
+  // picture's own texture when the box is a whole multiple already.
+  SDL_Texture* WholeMultiple(const scanout::Box& box, SDL_ScaleMode& mode);
   void PresentInWindowSurface();
   bool OpenWindowSurface();
   // The renderer a graphics card scales with, or the window surface.
@@ -58,6 +62,8 @@ class Screen {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* whole_ = nullptr;
+  int wholeWidth_ = 0, wholeHeight_ = 0;
   bool windowSurface_ = false;
   PictureScaler scaler_;
   std::vector<uint32_t> scaled_;  // for a window whose pixels are not 0x00RRGGBB
