@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -156,6 +157,65 @@ TEST(SpeakerSynth, SilenceIsQuietAndLateChangesStillSound) {
   int16_t peak = 0;
   for (int16_t v : out) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(v)));
   EXPECT_GT(peak, 4000);
+}
+
+// The samples of a run of changes, rendered in pieces of `piece` samples
+// (a late change comes after the samples up to its `lateBy` are made).
+struct Played {
+  std::vector<sound::ToneChange> changes;
+  double seconds;
+  std::size_t piece;
+  pc::Clock lateBy;
+};
+
+std::vector<int16_t> Play(const Played& p, sound::SynthOptions options) {
+  sound::SpeakerSynth synth(options);
+  const auto total = static_cast<std::size_t>(p.seconds * kSampleRate);
+  std::vector<int16_t> out(total);
+  std::size_t next = 0;
+  for (std::size_t at = 0; at < total; at += p.piece) {
+    const pc::Clock end = static_cast<pc::Clock>(sound::SampleToClock(static_cast<double>(at + p.piece))) + p.lateBy;
+    for (; next < p.changes.size() && p.changes[next].when < end; ++next) synth.Change(p.changes[next].when, p.changes[next].hz);
+    synth.Render(out.data() + at, std::min(p.piece, total - at));
+  }
+  return out;
+}
+
+std::vector<sound::ToneChange> Roar(double from, double seconds) {
+  std::vector<sound::ToneChange> changes;
+  uint32_t x = 7;
+  for (double t = from; t < from + seconds; t += 1.0 / 145.6) {
+    x = x * 1103515245u + 12345u;
+    changes.push_back({static_cast<pc::Clock>(t * pc::kPitHz), static_cast<uint16_t>(200 + (x >> 16) % 3000)});
+  }
+  changes.push_back({static_cast<pc::Clock>((from + seconds) * pc::kPitHz), 0});
+  return changes;
+}
+
+TEST(SpeakerSynth, StillStretchesGiveTheSameSamplesAsEverySample) {
+  const auto at = [](double s) { return static_cast<pc::Clock>(s * pc::kPitHz); };
+  const std::vector<Played> cases = {
+      // A beep, then silence long enough for the filters to come to rest,
+      // then a beep again.
+      {{{at(0.1), 880}, {at(0.3), 0}, {at(25.0), 440}, {at(25.2), 0}}, 26.0, 512, 0},
+      // Low tones (long half waves), a change of pitch in mid-wave.
+      {{{0, 37}, {at(0.5), 55}, {at(0.77), 20}, {at(1.3), 0}}, 2.0, 7, 0},
+      // The goal roar's rapid changes, rendered a sample at a time.
+      {Roar(0.05, 1.5), 2.0, 1, 0},
+      // Changes that come after their moment has been rendered.
+      {{{at(0.2), 1000}, {at(0.21), 0}, {at(0.4), 300}, {at(0.6), 0}}, 1.0, 441, pc::MsToClock(8)},
+  };
+  for (bool small : {false, true}) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const std::vector<int16_t> fast = Play(cases[i], {.smallSpeaker = small});
+      const std::vector<int16_t> reference = Play(cases[i], {.smallSpeaker = small, .everySample = true});
+      ASSERT_EQ(fast.size(), reference.size());
+      const auto differ = std::mismatch(fast.begin(), fast.end(), reference.begin());
+      EXPECT_TRUE(differ.first == fast.end()) << "case " << i << (small ? ", small loudspeaker" : "")
+                                               << ": first different sample " << (differ.first - fast.begin());
+      EXPECT_NE(std::count(fast.begin(), fast.end(), 0), static_cast<long>(fast.size())) << "case " << i;
+    }
+  }
 }
 
 TEST(ToneQueue, HoldsChangesInOrderUntilFull) {

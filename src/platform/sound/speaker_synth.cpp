@@ -1,6 +1,7 @@
 #include "platform/sound/speaker_synth.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -60,6 +61,10 @@ constexpr double kSpeakerHighHz = 5000;
 // The DC blocker's corner, far below any tone the game plays, so that even
 // a low tone's half waves stay nearly flat.
 constexpr double kDcCornerHz = 8;
+
+// Still stretches at most this long, so that a change pushed from another
+// thread while the samples are made is seen within a millisecond and a half.
+constexpr int64_t kLongestStill = 64;
 
 }  // namespace
 
@@ -135,6 +140,7 @@ void SpeakerSynth::PlaceStep(double position, double delta) {
     pending_[static_cast<std::size_t>((first + j) & (kRing - 1))] += delta * (s - previous);
     previous = s;
   }
+  pendingUntil_ = std::max(pendingUntil_, first + 2 * kHalfWidth);
 }
 
 void SpeakerSynth::SetTone(double position, uint16_t hz) {
@@ -184,17 +190,69 @@ void SpeakerSynth::RenderOne(int16_t* out) {
   level_ += slot;
   slot = 0;
   ++rendered_;
+  resting_ = false;
+  *out = Filtered();
+}
 
+int16_t SpeakerSynth::Filtered() {
   constexpr double kDcPole = 1 - 2 * std::numbers::pi * kDcCornerHz / kSampleRate;
   double y = level_ - dcIn_ + kDcPole * dcOut_;
   dcIn_ = level_;
   dcOut_ = y;
   if (options_.smallSpeaker) y = lowPass_.Run(highPass_.Run(y));
-  *out = static_cast<int16_t>(std::clamp<long>(std::lround(y), INT16_MIN, INT16_MAX));
+  // lround gives 0 below a half either way; most samples of a quiet
+  // stretch are there.
+  if (std::fabs(y) < 0.5) return 0;
+  return static_cast<int16_t>(std::clamp<long>(std::lround(y), INT16_MIN, INT16_MAX));
+}
+
+// Sample m takes in every event that lies before it, so an event at p is
+// first taken in by sample floor(p) + 1; a late change by the next sample.
+int64_t SpeakerSynth::StillUntil(int64_t limit) const {
+  if (rendered_ <= pendingUntil_) return rendered_;
+  auto firstTaking = [&](double p) {
+    return p >= static_cast<double>(limit) ? limit : std::max(rendered_, static_cast<int64_t>(std::floor(p)) + 1);
+  };
+  int64_t end = limit;
+  ToneChange change;
+  if (queue_.Peek(change)) end = std::min(end, firstTaking(std::max(ClockToSample(change.when), lastEvent_)));
+  if (hz_) end = std::min(end, firstTaking(nextEdge_));
+  return end;
+}
+
+// The level stays put, so only the filters run; when a sample leaves them
+// exactly as they were, every later one is the same sample.
+void SpeakerSynth::RenderStill(int16_t* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (resting_) {
+      std::fill(out + i, out + count, restingSample_);
+      rendered_ += static_cast<int64_t>(count - i);
+      return;
+    }
+    const double dcIn = dcIn_, dcOut = dcOut_;
+    const Biquad high = highPass_, low = lowPass_;
+    out[i] = Filtered();
+    ++rendered_;
+    auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    resting_ = same(dcIn, dcIn_) && same(dcOut, dcOut_) && same(high.z1, highPass_.z1) && same(high.z2, highPass_.z2) &&
+               same(low.z1, lowPass_.z1) && same(low.z2, lowPass_.z2);
+    restingSample_ = out[i];
+  }
 }
 
 void SpeakerSynth::Render(int16_t* out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) RenderOne(out + i);
+  std::size_t i = 0;
+  while (i < count) {
+    const int64_t most = std::min<int64_t>(static_cast<int64_t>(count - i), kLongestStill);
+    const int64_t still = options_.everySample ? 0 : StillUntil(rendered_ + most) - rendered_;
+    if (still > 0) {
+      RenderStill(out + i, static_cast<std::size_t>(still));
+      i += static_cast<std::size_t>(still);
+    } else {
+      RenderOne(out + i);
+      ++i;
+    }
+  }
 }
 
 void SpeakerSynth::RenderUntil(pc::Clock until, std::vector<int16_t>& out) {

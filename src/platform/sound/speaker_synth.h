@@ -67,6 +67,9 @@ struct SynthOptions {
   // Half the wave's swing, in sample units (moderate: leaves headroom for
   // the band-limited overshoot and the filters).
   double level = 6000.0;
+  // Every sample through the full look at the queue and the edges, as the
+  // stretches of constant level are checked against (for the tests).
+  bool everySample = false;
 };
 
 class SpeakerSynth {
@@ -82,6 +85,9 @@ class SpeakerSynth {
   // Consumer side: the next `count` samples. A change whose moment lies in
   // them takes effect at its fractional sample position; one that comes
   // late (its moment already rendered) takes effect at the first sample.
+  // Between the edges and the changes the wave stands still: those
+  // stretches take only the filters, and none at all once the filters have
+  // come to rest, as they do a while after the speaker falls silent.
   void Render(int16_t* out, std::size_t count);
   // Appends every sample that lies before `until` and is not yet rendered.
   void RenderUntil(pc::Clock until, std::vector<int16_t>& out);
@@ -91,6 +97,13 @@ class SpeakerSynth {
 
  private:
   void RenderOne(int16_t* out);
+  // The first sample from `rendered_` on, at most `limit`, that has an edge,
+  // a change or a step still being summed to take in.
+  int64_t StillUntil(int64_t limit) const;
+  // `count` samples of a wave standing still.
+  void RenderStill(int16_t* out, std::size_t count);
+  // The wave's level through the DC blocker and the filters, as a sample.
+  int16_t Filtered();
   void PlaceStep(double position, double delta);
   void SetTone(double position, uint16_t hz);
 
@@ -101,6 +114,7 @@ class SpeakerSynth {
   // (ring indexed by sample number).
   static constexpr int kRing = 64;
   std::array<double, kRing> pending_{};
+  int64_t pendingUntil_ = -1;  // the last sample a placed step reaches
   int64_t rendered_ = 0;
   double level_ = 0;  // the running sum: the wave before the filters
 
@@ -121,6 +135,9 @@ class SpeakerSynth {
     double Run(double x);
   };
   Biquad highPass_, lowPass_;
+  // The filters at rest: every sample is `restingSample_` until the wave moves.
+  bool resting_ = false;
+  int16_t restingSample_ = 0;
 };
 
 }  // namespace sound
