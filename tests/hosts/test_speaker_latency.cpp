@@ -1,0 +1,169 @@
+// How long after its moment the speaker is heard, measured from outside:
+// SDL's disk audio driver takes the window's sound at the card's pace and
+// writes it into a named pipe, whose reader notes when the sound comes. A
+// tone set at a known machine moment is then found in that stream.
+//
+// The driver writes through the C library's stdio, which passes the pipe a
+// block of 4 KiB when a write finds its buffer full: a block comes at the
+// moment the card takes the sample just after it. The card's pace, in
+// samples a second, is measured from the blocks' arrivals; a sample
+// earlier in a block was taken that many samples' time before it came.
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/host_sdl/speaker_output.h"
+#include "platform/run/real_clock.h"
+#include "platform/sound/speaker_synth.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// What came down the pipe, and when.
+struct Arrival {
+  Steady::time_point at;
+  std::size_t end;  // the samples of the stream so far
+};
+
+class DiskCard {
+ public:
+  DiskCard() {
+    char pattern[] = "/tmp/fudbal-latency-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    pipe_ = dir_ + "/card";
+    ok_ = mkfifo(pipe_.c_str(), 0600) == 0;
+  }
+  ~DiskCard() {
+    // A reader still waiting for a writer that never came is let go.
+    const int fd = open(pipe_.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+    if (reader_.joinable()) reader_.join();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  bool ok() const { return ok_; }
+  const std::string& pipe() const { return pipe_; }
+
+  // Reads until the writer closes the pipe.
+  void Listen() {
+    reader_ = std::thread([this] {
+      const int fd = open(pipe_.c_str(), O_RDONLY);
+      if (fd < 0) return;
+      char buffer[1 << 16];
+      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        const Steady::time_point at = Steady::now();
+        for (ssize_t i = 0; i + 1 < n; i += 2) {
+          int16_t v;
+          std::memcpy(&v, buffer + i, 2);
+          samples_.push_back(v);
+        }
+        arrivals_.push_back({at, samples_.size()});
+      }
+      close(fd);
+    });
+  }
+  void Join() { reader_.join(); }
+
+  // The card's pace over the blocks that came while it ran (the last one
+  // comes when the device is closed).
+  double SamplesPerSecond() const {
+    const Arrival& first = arrivals_.front();
+    const Arrival& last = arrivals_[arrivals_.size() - 2];
+    return static_cast<double>(last.end - first.end) / std::chrono::duration<double>(last.at - first.at).count();
+  }
+  // When the card took sample k.
+  Steady::time_point HeardAt(std::size_t k) const {
+    const auto block = std::upper_bound(arrivals_.begin(), arrivals_.end(), k,
+                                        [](std::size_t s, const Arrival& a) { return s < a.end; });
+    const double before = static_cast<double>(block->end - k) / SamplesPerSecond();
+    return block->at - std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(before));
+  }
+  std::size_t Blocks() const { return arrivals_.size(); }
+  // The first sample from `from` on that is plainly sounding.
+  std::size_t FirstLoud(std::size_t from) const {
+    for (std::size_t k = from; k < samples_.size(); ++k)
+      if (std::abs(samples_[k]) > 1000) return k;
+    return samples_.size();
+  }
+  std::size_t SampleCount() const { return samples_.size(); }
+
+ private:
+  std::string dir_, pipe_;
+  bool ok_ = false;
+  std::thread reader_;
+  std::vector<Arrival> arrivals_;
+  std::vector<int16_t> samples_;
+};
+
+// SDL's sound goes to the disk driver's file while this lives.
+struct DiskDriverChosen {
+  explicit DiskDriverChosen(const std::string& file) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  }
+  ~DiskDriverChosen() {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+};
+
+TEST(SpeakerLatency, ATonesFirstSampleReachesTheCardSoonAfterItsMoment) {
+  DiskCard card;
+  ASSERT_TRUE(card.ok());
+  const DiskDriverChosen chosen(card.pipe());
+  card.Listen();
+
+  run::RealClock clock;
+  std::vector<double> latencyMs;
+  std::vector<Steady::time_point> moments;
+  {
+    host_sdl::SpeakerOutput speaker;
+    ASSERT_TRUE(speaker.Start(clock, false)) << SDL_GetError();
+    // Five beeps 300 ms apart, each set at the machine's present, after
+    // the sound has run for a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (int i = 0; i < 5; ++i) {
+      moments.push_back(Steady::now());
+      speaker.Change(clock.Now(), 880);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      speaker.Change(clock.Now(), 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    speaker.Stop();
+  }
+  card.Join();
+
+  ASSERT_GT(card.Blocks(), 10u);
+  std::printf("the card takes %.0f samples a second\n", card.SamplesPerSecond());
+  std::size_t from = 0;
+  for (const Steady::time_point moment : moments) {
+    const std::size_t k = card.FirstLoud(from);
+    ASSERT_LT(k, card.SampleCount()) << "a beep never reached the card";
+    latencyMs.push_back(std::chrono::duration<double, std::milli>(card.HeardAt(k) - moment).count());
+    // On to where this beep has ended.
+    from = k + sound::kSampleRate / 5;
+  }
+  for (std::size_t i = 0; i < latencyMs.size(); ++i) {
+    std::printf("beep %zu heard %.1f ms after its moment\n", i + 1, latencyMs[i]);
+    // Never before its moment; a fault (a buffer of seconds, a stalled
+    // mapping) would be far beyond this.
+    EXPECT_GT(latencyMs[i], 0.0);
+    EXPECT_LT(latencyMs[i], 150.0);
+  }
+}
+
+}  // namespace
