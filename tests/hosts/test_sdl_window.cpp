@@ -21,6 +21,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -472,6 +473,16 @@ scanout::Picture ExpectedProbe(const std::string& typed) {
   return picture;
 }
 
+// Whether process `pid` has OpenGL's libraries or Mesa's rasterisers mapped.
+bool MapsOpenGl(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    for (const char* library : {"/libGL.so", "/libGLX", "/libEGL", "_dri.so", "/libLLVM"})
+      if (line.find(library) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // The window on a virtual X display, with the probe running in a child.
 class XvfbWindow : public testing::Test {
  protected:
@@ -572,6 +583,8 @@ TEST_F(XvfbWindow, ShowsTheTextScreenAtFourByThreeTakesTypedKeysAndClosesWithZer
   EXPECT_EQ(w.height, 720);
   const Box whole{0, 0, 960, 720};
   EXPECT_EQ(AwaitPicture(whole, ExpectedProbe("")), "") << Log();
+  // The virtual display has no graphics card: OpenGL is never loaded.
+  EXPECT_FALSE(MapsOpenGl(child_));
 
   // Real key presses, shifted ones among them, through the X server.
   ASSERT_EQ(Sh(X("xdotool windowfocus --sync " + window_)).status, 0);
@@ -600,17 +613,25 @@ TEST_F(XvfbWindow, ShowsTheTextScreenAtFourByThreeTakesTypedKeysAndClosesWithZer
 }
 
 // Without a graphics card (as here) the picture is enlarged by hand; an
-// SDL renderer chosen by name draws it instead, to the same pixels.
+// SDL renderer chosen by name draws it instead, to the same pixels:
+// SDL's own, and OpenGL's (drawn here by the processor).
 TEST_F(XvfbWindow, ARendererChosenByNameShowsTheSamePicture) {
-  StartProbe(run::RunOptions{}, &ProbeGame, {}, false, "software");
-  const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
-  ASSERT_EQ(found.status, 0) << Log();
-  window_ = found.output.substr(0, found.output.find('\n'));
-  EXPECT_EQ(AwaitPicture({0, 0, 960, 720}, ExpectedProbe("")), "") << Log();
-  ASSERT_TRUE(SendClose());
-  const std::optional<int> status = AwaitExit();
-  ASSERT_TRUE(status.has_value() && WIFEXITED(*status)) << Log();
-  EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
+  for (const char* driver : {"software", "opengl"}) {
+    SCOPED_TRACE(driver);
+    StartProbe(run::RunOptions{}, &ProbeGame, {}, false, driver);
+    const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
+    ASSERT_EQ(found.status, 0) << Log();
+    window_ = found.output.substr(0, found.output.find('\n'));
+    EXPECT_EQ(AwaitPicture({0, 0, 960, 720}, ExpectedProbe("")), "") << Log();
+    if (std::string_view(driver) == "opengl") {
+      EXPECT_TRUE(MapsOpenGl(child_));
+    }
+    ASSERT_TRUE(SendClose());
+    const std::optional<int> status = AwaitExit();
+    ASSERT_TRUE(status.has_value() && WIFEXITED(*status)) << Log();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
+    child_ = 0;
+  }
 }
 
 TEST_F(XvfbWindow, KeysArriveWhileAGamePadIsPluggedIn) {
@@ -620,6 +641,8 @@ TEST_F(XvfbWindow, KeysArriveWhileAGamePadIsPluggedIn) {
   window_ = found.output.substr(0, found.output.find('\n'));
   const Box whole{0, 0, 960, 720};
   EXPECT_EQ(AwaitPicture(whole, ExpectedProbe("")), "") << Log();
+  // The virtual display has no graphics card: OpenGL is never loaded.
+  EXPECT_FALSE(MapsOpenGl(child_));
   ASSERT_EQ(Sh(X("xdotool windowfocus --sync " + window_)).status, 0);
   ASSERT_EQ(Sh(X("xdotool type --delay 60 'q1?'")).status, 0);
   EXPECT_EQ(AwaitPicture(whole, ExpectedProbe("q1?")), "") << Log();

@@ -1,6 +1,7 @@
 #include "platform/host_sdl/screen.h"
 
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <string_view>
@@ -31,6 +32,30 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
     if (rasterizer.find(software) != std::string_view::npos) return true;
   }
   return false;
+}
+
+// False when the X server offers a program no way to draw on a graphics
+// card (no DRI3, DRI2 or NVIDIA's GLX, as on a virtual display): OpenGL
+// could only be drawn by the processor there, and finding that out by
+// making a context would load the system's software rasteriser (some
+// 55 MB) for nothing. True when it does, or when the window is not on X
+// (the renderer is then asked, as before). libX11 is SDL's own, already
+// loaded.
+bool MayHaveAGraphicsCard(SDL_Window* window) {
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  if (x11 == nullptr) return true;
+  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+  const auto query = reinterpret_cast<QueryExtension>(SDL_LoadFunction(x11, "XQueryExtension"));
+  bool direct = query == nullptr;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    if (!direct && query(wm.info.x11.display, extension, &opcode, &event, &error)) direct = true;
+  }
+  SDL_UnloadObject(x11);
+  return direct;
 }
 
 // 0x00RRGGBB words in memory order, as the scan-out gives them.
@@ -83,10 +108,13 @@ bool Screen::Open(const ScreenOptions& options, std::string& error) {
 }
 
 bool Screen::ChooseDrawing(std::string& error) {
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
   // Without a graphics card the picture is enlarged by hand, unless a
-  // renderer was chosen by name (SDL_RENDER_DRIVER).
-  if ((renderer_ == nullptr || DrawsInSoftware(renderer_)) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+  // renderer was chosen by name (SDL_RENDER_DRIVER). An X server that
+  // plainly has none is believed without asking OpenGL.
+  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!chosen && !MayHaveAGraphicsCard(window_) && OpenWindowSurface()) return true;
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if ((renderer_ == nullptr || DrawsInSoftware(renderer_)) && !chosen) {
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     if (OpenWindowSurface()) return true;
