@@ -2,6 +2,7 @@
 // nothing but wait for timer ticks, as the game does between frames.
 #include <benchmark/benchmark.h>
 
+#include "match/timer_tick.h"
 #include "platform/host_headless/headless_host.h"
 #include "platform/run/run_options.h"
 #include "platform/pc/pc.h"
@@ -17,16 +18,12 @@ void CountTick() { ++ticks; }
 void WaitForTicks() {
   ticks = 0;
   pc::SetVector(pc::kVectorUserTick, CountTick);
-  if (divisor != 0) {
-    pc::OutPort(pc::kPortTimerControl, pc::kTimer0SquareWave);
-    pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(divisor & 0xFF));
-    pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(divisor >> 8));
-  }
+  if (divisor != 0) SetTimerDivisor(divisor);
   while (ticks < ticksWanted) pc::WaitForInterrupt();
 }
 
 // state.range(0): ticks a run; state.range(1): the timer divisor (0 = the
-// BIOS's 65536, 18.2 ticks a second; 8192 = the match's 145.65).
+// BIOS's 65536, 18.2 ticks a second; kRoarDivisor = the goal roar's 145.65).
 void BM_HeadlessIdleTicks(benchmark::State& state) {
   ticksWanted = static_cast<int>(state.range(0));
   divisor = static_cast<uint16_t>(state.range(1));
@@ -43,7 +40,7 @@ void BM_HeadlessIdleTicks(benchmark::State& state) {
   state.counters["virtual_s_per_s"] = benchmark::Counter(
       static_cast<double>(total) * (divisor ? divisor : 65536) / 1193182.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HeadlessIdleTicks)->Args({65536, 0})->Args({524288, 8192})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessIdleTicks)->Args({65536, 0})->Args({524288, kRoarDivisor})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -25,15 +25,6 @@ constexpr int16_t kWalkBackFrames = 10;
 constexpr double kWalkBackX = 30;
 constexpr double kWalkBackStop2 = 9;
 
-// Timer chip channel 0, mode 3 (square wave), low byte then high byte of the
-// divisor: 8192 runs the user tick eight times faster for the roar, 0 stands
-// for 65536, the normal 18.2 Hz.
-void SetTimerDivisor(uint8_t low, uint8_t high) {
-  pc::OutPort(pc::kPortTimerControl, pc::kTimer0SquareWave);
-  pc::OutPort(pc::kPortTimer0, low);
-  pc::OutPort(pc::kPortTimer0, high);
-}
-
 int16_t KindOf(int16_t p) {
   if (p == 0) return 3;
   const int16_t side = p > 0 ? 1 : -1;
@@ -142,7 +133,7 @@ void GoalSequence() {
   // The roar handler goes in before the timer is sped up, so that no fast
   // tick ever reaches the normal handler.
   pc::SetVector(pc::kVectorUserTick, CrowdRoarTick);
-  SetTimerDivisor(0x00, 0x20);
+  SetTimerDivisor(kRoarDivisor);
 
   for (int16_t j = 0; j < kDropFrames; ++j) {
     QueueDropFrame(j);
@@ -174,7 +165,7 @@ void GoalSequence() {
   // The side that conceded kicks off.
   PlaceForKickoff(scoringSide);
 
-  SetTimerDivisor(0x00, 0x00);
+  SetTimerDivisor(kNormalDivisor);
   pc::SetVector(pc::kVectorUserTick, TimerTick);
   m.goalSide = 0;
 }

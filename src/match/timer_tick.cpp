@@ -86,3 +86,9 @@ void CrowdRoarTick() {
   if ((roarDivider & 7) == 0) m.TickCount = static_cast<int16_t>(m.TickCount + 1);
   pc::Tone(static_cast<uint16_t>(150 + Random(150)));
 }
+
+void SetTimerDivisor(uint16_t divisor) {
+  pc::OutPort(pc::kPortTimerControl, pc::kTimer0SquareWave);
+  pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(divisor & 0xFF));
+  pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(divisor >> 8));
+}
