@@ -2,7 +2,9 @@
 // window or headless. The same file makes the window program, which links
 // SDL (FUDBAL_WINDOW_PROGRAM); fudbal itself hands a windowed run to it.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -10,6 +12,7 @@
 #include "match/match_loop.h"
 #include "platform/host_headless/headless_host.h"
 #include "platform/run/run_options.h"
+#include "platform/run/stop_signals.h"
 #ifdef FUDBAL_WINDOW_PROGRAM
 #include "platform/host_sdl/sdl_host.h"
 #else
@@ -28,9 +31,7 @@ void MakeAbsolute(std::string& path) {
   if (!ec) path = absolute.string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   run::RunOptions options;
   int exitCode = 0;
   if (!run::ReadCommandLine(argc, argv, FUDBAL_VERSION, options, exitCode)) return exitCode;
@@ -64,4 +65,22 @@ int main(int argc, char** argv) {
   if (const std::string missing = MissingDataFile(); code != 0 && !missing.empty())
     std::fprintf(stderr, "%s\n", MissingDataLine(missing).c_str());
   return code;
+}
+
+}  // namespace
+
+// Nothing escapes unannounced: what the run could not handle (memory running
+// out) is told, and the program ends with 1. A run stopped by a signal ends
+// by that signal once its files are whole.
+int main(int argc, char** argv) {
+  try {
+    return run::ProcessExit(Run(argc, argv));
+  } catch (const std::bad_alloc&) {
+    std::fputs("fudbal: out of memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fudbal: %s\n", e.what());
+  } catch (...) {
+    std::fputs("fudbal: an unexpected failure\n", stderr);
+  }
+  return 1;
 }

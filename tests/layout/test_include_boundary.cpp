@@ -20,9 +20,11 @@ const fs::path kRoot = FUDBAL_SOURCE_DIR;
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// Every file under src/ outside platform/ but the program's entry.
+// Every file in a folder of src/ but platform/ (the files of src/ itself
+// are the programs' entries).
 bool IsGameCode(std::string_view file) {
-  return StartsWith(file, "src/") && !StartsWith(file, "src/platform/") && file != "src/main.cpp";
+  if (!StartsWith(file, "src/") || StartsWith(file, "src/platform/")) return false;
+  return file.find('/', 4) != std::string_view::npos;
 }
 
 // Whether `file` may include `header` (both relative to the repository).
@@ -94,6 +96,8 @@ TEST(IncludeBoundary, TheRuleOnSmallSources) {
       {"src/play/x.cpp", "// #include \"platform/pc/machine.h\"\n", false},
       {"src/platform/host_sdl/x.cpp", "#include \"platform/pc/machine.h\"\n", false},
       {"src/main.cpp", "#include \"platform/run/run_options.h\"\n", false},
+      {"src/window_program.cpp", "#include \"platform/pc/machine.h\"\n", false},
+      {"src/math/x.cpp", "#include \"platform/pc/machine.h\"\n", true},
       {"tests/pc/x.cpp", "#include \"platform/pc/machine.h\"\n", false},
       {"tests/pc/x.cpp", "#include \"platform/pc/machine_state.h\"\n", true},
       {"src/platform/scanout/x.cpp", "#include \"platform/pc/machine_state.h\"\n", true},

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/run/png_writer.h"
 #include "platform/run/run_session.h"
@@ -22,7 +24,7 @@ class HeadlessHost final : public run::SessionHost {
   pc::Clock Now() override { return now_; }
 
   void Sleep(pc::Clock until) override {
-    EndAtSetupLimit();
+    EndIfAsked();
     const run::VirtualWake wake = session_.WakeVirtually(now_, until);
     if (wake.at <= now_ && !wake.ends) return;
     SnapUntil(wake.at);
@@ -31,7 +33,7 @@ class HeadlessHost final : public run::SessionHost {
   }
 
   void PollInput() override {
-    EndAtSetupLimit();
+    EndIfAsked();
     session_.PostScriptInput(now_);
   }
 
@@ -41,22 +43,25 @@ class HeadlessHost final : public run::SessionHost {
   }
 
  private:
-  void EndAtSetupLimit() {
-    if (session_.SetupLimitReached()) throw pc::ProgramExit{0};
+  void EndIfAsked() {
+    if (std::optional<int> code = session_.EndNow()) throw pc::ProgramExit{*code};
   }
 
   void SnapUntil(pc::Clock t) {
     while (snapshots_.TakeDueBy(t)) Snapshot();
   }
 
-  // DIR/000123.png, named by the plan.
+  // DIR/000123.png, named by the plan. After a failed write no more are
+  // taken, and the one that failed is not left half written.
   void Snapshot() {
+    if (session_.OutputsFailed()) return;
     scanout::ScanOut(pc::Video(), picture_, options_.hercules);
-    const std::string name = snapshots_.NextName();
+    const std::string path = (std::filesystem::path(options_.snapDir) / snapshots_.NextName()).string();
     std::string error;
-    if (!run::WritePng((std::filesystem::path(options_.snapDir) / name).string(), picture_, error)) {
-      if (!snapFailed_) session_.OutputFailed(error);
-      snapFailed_ = true;
+    if (!run::WritePng(path, picture_, error)) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      session_.OutputFailed(error);
     }
   }
 
@@ -64,7 +69,6 @@ class HeadlessHost final : public run::SessionHost {
   pc::Clock now_ = 0;
   run::SnapshotPlan snapshots_;
   scanout::Picture picture_;
-  bool snapFailed_ = false;
 };
 
 }  // namespace
@@ -72,15 +76,6 @@ class HeadlessHost final : public run::SessionHost {
 int RunHeadless(const run::RunOptions& options, void (*game)(), run::HostLayer* layer) {
   run::RunSession session;
   std::string error;
-  if (!options.snapDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.snapDir, ec);
-    if (ec || !std::filesystem::is_directory(options.snapDir)) {
-      std::fprintf(stderr, "%s: cannot make the snapshot folder: %s\n", options.snapDir.c_str(),
-                   ec ? ec.message().c_str() : "not a folder");
-      return 2;
-    }
-  }
   if (!session.Start(options, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;

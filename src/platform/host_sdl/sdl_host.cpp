@@ -170,7 +170,8 @@ class WindowedHost final : public run::SessionHost {
   void CheckEnds() {
     // The setup screen counted by --exit-at-setup has been drawn by the
     // time the game waits; --max-ms counts real milliseconds here.
-    if (session_.SetupLimitReached() || Now() >= session_.TimeLimit()) throw pc::ProgramExit{0};
+    if (std::optional<int> code = session_.EndNow()) throw pc::ProgramExit{*code};
+    if (Now() >= session_.TimeLimit()) throw pc::ProgramExit{0};
   }
 
   // Moves what the system has for the window, the keyboard and the
@@ -341,6 +342,9 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   }
 
   SdlSystem sdl;
+  // The run layer's own handlers end a run stopped by a signal, in the
+  // window as headless.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // With no window there is no run, but the files the options asked for
   // are still finished, so that none is left half written.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

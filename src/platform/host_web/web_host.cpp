@@ -122,8 +122,8 @@ class BrowserHost final : public run::SessionHost {
  private:
   void CheckEnds() {
     // The setup screen counted by --exit-at-setup has been drawn by the
-    // time the game waits.
-    if (session_.SetupLimitReached()) throw pc::ProgramExit{0};
+    // time the game waits; a failed write ends the run too.
+    if (std::optional<int> code = session_.EndNow()) throw pc::ProgramExit{*code};
     if (!virtual_ && Now() >= session_.TimeLimit()) throw pc::ProgramExit{0};
   }
 

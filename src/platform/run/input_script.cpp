@@ -1,16 +1,19 @@
 #include "platform/run/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "math/decimal.h"
 #include "platform/run/key_names.h"
+#include "platform/run/quoted.h"
 #include "platform/run/run_options.h"
 
 namespace run {
@@ -83,7 +86,7 @@ class Parser {
 
     std::vector<std::string_view> t = Tokens(line);
     int64_t ms = 0;
-    if (!ParseWhole(t[0], ms)) return Fail("bad time '" + std::string(t[0]) + "' (whole milliseconds)");
+    if (!ParseWhole(t[0], ms)) return Fail("bad time " + Quoted(t[0]) + " (whole milliseconds)");
     if (ms < lastMs_) {
       return Fail("time " + std::to_string(ms) + " is before the previous line's " + std::to_string(lastMs_));
     }
@@ -99,7 +102,7 @@ class Parser {
       std::optional<keys::Key> key = Key(t[2]);
       if (!key) return false;
       if (args == 2 && !ParseCharacter(t[3], key->character)) {
-        return Fail("bad character '" + std::string(t[3]) + "' (one character, or 0xNN)");
+        return Fail("bad character " + Quoted(t[3]) + " (one character, or 0xNN)");
       }
       AddKey(*key, down, ms);
     } else if (command == "tap") {
@@ -107,7 +110,7 @@ class Parser {
       std::optional<keys::Key> key = Key(t[2]);
       if (!key) return false;
       int64_t hold = kDefaultTapMs;
-      if (args == 2 && !ParseWhole(t[3], hold)) return Fail("bad hold time '" + std::string(t[3]) + "'");
+      if (args == 2 && !ParseWhole(t[3], hold)) return Fail("bad hold time " + Quoted(t[3]));
       if (ms + hold > kLongestRunMs) return Fail("the release comes too late");
       AddKey(*key, true, ms);
       AddKey(*key, false, ms + hold);
@@ -134,12 +137,12 @@ class Parser {
       InputEvent ev;
       ev.kind = InputEvent::Kind::Stick;
       ev.due = pc::MsToClock(ms);
-      if (!ParseOneOrTwo(t[2], ev.stick)) return Fail("bad stick '" + std::string(t[2]) + "' (1 or 2)");
+      if (!ParseOneOrTwo(t[2], ev.stick)) return Fail("bad stick " + Quoted(t[2]) + " (1 or 2)");
       for (int axis = 0; axis < 2; ++axis) {
         double& v = axis == 0 ? ev.x : ev.y;
         std::string_view text = t[3 + axis];
         if (!ParseDeflection(text, v) || v < -1.0 || v > 1.0) {
-          return Fail("bad deflection '" + std::string(text) + "' (a number from -1 to 1)");
+          return Fail("bad deflection " + Quoted(text) + " (a number from -1 to 1)");
         }
       }
       mentioned_[ev.stick] = true;
@@ -149,9 +152,9 @@ class Parser {
       InputEvent ev;
       ev.kind = InputEvent::Kind::Button;
       ev.due = pc::MsToClock(ms);
-      if (!ParseOneOrTwo(t[2], ev.stick)) return Fail("bad stick '" + std::string(t[2]) + "' (1 or 2)");
-      if (!ParseOneOrTwo(t[3], ev.button)) return Fail("bad button '" + std::string(t[3]) + "' (1 or 2)");
-      if (t[4] != "down" && t[4] != "up") return Fail("bad button state '" + std::string(t[4]) + "' (down or up)");
+      if (!ParseOneOrTwo(t[2], ev.stick)) return Fail("bad stick " + Quoted(t[2]) + " (1 or 2)");
+      if (!ParseOneOrTwo(t[3], ev.button)) return Fail("bad button " + Quoted(t[3]) + " (1 or 2)");
+      if (t[4] != "down" && t[4] != "up") return Fail("bad button state " + Quoted(t[4]) + " (down or up)");
       ev.down = t[4] == "down";
       mentioned_[ev.stick] = true;
       Add(ev);
@@ -160,7 +163,7 @@ class Parser {
       InputEvent ev;
       ev.kind = InputEvent::Kind::StickConnected;
       ev.due = pc::MsToClock(ms);
-      if (!ParseOneOrTwo(t[2], ev.stick)) return Fail("bad stick '" + std::string(t[2]) + "' (1 or 2)");
+      if (!ParseOneOrTwo(t[2], ev.stick)) return Fail("bad stick " + Quoted(t[2]) + " (1 or 2)");
       ev.down = command == "connect";
       pluggedByScript_[ev.stick] = true;
       Add(ev);
@@ -171,7 +174,7 @@ class Parser {
       ev.due = pc::MsToClock(ms);
       Add(ev);
     } else {
-      return Fail("unknown event '" + std::string(command) + "'");
+      return Fail("unknown event " + Quoted(command));
     }
     return true;
   }
@@ -198,7 +201,7 @@ class Parser {
  private:
   std::optional<keys::Key> Key(std::string_view name) {
     std::optional<keys::Key> key = keys::KeyByName(name);
-    if (!key) Fail("unknown key '" + std::string(name) + "'");
+    if (!key) Fail("unknown key " + Quoted(name));
     return key;
   }
 
@@ -240,42 +243,141 @@ std::string KeyLine(pc::Clock due, uint8_t byte, bool extended, uint8_t characte
   return line;
 }
 
+// The lines of a script, read a piece at a time: a script may be longer
+// than memory would like, or endless (a device, a pipe), so its size and
+// each line's length are bounded.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view name) : name_(name) {}
+  void FromFile(int fd) { fd_ = fd; }
+  void FromText(std::string_view text) { text_ = text; }
+
+  // The next line, without its newline, in `line` (valid until the next
+  // call); false at the end, or with `error` set on a read error or a
+  // limit passed.
+  bool Next(std::string_view& line, std::string& error) {
+    for (;;) {
+      const std::size_t nl = buffer_.find('\n', at_);
+      const std::size_t end = nl == std::string::npos ? buffer_.size() : nl;
+      if (end - at_ > kMaxScriptLineBytes) {
+        return Fail(error, std::string(name_) + ":" + std::to_string(number_ + 1) + ": a line longer than " +
+                               std::to_string(kMaxScriptLineBytes) + " bytes, the most a script line may be");
+      }
+      if (nl != std::string::npos || (atEnd_ && at_ < buffer_.size())) {
+        line = std::string_view(buffer_).substr(at_, end - at_);
+        at_ = nl == std::string::npos ? end : nl + 1;
+        ++number_;
+        return true;
+      }
+      if (atEnd_) return false;
+      buffer_.erase(0, at_);
+      at_ = 0;
+      if (!Fill(error)) return false;
+    }
+  }
+
+  int Number() const { return number_; }
+  // Next() stopped on an error rather than at the end.
+  bool Failed() const { return failed_; }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+
+  bool Fill(std::string& error) {
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + kPiece);
+    ssize_t n = 0;
+    if (fd_ >= 0) {
+      do n = ::read(fd_, buffer_.data() + had, kPiece);
+      while (n < 0 && errno == EINTR);
+    } else {
+      n = static_cast<ssize_t>(std::min(kPiece, text_.size()));
+      std::copy_n(text_.data(), n, buffer_.data() + had);
+      text_.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (n < 0) return Fail(error, std::string(name_) + ": read error: " + std::strerror(errno));
+    buffer_.resize(had + static_cast<std::size_t>(n));
+    atEnd_ = n == 0;
+    read_ += static_cast<uint64_t>(n);
+    if (read_ > kMaxScriptBytes) {
+      return Fail(error, std::string(name_) + ": longer than " + std::to_string(kMaxScriptBytes >> 20) +
+                             " MiB, the most a script may be");
+    }
+    return true;
+  }
+
+  bool Fail(std::string& error, std::string message) {
+    error = std::move(message);
+    failed_ = true;
+    return false;
+  }
+
+  std::string_view name_;
+  int fd_ = -1;
+  std::string_view text_;
+  std::string buffer_;
+  std::size_t at_ = 0;
+  bool atEnd_ = false;
+  uint64_t read_ = 0;
+  int number_ = 0;
+  bool failed_ = false;
+};
+
+// Every line of a script parsed, the events in delivery order.
+bool ParseLines(LineReader& lines, std::string_view name, std::vector<InputEvent>& events, std::string& error) {
+  events.clear();
+  Parser parser(name, events, error);
+  std::string_view line;
+  while (lines.Next(line, error)) {
+    if (!parser.Line(line, lines.Number())) {
+      events.clear();
+      return false;
+    }
+  }
+  if (lines.Failed()) {
+    events.clear();
+    return false;
+  }
+  parser.Finish();
+  return true;
+}
+
+// The script's file opened for reading; a folder is no script.
+int OpenScript(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": cannot read: " + std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    error = path + ": " + (S_ISDIR(st.st_mode) ? "a folder, not a script" : std::strerror(errno));
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 int64_t ClockToWholeMs(pc::Clock t) { return (t * 1000 + pc::kPitHz / 2) / pc::kPitHz; }
 
 bool ParseInputScript(std::string_view text, std::string_view name, std::vector<InputEvent>& events,
                       std::string& error) {
-  events.clear();
-  Parser parser(name, events, error);
-  int number = 0;
-  while (!text.empty()) {
-    std::size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    if (!parser.Line(line, ++number)) {
-      events.clear();
-      return false;
-    }
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
-  parser.Finish();
-  return true;
+  LineReader lines(name);
+  lines.FromText(text);
+  return ParseLines(lines, name, events, error);
 }
 
 bool LoadInputScript(const std::string& path, std::vector<InputEvent>& events, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read: " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": read error";
-    return false;
-  }
-  return ParseInputScript(text.str(), path, events, error);
+  events.clear();
+  const int fd = OpenScript(path, error);
+  if (fd < 0) return false;
+  LineReader lines(path);
+  lines.FromFile(fd);
+  const bool ok = ParseLines(lines, path, events, error);
+  ::close(fd);
+  return ok;
 }
 
 // ---------------------------------------------------------------- feeder
@@ -295,36 +397,33 @@ std::span<const InputEvent> ScriptFeeder::TakeDue(pc::Clock now) {
 
 // ---------------------------------------------------------------- recorder
 
-bool InputRecorder::Open(const std::string& path, std::string& error) {
-  // Created now, so that a path that cannot be written is refused before
-  // the run rather than after it.
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = path + ": cannot write: " + std::strerror(errno);
-    return false;
-  }
-  std::fclose(file);
-  path_ = path;
-  open_ = true;
-  return true;
-}
+bool InputRecorder::Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
 
 void InputRecorder::Add(const InputEvent& ev) {
-  if (open_) events_.push_back(ev);
+  if (!file_.IsOpen()) return;
+  // The machine delivers in due-time order, same-time events as posted.
+  auto at = std::upper_bound(pending_.begin(), pending_.end(), ev.due,
+                             [](pc::Clock due, const InputEvent& e) { return due < e.due; });
+  pending_.insert(at, ev);
 }
 
-bool InputRecorder::Finish(std::string& error) {
-  if (!open_) return true;
-  open_ = false;
-  // The machine delivers in due-time order, same-time events as posted.
-  std::stable_sort(events_.begin(), events_.end(),
-                   [](const InputEvent& a, const InputEvent& b) { return a.due < b.due; });
-  const std::string text = FormatInputScript(events_);
-  std::FILE* file = std::fopen(path_.c_str(), "wb");
-  bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (file && std::fclose(file) != 0) ok = false;
-  if (!ok) error = path_ + ": write error";
-  return ok;
+bool InputRecorder::WriteDueBefore(pc::Clock bound) {
+  std::size_t n = 0;
+  while (n < pending_.size() && pending_[n].due < bound) ++n;
+  if (n == 0) return file_.Error().empty();
+  // An event posted after later ones were written (none is, as the hosts
+  // post) still reads back in order: at the time of the last one written.
+  for (std::size_t i = 0; i < n; ++i) pending_[i].due = std::max(pending_[i].due, lastWritten_);
+  lastWritten_ = pending_[n - 1].due;
+  const std::string text = FormatInputScript(std::span<const InputEvent>(pending_.data(), n));
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+  return file_.Append(text);
+}
+
+bool InputRecorder::Finish() {
+  if (!file_.IsOpen()) return true;
+  WriteDueBefore(ScriptFeeder::kNever);
+  return file_.Close();
 }
 
 std::string FormatInputScript(std::span<const InputEvent> events) {

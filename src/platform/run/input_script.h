@@ -32,19 +32,24 @@
 #include <vector>
 
 #include "platform/pc/machine.h"
+#include "platform/run/output_file.h"
 
 namespace run {
 
 constexpr int64_t kDefaultTapMs = 60;
 constexpr int64_t kTypeIntervalMs = 60;
 constexpr int64_t kTypeHoldMs = 30;
+// A script's bounds: a longer script or line is refused with its limit (an
+// endless device or a pipe that never ends is read no further).
+constexpr uint64_t kMaxScriptBytes = 64ull << 20;
+constexpr std::size_t kMaxScriptLineBytes = 4096;
 
 // Reads a script into events in delivery order (due times non-decreasing,
 // same-time events in file order). On a bad script returns false with
 // `error` = "NAME:LINE: reason".
 bool ParseInputScript(std::string_view text, std::string_view name, std::vector<pc::InputEvent>& events,
                       std::string& error);
-// The same from a file; an unreadable file gives "FILE: reason".
+// The same from a file; an unreadable file or a folder gives "FILE: reason".
 bool LoadInputScript(const std::string& path, std::vector<pc::InputEvent>& events, std::string& error);
 
 // Hands a loaded script's events out as their time comes.
@@ -66,23 +71,29 @@ class ScriptFeeder {
 // Writes input events back as a script that plays back to the same events:
 // times in whole milliseconds (events due at whole milliseconds come back
 // due at the same machine time), an extended key's E0h prefix and the byte
-// after it as one key, stick values with all their digits. The events are
-// held until the end and written in delivery order, whatever order they
-// were posted in.
+// after it as one key, stick values with all their digits. Events are
+// written in delivery order, whatever order they were posted in, as soon
+// as the machine has delivered past them, so that a killed run keeps its
+// recording.
 class InputRecorder {
  public:
   // Records into `path` (false with `error` when it cannot be created).
   bool Open(const std::string& path, std::string& error);
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return file_.IsOpen(); }
   // Each event as it is posted to the machine.
   void Add(const pc::InputEvent& event);
-  // Writes the script and closes the file (false on a write error).
-  bool Finish(std::string& error);
+  // Writes the events due before `bound`: the machine has delivered
+  // everything before its present, and nothing posted later is due before
+  // it. False once a write has failed (then see Error()).
+  bool WriteDueBefore(pc::Clock bound);
+  const std::string& Error() const { return file_.Error(); }
+  // Writes the rest and closes the file (false on a write error).
+  bool Finish();
 
  private:
-  bool open_ = false;
-  std::string path_;
-  std::vector<pc::InputEvent> events_;
+  OutputFile file_;
+  std::vector<pc::InputEvent> pending_;  // in delivery order
+  pc::Clock lastWritten_ = 0;
 };
 
 // Events in delivery order as script text (what InputRecorder writes).

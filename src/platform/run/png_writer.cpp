@@ -73,12 +73,15 @@ bool WritePng(const std::string& path, const scanout::Picture& picture, std::str
     return false;
   }
   PngFailure failure;
+  errno = 0;
   bool ok = Encode(file, picture, rows, failure);
+  int reason = errno;
   if (std::fclose(file) != 0 && ok) {
     ok = false;
+    reason = errno;
     failure.message = "write error";
   }
-  if (!ok) error = path + ": " + failure.message;
+  if (!ok) error = path + ": " + failure.message + (reason != 0 ? std::string(": ") + std::strerror(reason) : "");
   return ok;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/run/quoted.h"
+
 namespace run {
 namespace {
 
@@ -98,8 +100,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       if (s.name == name) entry = &s;
     }
     if (entry == nullptr) {
-      if (arg.starts_with("-")) return Fail(error, "unknown option '" + std::string(arg) + "'");
-      return Fail(error, "unexpected argument '" + std::string(arg) + "'");
+      if (arg.starts_with("-")) return Fail(error, "unknown option " + Quoted(arg));
+      return Fail(error, "unexpected argument " + Quoted(arg));
     }
     const std::string optName(entry->name);
     bool& once = seen[entry - kOptions];
@@ -123,7 +125,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     if (!entry->argument.empty() && value.empty() && !optional) {
       return Fail(error, optName + " needs " + std::string(entry->argument));
     }
-    const std::string badValue = "bad value '" + std::string(value) + "' for " + optName;
+    const std::string badValue = "bad value " + Quoted(value) + " for " + optName;
 
     int64_t n = 0;
     switch (entry->opt) {
@@ -242,7 +244,12 @@ std::string RunUsage() {
       "  MS type TEXT          the rest of the line typed, a character every 60 ms\n"
       "  MS stick 1|2 X Y      stick deflection, each -1..1\n"
       "  MS button 1|2 1|2 down|up\n"
-      "  MS connect 1|2, MS disconnect 1|2, MS quit\n";
+      "  MS connect 1|2, MS disconnect 1|2, MS quit\n"
+      "\n"
+      "Exit status: 0 the run ended as asked; 1 no window, or a file could not be\n"
+      "written; 2 a bad command line, script or file (nothing is changed); 3, 5, 100,\n"
+      "203 and 2 the game's run-time errors; stopped by SIGHUP, SIGINT or SIGTERM:\n"
+      "the files are finished, then the program ends by that signal (129, 130, 143).\n";
   return text;
 }
 

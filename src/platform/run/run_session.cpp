@@ -3,18 +3,38 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/run/key_names.h"
 #include "platform/run/real_clock.h"
+#include "platform/run/run_files.h"
+#include "platform/run/stop_signals.h"
 
 namespace run {
+namespace {
+
+bool MakeSnapFolder(const std::string& dir, std::string& error) {
+  if (dir.empty()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    error = dir + ": cannot make the snapshot folder: " + (ec ? ec.message() : "not a folder");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool RunSession::Start(const RunOptions& options, std::string& error) {
+  if (!CheckRunFiles(options, error)) return false;
   if (!options.scriptFile.empty()) {
     std::vector<pc::InputEvent> events;
     if (!LoadInputScript(options.scriptFile, events, error)) return false;
     feeder_.Load(std::move(events));
   }
+  if (options.headless && !MakeSnapFolder(options.snapDir, error)) return false;
   if (!options.recordFile.empty() && !recorder_.Open(options.recordFile, error)) return false;
   if (!options.traceFile.empty() && !trace_.Open(options.traceFile, error)) return false;
   if (!options.wavFile.empty()) {
@@ -23,6 +43,7 @@ bool RunSession::Start(const RunOptions& options, std::string& error) {
   }
   exitAtSetup_ = options.exitAtSetup;
   if (std::optional<int64_t> ms = EffectiveMaxMs(options)) timeLimit_ = pc::MsToClock(*ms);
+  CatchStopSignals();
   return true;
 }
 
@@ -53,6 +74,7 @@ void RunSession::PostScriptInput(pc::Clock now) {
       Deliver(ev);
     }
   }
+  RecordDelivered();
 }
 
 void RunSession::PostInput(const pc::InputEvent& event) {
@@ -79,6 +101,15 @@ void RunSession::PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due
     ev.due = std::max(ev.due, due);
     PostInput(ev);
   }
+  RecordDelivered();
+}
+
+void RunSession::RecordDelivered() {
+  if (!recorder_.WriteDueBefore(pc::CurrentTime())) OutputFailed(recorder_.Error());
+}
+
+void RunSession::TraceLine(std::string_view line) {
+  if (!trace_.Line(line)) OutputFailed(trace_.Error());
 }
 
 void RunSession::SpeakerChanged(pc::Clock when, uint16_t hz) {
@@ -87,7 +118,7 @@ void RunSession::SpeakerChanged(pc::Clock when, uint16_t hz) {
   // the synthesiser's queue never fills.
   samples_.clear();
   synth_->RenderUntil(when, samples_);
-  wav_.Write(samples_);
+  if (!wav_.Write(samples_)) OutputFailed(wav_.Error());
   synth_->Change(when, hz);
 }
 
@@ -95,21 +126,30 @@ void RunSession::ScreenBegins(std::string_view name) {
   if (name == "setup") ++setupScreens_;
 }
 
+std::optional<int> RunSession::EndNow() const {
+  if (const int signal = StopSignal()) return StoppedRunCode(signal);
+  if (outputFailed_) return 1;
+  if (exitAtSetup_ > 0 && setupScreens_ >= exitAtSetup_) return 0;
+  return std::nullopt;
+}
+
+// Each failure is told once, however often the file is tried again.
 void RunSession::OutputFailed(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
   outputFailed_ = true;
+  if (std::find(told_.begin(), told_.end(), message) != told_.end()) return;
+  std::fprintf(stderr, "%s\n", message.c_str());
+  told_.push_back(message);
 }
 
 int RunSession::Finish(pc::Clock end, int code) {
-  std::string error;
   if (synth_) {
     samples_.clear();
     synth_->RenderUntil(end, samples_);
-    wav_.Write(samples_);
-    if (!wav_.Finish(error)) OutputFailed(error);
+    const bool written = wav_.Write(samples_);
+    if (!wav_.Finish() || !written) OutputFailed(wav_.Error());
   }
-  if (!trace_.Finish(end, code, error)) OutputFailed(error);
-  if (!recorder_.Finish(error)) OutputFailed(error);
+  if (!trace_.Finish(end, code)) OutputFailed(trace_.Error());
+  if (!recorder_.Finish()) OutputFailed(recorder_.Error());
   return code == 0 && outputFailed_ ? 1 : code;
 }
 

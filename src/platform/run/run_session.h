@@ -1,8 +1,8 @@
 // What a run does besides the game, in a window or headless: scripted input
 // (--script), the recording of all input (--record), the trace (--trace),
 // the speaker as a WAV file (--wav), and the ends a run can be given
-// (--exit-at-setup, --max-ms). A host owns one session and forwards its
-// calls to it.
+// (--exit-at-setup, --max-ms, a stop signal, a failed write). A host owns
+// one session and forwards its calls to it.
 #pragma once
 
 #include "platform/host_side.h"
@@ -17,9 +17,9 @@
 #include "platform/run/input_script.h"
 #include "platform/run/run_options.h"
 #include "platform/run/trace_writer.h"
+#include "platform/run/wav_file.h"
 #include "platform/pc/machine.h"
 #include "platform/sound/speaker_synth.h"
-#include "platform/sound/wav_writer.h"
 
 namespace run {
 
@@ -42,9 +42,11 @@ class RunSession {
   // it is queued in its place among the ticks even when the game is busy.
   static constexpr pc::Clock kScriptLead = pc::MsToClock(100);
 
-  // Reads the script and creates the output files the options name. On
-  // failure returns false with `error` ("FILE:LINE: reason" for a script
-  // line); the run must not start and the program exits with 2.
+  // Checks every file and folder the options name and the whole script,
+  // then makes the snapshot folder (headless) and creates the output files,
+  // and catches the stop signals. On failure returns false with `error`
+  // ("FILE:LINE: reason" for a script line) before anything is made or
+  // changed; the run must not start and the program exits with 2.
   bool Start(const RunOptions& options, std::string& error);
 
   // ---- input
@@ -73,37 +75,44 @@ class RunSession {
 
   // ---- monitor
   bool Tracing() const { return trace_.IsOpen(); }
-  void TraceLine(std::string_view line) { trace_.Line(line); }
+  void TraceLine(std::string_view line);
   // For the WAV file; the window's own audio is the host's affair.
   void SpeakerChanged(pc::Clock when, uint16_t hz);
   // Counts the setup screens for --exit-at-setup.
   void ScreenBegins(std::string_view name);
-  // The Nth setup screen has begun: the host ends the run with 0 at its
-  // next wait (by then the screen has been drawn).
-  bool SetupLimitReached() const { return exitAtSetup_ > 0 && setupScreens_ >= exitAtSetup_; }
+  // The code the run is to end with at the host's next wait, if it is to
+  // end: a stop signal's (StoppedRunCode), 1 after a failed write, 0 once
+  // the Nth setup screen has begun (by then it has been drawn).
+  std::optional<int> EndNow() const;
   // The moment the run ends with 0 (--max-ms, headless default), or kNever.
   pc::Clock TimeLimit() const { return timeLimit_; }
 
   // Something written alongside the run failed (a snapshot): told on
-  // stderr, and the run ends with 1 instead of 0.
+  // stderr, and the run ends with 1 at the next wait.
   void OutputFailed(const std::string& message);
+  bool OutputsFailed() const { return outputFailed_; }
 
   // Ends the run at `end` with `code`: the sound up to `end`, the trace's
-  // end line, the recording; closes the files. Returns the exit code.
+  // end line, the rest of the recording; closes the files. Returns the exit
+  // code (1 for a run that would end with 0 after a failed write).
   int Finish(pc::Clock end, int code);
 
  private:
+  // The recording takes what the machine has delivered.
+  void RecordDelivered();
+
   ScriptFeeder feeder_;
   InputRecorder recorder_;
   TraceWriter trace_;
   std::optional<sound::SpeakerSynth> synth_;
-  sound::WavWriter wav_;
+  WavFile wav_;
   std::vector<int16_t> samples_;
   int64_t exitAtSetup_ = 0;
   int64_t setupScreens_ = 0;
   pc::Clock timeLimit_ = kNever;
   bool outputFailed_ = false;
   InputRoute* route_ = nullptr;
+  std::vector<std::string> told_;
 };
 
 // A host whose monitor hooks go to its run session: the trace, the setup

@@ -1,40 +1,33 @@
-// The --trace file: JSON Lines as the machine composes them, kept in a
-// buffer and written out in large pieces, with the run's end line last.
+// The --trace file: JSON Lines as the machine composes them, each line
+// written whole as it comes (a killed run keeps every line but the one
+// being written), with the run's end line last.
 #pragma once
 
 #include "platform/host_side.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "platform/pc/machine.h"
+#include "platform/run/output_file.h"
 
 namespace run {
 
 class TraceWriter {
  public:
-  TraceWriter() = default;
-  TraceWriter(const TraceWriter&) = delete;
-  TraceWriter& operator=(const TraceWriter&) = delete;
-  ~TraceWriter();
-
   // False with `error` when the file cannot be created.
-  bool Open(const std::string& path, std::string& error);
-  bool IsOpen() const { return file_ != nullptr; }
-  // One complete JSON object, without the newline.
-  void Line(std::string_view line);
+  bool Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
+  bool IsOpen() const { return file_.IsOpen(); }
+  // One complete JSON object, without the newline; false once a write failed.
+  bool Line(std::string_view line);
+  const std::string& Error() const { return file_.Error(); }
   // Adds {"ev":"end","ms":...,"code":N} and closes the file (false on a
   // write error).
-  bool Finish(pc::Clock end, int code, std::string& error);
+  bool Finish(pc::Clock end, int code);
 
  private:
-  void WriteOut();
-
-  std::FILE* file_ = nullptr;
-  std::string path_;
-  std::string buffer_;
-  bool failed_ = false;
+  OutputFile file_;
+  std::string line_;
 };
 
 // The end line, as the trace's other lines give their time: the virtual
