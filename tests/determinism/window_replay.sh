@@ -29,6 +29,9 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/fudbal-window-XXXXXX")
 # No sound device is needed: without one the window plays silently.
 export SDL_AUDIODRIVER=dummy
+# The window's settings and the libraries' caches stay in the run's folder,
+# out of the home of whoever runs the check.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 
 "$build/fudbal" --data "$build/data" --record "$work/window.txt" --trace "$work/window.jsonl" \
   2>"$work/window.err" &

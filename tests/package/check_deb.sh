@@ -39,9 +39,11 @@ echo "installed $name $version: $(wc -l <"$work/files") files, the program $prog
 
 [ "$("$program" --version)" = "fudbal $version" ] || fail "$program --version says $("$program" --version)"
 
-# Without a display the installed window program must be reached, and say so.
+# Without a display the installed window program must be reached, and say so
+# (its settings folders are the check's, not root's).
 set +e
-(cd /tmp && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$program" >/dev/null 2>"$work/window.err")
+(cd /tmp && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 XDG_CONFIG_HOME="$work/config" \
+  XDG_DATA_HOME="$work/data" "$program" >/dev/null 2>"$work/window.err")
 code=$?
 set -e
 [ $code -eq 1 ] && grep -q '^fudbal: cannot open a window' "$work/window.err" ||
