@@ -222,6 +222,26 @@ TEST(NetworkGameFaults, NobodyAtTheAddressIsToldAfterAWhile) {
   EXPECT_NE(guest.Log().find("cannot join: nobody answered at 127.0.0.1:"), std::string::npos) << guest.Log();
 }
 
+TEST(NetworkGameFaults, CommandLinesThatCannotMakeAGame) {
+  ScratchDirectory dir("fudbal-net");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--join", "::1"}, 2, "not an address"},
+      {{"--join", "[::1]:27700"}, net::kExitRefused, "this build's network library speaks IPv4 only"},
+      {{"--host", "0"}, 2, "a UDP port, 1 to 65535"},
+      {{"--host", "--join", "127.0.0.1"}, 2, "--host and --join cannot go together"},
+  };
+  for (const Case& c : cases) {
+    Player p(Headless(c.args), dir.path() / "p.log");
+    EXPECT_EQ(p.Await(20000), c.code) << c.args[1] << p.Log();
+    EXPECT_NE(p.Log().find(c.says), std::string::npos) << p.Log();
+  }
+}
+
 // The test itself plays the other side, as another version of the game.
 net::Message Hello(net::MessageType type, const char* version) {
   net::Message m;

@@ -61,6 +61,8 @@ class EnetLink {
   // headers and acknowledgements included).
   uint64_t BytesSent() const;
   uint64_t BytesReceived() const;
+  uint64_t PacketsSent() const { return host_ != nullptr ? host_->totalSentPackets : 0; }
+  uint64_t PacketsReceived() const { return host_ != nullptr ? host_->totalReceivedPackets : 0; }
 
  private:
   bool Init(std::string& error);

@@ -266,10 +266,12 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   void Stats() const {
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - started_).count();
     std::fprintf(stderr,
-                 "fudbal: network: %.1f s, sent %llu bytes (%.0f/s), received %llu bytes (%.0f/s), %llu frames "
-                 "compared, %llu waits, %llu packets dropped\n",
+                 "fudbal: network: %.1f s, sent %llu bytes (%.0f/s) in %llu datagrams, received %llu bytes (%.0f/s) "
+                 "in %llu, %llu frames compared, %llu waits, %llu packets dropped\n",
                  seconds, static_cast<unsigned long long>(link_.BytesSent()), link_.BytesSent() / seconds,
+                 static_cast<unsigned long long>(link_.PacketsSent()),
                  static_cast<unsigned long long>(link_.BytesReceived()), link_.BytesReceived() / seconds,
+                 static_cast<unsigned long long>(link_.PacketsReceived()),
                  static_cast<unsigned long long>(book_.Compared()), static_cast<unsigned long long>(stalled_),
                  static_cast<unsigned long long>(link_.Dropped()));
   }

@@ -205,6 +205,9 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
                                         : "--watch-replay and --script both name the input: give one");
   }
   if (options.netHost && !options.netJoin.empty()) return Fail(error, "--host and --join cannot go together");
+  if ((options.netHost || !options.netJoin.empty()) && !options.watchReplay.empty()) {
+    return Fail(error, "--watch-replay plays a game alone: not with --host or --join");
+  }
   return true;
 }
 
