@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/host_sdl/picture_scaler.h"
+#include "platform/scanout/picture_fit.h"
 #include "support/xvfb.h"
 #include "trace_reader.h"
 
@@ -286,9 +287,10 @@ TEST_F(WindowKeys, AKeptGamePlaysBackToItsTrace) {
 }
 
 // Under a light window manager, as on a desktop: the window carries the
-// footballer icon and is made once (the window first seen is the one that
-// stays).
-TEST_F(WindowKeys, UnderAWindowManagerWithItsIconMadeOnce) {
+// footballer icon, is made once (the window first seen is the one that
+// stays), and F11 fills the screen with the same picture at 4:3, then
+// gives the window back at its size; Alt+Enter does the same.
+TEST_F(WindowKeys, UnderAWindowManagerFullScreenAndBack) {
   if (!xvfb::OnPath("openbox") || !xvfb::OnPath("xprop")) GTEST_SKIP() << "openbox or xprop is not installed";
   pid_t manager = xvfb::StartProgram({"/usr/bin/openbox"}, {"DISPLAY=" + display_.Name()}, Path("openbox.log"));
   ASSERT_GT(manager, 0);
@@ -297,14 +299,49 @@ TEST_F(WindowKeys, UnderAWindowManagerWithItsIconMadeOnce) {
        ++i) {
     Wait(100);
   }
-  Start({"--scale", "2"});
+  // Small enough that the window and its frame fit on the screen; sharp
+  // blocks, so that the picture reads back the same at both sizes.
+  Start({"--scale", "2", "--integer-scale"});
   const std::string first = window_;
   EXPECT_NE(display_.Run("xprop -id " + window_ + " _NET_WM_ICON").output.find("64 x 64"), std::string::npos)
       << "the window has no 64 x 64 icon";
+  Key("Return v");
   Wait(1000);
   const std::optional<std::string> later = display_.FindWindow("fudbal", 5);
   ASSERT_TRUE(later.has_value());
   EXPECT_EQ(*later, first) << "the window was made again after it was shown";
+
+  // The 320 x 200 picture the window shows at width x height (its 4:3 box
+  // in whole multiples of 320 x 240), once it is `want` (any when empty).
+  auto shownIn = [this](int width, int height, const std::vector<uint32_t>& want) {
+    std::optional<std::vector<uint32_t>> picture;
+    for (int i = 0; i < 30; ++i) {
+      const xvfb::Rect w = display_.Geometry(window_);
+      xvfb::Screenshot shot;
+      std::string why;
+      if (w.width == width && w.height == height && display_.Shoot(shot, why)) {
+        const scanout::Box fit = scanout::FitPicture(width, height, true);
+        const xvfb::Rect box{w.x + fit.x, w.y + fit.y, fit.width, fit.height};
+        picture = xvfb::ReadPicture(shot, box, 320, 200);
+        if (picture && (want.empty() || *picture == want)) return picture;
+      }
+      Wait(100);
+    }
+    return picture;
+  };
+  const auto windowed = shownIn(640, 480, {});
+  ASSERT_TRUE(windowed.has_value()) << "the setup screen was not shown at 640 x 480";
+  for (const char* keys : {"F11", "alt+Return"}) {
+    SCOPED_TRACE(keys);
+    Key(keys);
+    const auto full = shownIn(1024, 768, *windowed);
+    ASSERT_TRUE(full.has_value()) << "the window did not fill the 1024 x 768 screen";
+    EXPECT_TRUE(*full == *windowed) << "full screen shows another picture";
+    Key(keys);
+    const auto back = shownIn(640, 480, *windowed);
+    ASSERT_TRUE(back.has_value()) << "the window did not come back at 640 x 480";
+    EXPECT_TRUE(*back == *windowed) << "the window shows another picture after full screen";
+  }
   ASSERT_EQ(QuitWithF10(), 0) << Log();
   kill(manager, SIGTERM);
   waitpid(manager, nullptr, 0);

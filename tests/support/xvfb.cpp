@@ -233,19 +233,23 @@ std::optional<std::string> Display::FindWindow(const std::string& title, int sec
 }
 
 Rect Display::Geometry(const std::string& window) const {
-  const Shell s = Run("xdotool getwindowgeometry --shell " + window);
+  // xwininfo's absolute place: under a window manager, which puts the
+  // window in a frame of its own, xdotool counts the frame's offset twice.
+  const bool absolute = OnPath("xwininfo");
+  const Shell s = Run(absolute ? "xwininfo -id " + window : "xdotool getwindowgeometry --shell " + window);
   Rect b;
   std::stringstream lines(s.output);
   std::string line;
   while (std::getline(lines, line)) {
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq);
-    const int value = std::atoi(line.c_str() + eq + 1);
-    if (key == "X") b.x = value;
-    if (key == "Y") b.y = value;
-    if (key == "WIDTH") b.width = value;
-    if (key == "HEIGHT") b.height = value;
+    const auto sep = line.find(absolute ? ':' : '=');
+    if (sep == std::string::npos) continue;
+    std::string key = line.substr(0, sep);
+    key.erase(0, key.find_first_not_of(' '));
+    const int value = std::atoi(line.c_str() + sep + 1);
+    if (key == (absolute ? "Absolute upper-left X" : "X")) b.x = value;
+    if (key == (absolute ? "Absolute upper-left Y" : "Y")) b.y = value;
+    if (key == (absolute ? "Width" : "WIDTH")) b.width = value;
+    if (key == (absolute ? "Height" : "HEIGHT")) b.height = value;
   }
   return b;
 }
