@@ -78,6 +78,23 @@ TEST_F(DosTest, FindSeesEveryDosNameInNameOrderWithoutRegardToCase) {
   EXPECT_EQ(FindAll("*.TER", 0), (std::vector<Found>{any[1], any[3], any[4]}));
 }
 
+// BLATO.TER and blato.ter are one DOS name: listed once, and opened as the
+// file listed.
+TEST_F(DosTest, NamesThatDifferOnlyInCaseAreOneFile) {
+  Write("BLATO.TER", "upper");
+  Write("blato.ter", "lower!");
+  Write(".Blato.ter", "hidden");
+  const std::vector<Found> blato = FindAll("BLATO.*", pc::kAnyFile);
+  EXPECT_EQ(blato, (std::vector<Found>{{"BLATO.TER", 0x20, 5}}));
+  uint16_t handle = 0;
+  ASSERT_EQ(pc::OpenFile("Blato.Ter", handle), pc::kDosOk);
+  char text[16] = {};
+  uint16_t got = 0;
+  ASSERT_EQ(pc::ReadFile(handle, text, sizeof text, got), pc::kDosOk);
+  EXPECT_EQ(std::string(text, got), "upper");
+  EXPECT_EQ(pc::CloseFile(handle), pc::kDosOk);
+}
+
 TEST_F(DosTest, WildcardsMatchAsDosMatchesThem) {
   struct Case {
     const char* pattern;

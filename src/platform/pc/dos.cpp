@@ -116,9 +116,16 @@ std::vector<DosEntry> ListDirectory() {
     std::transform(dos.begin(), dos.end(), dos.begin(), Upper);
     entries.push_back({dos, host, ToFcb(dos), attributes, size});
   }
-  std::sort(entries.begin(), entries.end(), [](const DosEntry& a, const DosEntry& b) {
-    return a.dosName != b.dosName ? a.dosName < b.dosName : a.hostName < b.hostName;
+  // Host names that differ only in case (or by the hidden dot) are one DOS
+  // name, which DOS holds once: the visible file first, then in host order.
+  auto hidden = [](const DosEntry& e) { return (e.attributes & kAttrHidden) != 0; };
+  std::sort(entries.begin(), entries.end(), [&](const DosEntry& a, const DosEntry& b) {
+    if (a.dosName != b.dosName) return a.dosName < b.dosName;
+    if (hidden(a) != hidden(b)) return !hidden(a);
+    return a.hostName < b.hostName;
   });
+  auto same = [](const DosEntry& a, const DosEntry& b) { return a.dosName == b.dosName; };
+  entries.erase(std::unique(entries.begin(), entries.end(), same), entries.end());
   return entries;
 }
 
