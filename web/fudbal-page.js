@@ -220,5 +220,6 @@
     snapshots,
     audioLevel,
     firstPictureMs: () => firstPictureMs,
+    machineMs: () => (ready ? Module._fudbal_machine_ms() : 0),
   };
 })();

@@ -12,7 +12,11 @@
 // - In real time, key presses reach the game: Enter, V and Enter lead from
 //   the joystick screen through the adapter question and the setup screen
 //   (each on the canvas as the native snapshot shows it) to the match, whose
-//   sound comes out of the page's audio graph.
+//   sound comes out of the page's audio graph; a hidden page stops the
+//   match, which goes on when the page is shown again.
+// - A game controller that the page sees through the Gamepad API is
+//   joystick 1: pressing its button on the joystick screen announces it, as
+//   the native run of a script with that button shows.
 // - No page writes an error on the console, and every request a page makes
 //   goes to its own server.
 import { execFileSync } from 'node:child_process';
@@ -42,6 +46,8 @@ const SNAP_AT = [400, 1400, 2400, 12000, 30000, 61000];
 const SCREENS = ['joystick screen', 'adapter question', 'setup screen', 'walk-on', 'match', 'match later'];
 // How long a real-time step may take to show before the test gives up.
 const STEP_WAIT_MS = 15000;
+// How long after a screen is shown the test presses the next key.
+const KEY_AFTER_MS = 500;
 
 let passed = 0, failed = 0;
 function check(ok, what, detail) {
@@ -85,8 +91,9 @@ function native(script, out, extra = []) {
 }
 
 // ---- one page, watched: console errors, page errors, requests elsewhere
-async function openPage(browser, origin, query) {
+async function openPage(browser, origin, query, beforeLoad) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport({ width: 1000, height: 760 });
   const trouble = [];
   page.on('console', (m) => { if (m.type() === 'error') trouble.push('console error: ' + m.text()); });
@@ -151,12 +158,60 @@ function byTime(a, b) {
   return fa - fb || sa - sb;
 }
 
+// The page as the browser shows a tab that is put away or brought back.
+function setHidden(page, hidden) {
+  return page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// Null once the canvas shows something other than it showed at first.
+async function awaitMotion(page) {
+  const before = await canvasPicture(page);
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS;) {
+    await new Promise((r) => setTimeout(r, 100));
+    if (firstDifference(await canvasPicture(page), before)) return null;
+  }
+  return 'the canvas stayed as it was';
+}
+
+const machineMs = (page) => page.evaluate(() => window.fudbal.machineMs());
+
+// Hides the page: null when the machine's time then stands still for a
+// second.
+async function hiddenStandsStill(page) {
+  await setHidden(page, true);
+  await new Promise((r) => setTimeout(r, 300));
+  const before = await machineMs(page);
+  await new Promise((r) => setTimeout(r, 1000));
+  const after = await machineMs(page);
+  return after === before ? null : `the machine's time went from ${before} to ${after} ms`;
+}
+
+// Shows the page again: null when the machine's time and the match on the
+// canvas go on.
+async function shownMovesOn(page) {
+  const before = await machineMs(page);
+  await setHidden(page, false);
+  const moving = await awaitMotion(page);
+  const after = await machineMs(page);
+  return moving || (after > before ? null : `the machine's time stayed at ${before} ms`);
+}
+
 function distinctColours(picture) {
   return new Set(picture.pixels).size;
 }
 
+// Another server already on the port would answer in the test's place.
+async function servesThisSite(origin) {
+  const page = await fetch(origin + '/fudbal-page.js').then((r) => r.arrayBuffer());
+  return Buffer.from(page).equals(fs.readFileSync(path.join(site, 'fudbal-page.js')));
+}
+
 async function main() {
   const { server, origin } = await serve();
+  if (!(await servesThisSite(origin))) throw new Error(`${origin} answers with another site`);
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
@@ -206,17 +261,49 @@ async function main() {
       { key: 'KeyV', screen: 2 },
     ];
     for (const step of steps) {
-      if (step.key) await page.keyboard.press(step.key);
+      // A player presses the next key a moment after the screen is shown.
+      if (step.key) {
+        await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+        await page.keyboard.press(step.key);
+      }
       const difference = nativeSnapshots ? await awaitPicture(page, nativeSnapshots[step.screen]) : 'no snapshot';
       check(!difference, `real time: ${step.key ? step.key + ' brings' : 'the page opens on'} the ${SCREENS[step.screen]}`,
         difference);
     }
+    await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
     await page.keyboard.press('Enter');
+    const walking = await awaitMotion(page);
     const loudest = await awaitSound(page);
-    check(loudest > 0.01, 'real time: Enter starts the match, and its sound comes out of the audio graph',
-      `loudest sample ${loudest}`);
+    check(!walking && loudest > 0.01, 'real time: Enter starts the match, which moves on the canvas and whose sound ' +
+      'comes out of the audio graph', `${walking || 'moving'}, loudest sample ${loudest}`);
+    const still = await hiddenStandsStill(page);
+    check(still === null, 'real time: while the page is hidden the match stands still', still);
+    const moving = await shownMovesOn(page);
+    check(moving === null, 'real time: shown again, the match goes on', moving);
     pageTrouble.push(...trouble);
     await page.close();
+
+    // A game controller: the page's Gamepad API answers with one pad whose
+    // first button the test presses on the joystick screen.
+    const padScript = path.join(work, 'pad.txt');
+    fs.writeFileSync(padScript, '100 button 1 1 down\n200 button 1 1 up\n');
+    const padDir = path.join(work, 'pad.snap');
+    native(padScript, path.join(work, 'pad.jsonl'), ['--snap', padDir, '--snap-at', '400', '--max-ms', '500']);
+    const announced = readPng(fs.readFileSync(path.join(padDir, fs.readdirSync(padDir)[0])));
+    const padPage = await openPage(browser, origin, '', () => {
+      const button = (pressed) => ({ pressed, value: pressed ? 1 : 0 });
+      window.fakePad = { pressed: false };
+      navigator.getGamepads = () => [{ connected: true, id: 'test pad', mapping: 'standard', axes: [0, 0, 0, 0],
+        buttons: [button(window.fakePad.pressed), button(false)] }];
+    });
+    await padPage.page.evaluate(() => { window.fakePad.pressed = true; });
+    await new Promise((r) => setTimeout(r, 150));
+    await padPage.page.evaluate(() => { window.fakePad.pressed = false; });
+    const padDifference = await awaitPicture(padPage.page, announced);
+    check(!padDifference && firstDifference(announced, nativeSnapshots[0]) !== null,
+      'real time: a game controller\'s button on the joystick screen announces joystick 1', padDifference);
+    pageTrouble.push(...padPage.trouble);
+    await padPage.page.close();
 
     check(pageTrouble.length === 0, 'no console error, no page error, every request to the page\'s own server',
       pageTrouble.slice(0, 5).join('; '));

@@ -27,6 +27,9 @@ void fudbal_fit(int width, int height);
 void fudbal_present();
 // The page's audio has started and asks for blocks of `blockSamples`.
 void fudbal_audio_started(int blockSamples);
+// The machine's present in milliseconds (0 without a run), for tests that
+// watch the game stop and go on.
+double fudbal_machine_ms();
 // The next `count` samples (16-bit, 44100 a second); silence without a run.
 const int16_t* fudbal_audio(int count);
 }

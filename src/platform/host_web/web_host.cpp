@@ -252,6 +252,8 @@ EMSCRIPTEN_KEEPALIVE void fudbal_audio_started(int blockSamples) {
   if (host_web::g_host) host_web::g_host->AudioStarted(blockSamples);
 }
 
+EMSCRIPTEN_KEEPALIVE double fudbal_machine_ms() { return host_web::g_host ? pc::ClockToMs(pc::CurrentTime()) : 0; }
+
 EMSCRIPTEN_KEEPALIVE const int16_t* fudbal_audio(int count) {
   static std::vector<int16_t> silence;
   if (host_web::g_host) return host_web::g_host->Audio(count);
