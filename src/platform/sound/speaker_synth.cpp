@@ -1,11 +1,11 @@
 #include "platform/sound/speaker_synth.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
+#include "math/bits.h"
 #include "math/exact.h"
 
 namespace sound {
@@ -233,7 +233,7 @@ void SpeakerSynth::RenderStill(int16_t* out, std::size_t count) {
     const Biquad high = highPass_, low = lowPass_;
     out[i] = Filtered();
     ++rendered_;
-    auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    auto same = [](double a, double b) { return exact::BitsOf(a) == exact::BitsOf(b); };
     resting_ = same(dcIn, dcIn_) && same(dcOut, dcOut_) && same(high.z1, highPass_.z1) && same(high.z2, highPass_.z2) &&
                same(low.z1, lowPass_.z1) && same(low.z2, lowPass_.z2);
     restingSample_ = out[i];
