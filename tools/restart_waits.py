@@ -2,10 +2,11 @@
 """How long the computer keeps the clock stopped on a restart of its own.
 
 A throw-in, corner or goal kick stops the clock until the side awarded it
-kicks. For each skill (team 2 control 2, 3, 4) and each kind of team 1
+kicks, and so does a free kick or penalty given while the clock stood. For
+each skill (team 2 control 2, 3, 4) and each kind of team 1
 (nobody steering it, or a scripted player who runs and kicks at random), one
 headless run plays MATCHES consecutive matches, and every stretch of frames
-with the clock stopped while team 2 (the computer) has such a restart to take
+with the clock stopped while team 2 (the computer) has a restart to take
 is measured from the trace.
 
 Team 1's own restarts may stand still for ever when nobody takes them: that
@@ -30,7 +31,8 @@ BUCKETS = (10, 20, 40, 60, 100, 300, TEAM2_STALL - 1)
 
 HALF = re.compile(r'"half":(\d+)')
 MS = re.compile(r'"ms":([0-9.e+-]+)')
-STOPPED = re.compile(r'"restart":\{"throwIn":(-?\d+),"corner":(-?\d+),"goalKick":(-?\d+)')
+STOPPED = re.compile(r'"restart":\{"throwIn":(-?\d+),"corner":(-?\d+),"goalKick":(-?\d+),'
+                     r'"freeKick":(-?\d+),"penalty":(-?\d+)')
 
 
 def waits(trace, after):

@@ -24,10 +24,11 @@ constexpr double kNobodyThere = 100000.0;
 // No opponent nearer than about 7.07 units in the direction's cone.
 constexpr double kDribbleRoom = 50.0;
 
-// Frames a throw-in, corner or goal kick of side -1 may wait before its
-// taker plays the ball to the nearest team-mate whether he is free or not:
-// the clock stands still until the kick, and without this a thrower who
-// sees no free team-mate would stand with the ball for ever.
+// Frames a restart of side -1 may wait before its taker plays the ball on
+// whether a team-mate is free or not: a throw-in, corner or goal kick stops
+// the clock until the kick, and without this a thrower who sees no free
+// team-mate would stand with the ball for ever (and a free-kick taker with
+// room to run would run with it, the restart still waiting).
 constexpr int16_t kRestartPatience = 24;
 
 // A figure nearer than this (squared) to the computer's runner, and ahead of
@@ -108,16 +109,6 @@ int16_t DistanceToAttackedGoalLine(double px) {
   return n < 0 ? int16_t{0} : n;
 }
 
-// A restart of side -1 that stops the clock until it is taken.
-bool OwnClockStoppingRestart() {
-  return match.throwInSide < 0 || match.cornerSide < 0 || match.goalKickSide < 0;
-}
-
-bool OwnRestartPending() {
-  return match.throwInSide < 0 || match.cornerSide < 0 || match.goalKickSide < 0 || match.freeKickSide < 0 ||
-         match.penaltySide < 0;
-}
-
 // Run c round a figure in his way: only the part of the run that does not
 // lead into him is kept, or, with him dead ahead, the run turns square.
 void RunRound(int16_t c) {
@@ -160,7 +151,7 @@ int16_t NearestTeamMate(int16_t c) {
 // Counted up to just past the patience, so that it never runs over.
 void CountTheWait() {
   int16_t& wait = match.computerRestartWait;
-  wait = OwnClockStoppingRestart() ? std::min<int16_t>(static_cast<int16_t>(wait + 1), kRestartPatience + 1) : int16_t{0};
+  wait = RestartAwardedTo(-1) ? std::min<int16_t>(static_cast<int16_t>(wait + 1), kRestartPatience + 1) : int16_t{0};
 }
 
 // Once its restart has waited long enough, a taker with the ball and no kick
@@ -200,7 +191,7 @@ void PlayComputerSide() {
     match.moveY[-1] = match.liveBallY - match.playerY[chaser];
     // At a restart of his own nobody else may play the ball, and a figure
     // standing in his way would keep him off it for ever: he goes round.
-    if (OwnRestartPending()) RunRound(chaser);
+    if (RestartAwardedTo(-1)) RunRound(chaser);
     return;
   }
 

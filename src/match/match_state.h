@@ -76,7 +76,8 @@ struct MatchState {
   // ---- sector map of the computer opponent, [sx][sy]
   SectorGrid<double> oppRaw, oppNear, passNear;
   SectorGrid<int16_t> passMate;
-  // Frames side -1 has had a throw-in, corner or goal kick of its own waiting.
+  // Frames side -1 has had a restart of its own waiting, counted up to just
+  // past the computer's patience.
   int16_t computerRestartWait = 0;
 };
 

@@ -1,5 +1,5 @@
-// The computer takes its throw-ins, corners and goal kicks within a bounded
-// time: long runs of the real program against it, team 1 left alone or on
+// The computer takes its restarts within a bounded time while the clock
+// stands: long runs of the real program against it, team 1 left alone or on
 // random keys, at every strength, on scripts of tools/random_script.
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ std::string WithEscapes(const std::string& script) {
 int SideWaiting(const Json& frame) {
   if (frame["running"].boolean) return 0;
   const Json& r = frame["restart"];
-  for (const char* kind : {"throwIn", "corner", "goalKick"})
+  for (const char* kind : {"throwIn", "corner", "goalKick", "freeKick", "penalty"})
     if (r[kind].Int() != 0) return r[kind].Int();
   return 0;
 }
