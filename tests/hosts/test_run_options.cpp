@@ -47,6 +47,7 @@ TEST(RunOptions, GoodCommandLines) {
        }, "window options"},
       {{"--hercules=green"}, [](const run::RunOptions& o) { return o.hercules == scanout::HerculesTint::Green; }, "green"},
       {{"--help"}, [](const run::RunOptions& o) { return o.help; }, "help"},
+      {{"-h"}, [](const run::RunOptions& o) { return o.help; }, "help, short"},
       {{"--version", "--headless"}, [](const run::RunOptions& o) { return o.version && o.headless; }, "version"},
   };
   for (const GoodCase& c : cases) {
@@ -65,7 +66,7 @@ struct BadCase {
 TEST(RunOptions, BadCommandLinesNameTheOption) {
   const BadCase cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
-      {{"-h"}, "unknown option '-h'"},
+      {{"-x"}, "unknown option '-x'"},
       {{"match.ter"}, "unexpected argument 'match.ter'"},
       {{"--script"}, "--script needs FILE"},
       {{"--script="}, "--script needs FILE"},

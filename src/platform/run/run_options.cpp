@@ -67,7 +67,7 @@ constexpr OptionEntry kOptions[] = {
     {"--watch-replay", Opt::WatchReplay, "FILE", "play a kept game or a recording back in the window"},
     {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
     {"--join", Opt::Join, "ADDRESS[:PORT]", "join the network game hosted at ADDRESS (IPv6 in brackets)"},
-    {"--help", Opt::Help, "", "this text"},
+    {"--help", Opt::Help, "", "this text (also -h)"},
     {"--version", Opt::Version, "", "the program's version"},
 };
 
@@ -96,8 +96,9 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       inlineValue = arg.substr(eq + 1);
     }
     const OptionEntry* entry = nullptr;
+    // -h is the short name that everybody tries first.
     for (const OptionEntry& s : kOptions) {
-      if (s.name == name) entry = &s;
+      if (s.name == name || (s.opt == Opt::Help && name == "-h")) entry = &s;
     }
     if (entry == nullptr) {
       if (arg.starts_with("-")) return Fail(error, "unknown option " + Quoted(arg));
