@@ -23,7 +23,7 @@ void Resize(Picture& out, int width, int height) {
 }
 
 // Writes the eight dots of one byte, bit 7 first: ink where a bit is set.
-inline void PutEightDots(uint32_t* dst, uint8_t bits, uint32_t ink, uint32_t paper) {
+constexpr void PutEightDots(uint32_t* dst, uint8_t bits, uint32_t ink, uint32_t paper) {
   const uint32_t flip = ink ^ paper;
   for (int c = 0; c < 8; ++c) {
     const uint32_t on = 0u - ((static_cast<uint32_t>(bits) >> (7 - c)) & 1u);
@@ -191,9 +191,7 @@ using DotTable = std::array<std::array<uint32_t, 8>, 256>;
 
 constexpr DotTable MakeDotTable(uint32_t tint) {
   DotTable table{};
-  for (int v = 0; v < 256; ++v) {
-    for (int c = 0; c < 8; ++c) table[v][c] = (v >> (7 - c)) & 1 ? tint : 0;
-  }
+  for (int v = 0; v < 256; ++v) PutEightDots(table[v].data(), static_cast<uint8_t>(v), tint, 0x000000);
   return table;
 }
 
