@@ -38,12 +38,13 @@ SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_lea
 
 # Debian / Ubuntu packages the build and the tests need.
 PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils openbox sox clang libclang-rt-dev llvm libmpfr-dev libfmt-dev
+           libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils openbox sox clang libclang-rt-dev llvm libmpfr-dev libfmt-dev \
+           emscripten node-acorn
 
-# What the web page needs besides: Emscripten, whose JavaScript optimiser
-# needs acorn (Debian's node-acorn installs it where this node does not look
-# by itself); and for its test a chromium, driven by puppeteer-core (npm).
-WEB_PACKAGES = emscripten node-acorn
+# The web page is built by Emscripten (in PACKAGES, so that every test run
+# checks the browser build too), whose JavaScript optimiser needs acorn:
+# Debian's node-acorn installs it where this node does not look by itself.
+# The page's test needs a chromium, driven by puppeteer-core (npm).
 WEB_TEST_PACKAGES = chromium
 EM_ENV = NODE_PATH=/usr/share/nodejs
 
@@ -140,7 +141,6 @@ clean:
 # The data files are made by the native build's tools, then packed with
 # the page.
 web: configure
-	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
 	cmake --build $(BUILD) -j $(JOBS) --target data
 	$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=$(WERROR) \
 	  -DFUDBAL_WEB_DATA=$(abspath $(BUILD))/data

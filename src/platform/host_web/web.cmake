@@ -11,8 +11,7 @@ endif()
 set(FUDBAL_SITE ${CMAKE_BINARY_DIR}/site)
 
 # The game throws to end a run (a run-time error, the end of a script), so
-# exceptions are caught; its waits give the processor back to the page
-# through Asyncify.
+# exceptions are caught.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
@@ -21,18 +20,31 @@ fudbal_library(fudbal_run DIRS platform/run EXCLUDE platform/run/png_writer.cpp
 fudbal_library(fudbal_web DIRS platform/host_web EXCLUDE platform/host_web/web_main.cpp
   DEPS fudbal_run fudbal_sound fudbal_scanout fudbal_pc)
 
-add_executable(fudbal src/platform/host_web/web_main.cpp)
-target_compile_options(fudbal PRIVATE ${FUDBAL_WARNINGS})
-target_compile_definitions(fudbal PRIVATE FUDBAL_VERSION="${PROJECT_VERSION}")
-target_link_libraries(fudbal PRIVATE fudbal_match fudbal_web)
-set_target_properties(fudbal PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FUDBAL_SITE})
-target_link_options(fudbal PRIVATE
-  -sENVIRONMENT=web
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
-  -sALLOW_MEMORY_GROWTH=1
+# The game's waits give the processor back through Asyncify, with room for
+# the game's deepest stack at a wait.
+set(FUDBAL_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1)
+function(fudbal_web_program name)
+  add_executable(${name} src/platform/host_web/web_main.cpp)
+  target_compile_options(${name} PRIVATE ${FUDBAL_WARNINGS})
+  target_compile_definitions(${name} PRIVATE FUDBAL_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${name} PRIVATE fudbal_match fudbal_web)
+  set_target_properties(${name} PROPERTIES SUFFIX ".js")
+  target_link_options(${name} PRIVATE ${FUDBAL_WEB_LINK} ${ARGN})
+endfunction()
+
+# The page's program: started by the page, its data packed beside it.
+fudbal_web_program(fudbal
+  -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8
   "SHELL:--preload-file ${FUDBAL_WEB_DATA}@/data" "SHELL:--exclude-file *.stamp")
+set_target_properties(fudbal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FUDBAL_SITE})
+# The same program run by node on this machine's files, with a page that
+# shows nothing (web/node-page.js): the browser build's trace checked
+# against the native one without a browser.
+fudbal_web_program(fudbal_node
+  -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/node-page.js")
+set_property(TARGET fudbal_node PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node-page.js)
 set_property(TARGET fudbal PROPERTY LINK_DEPENDS ${FUDBAL_WEB_DATA}/ZAMBRO.SFT ${FUDBAL_WEB_DATA}/pitches.stamp)
 
 # The page around the game.

@@ -1,0 +1,9 @@
+// The page for the browser build run by node (fudbal_node.js): nothing is
+// shown, no controller is plugged in, the end of the run is the process's.
+Module['page'] = {
+  putPicture() {},
+  placeCanvas() {},
+  readGamepads(state) { state.fill(0); },
+  takeSnapshot() {},
+  finished() {},
+};
