@@ -14,6 +14,8 @@
 //   (each on the canvas as the native snapshot shows it) to the match, whose
 //   sound comes out of the page's audio graph; a hidden page stops the
 //   match, which goes on when the page is shown again.
+// - The canvas is the largest 4:3 box of the game area, centred; F11 puts
+//   the game area in full screen with the canvas fitted to it, and back.
 // - A game controller that the page sees through the Gamepad API is
 //   joystick 1: pressing its button on the joystick screen announces it, as
 //   the native run of a script with that button shows.
@@ -158,6 +160,25 @@ function byTime(a, b) {
   return fa - fb || sa - sb;
 }
 
+// Null when the canvas is a 4:3 box that spans the game area's width or
+// height, centred, with `fullScreen` telling whether the area fills the
+// screen; else what is wrong.
+async function canvasFits(page, fullScreen) {
+  const at = await page.evaluate(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; };
+    return { canvas: box(document.getElementById('screen')), area: box(document.getElementById('area')),
+      full: document.fullscreenElement === document.getElementById('area') };
+  });
+  const [cx, cy, cw, ch] = at.canvas, [ax, ay, aw, ah] = at.area;
+  const near = (a, b) => Math.abs(a - b) <= 1;
+  const what = `canvas ${at.canvas}, area ${at.area}, full screen ${at.full}`;
+  if (at.full !== fullScreen) return what;
+  if (!near(cw * 3, ch * 4) && !near(cw * 3 / 4, ch)) return 'not 4:3: ' + what;
+  if (!near(cw, aw) && !near(ch, ah)) return 'smaller than it could be: ' + what;
+  if (!near(cx - ax, ax + aw - cx - cw) || !near(cy - ay, ay + ah - cy - ch)) return 'not centred: ' + what;
+  return null;
+}
+
 // The page as the browser shows a tab that is put away or brought back.
 function setHidden(page, hidden) {
   return page.evaluate((h) => {
@@ -260,6 +281,15 @@ async function main() {
       { key: 'Enter', screen: 1 },
       { key: 'KeyV', screen: 2 },
     ];
+    check(await canvasFits(page, false) === null, 'real time: the canvas is the 4:3 box of the game area',
+      await canvasFits(page, false));
+    await page.keyboard.press('F11');
+    await new Promise((r) => setTimeout(r, 300));
+    check(await canvasFits(page, true) === null, 'real time: F11 puts the game in full screen, the canvas fitted',
+      await canvasFits(page, true));
+    await page.keyboard.press('F11');
+    await new Promise((r) => setTimeout(r, 300));
+    check(await canvasFits(page, false) === null, 'real time: F11 again leaves full screen', await canvasFits(page, false));
     for (const step of steps) {
       // A player presses the next key a moment after the screen is shown.
       if (step.key) {
