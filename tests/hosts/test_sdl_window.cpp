@@ -727,16 +727,20 @@ TEST_F(XvfbWindow, ClosingTheWindowSilencesTheSpeakerAtOnce) {
   const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
   ASSERT_EQ(found.status, 0) << Log();
   window_ = found.output.substr(0, found.output.find('\n'));
-  // Half a second of the tone on the card.
+  // Half a second on the card, the last tenth of it the tone. The card
+  // starts before the game does, by however long the machine takes then.
+  const auto toneAtTheEnd = [](const std::vector<int16_t>& samples) {
+    if (samples.size() < 22050) return false;
+    int loud = 0;
+    for (std::size_t i = samples.size() - 4410; i < samples.size(); ++i) loud += std::abs(samples[i]) > 2000;
+    return loud > 2000;
+  };
   std::vector<int16_t> before;
-  for (int i = 0; i < 200 && before.size() < 22050; ++i) {
+  for (int i = 0; i < 200 && !toneAtTheEnd(before); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     before = ReadSamples(sound);
   }
-  ASSERT_GE(before.size(), 22050u) << Log();
-  int loud = 0;
-  for (std::size_t i = before.size() - 4410; i < before.size(); ++i) loud += std::abs(before[i]) > 2000;
-  ASSERT_GT(loud, 2000) << "no tone on the card before the close";
+  ASSERT_TRUE(toneAtTheEnd(before)) << "no tone on the card before the close, " << before.size() << " samples" << Log();
 
   ASSERT_TRUE(SendClose());
   const std::size_t atClose = ReadSamples(sound).size();

@@ -371,6 +371,11 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     run::RealClock clock;
     SpeakerOutput speaker;
     speaker.Start(clock, settings.speakerFilter);  // no sound device: a silent run
+    // Opening the sound device takes a tenth of a second or more: the game's
+    // time begins after it, or its first moments would go by at once.
+    speaker.Hold();
+    clock.Restart();
+    speaker.Resume();
     WindowControls controls(clock, screen, speaker, settings, settingsFile);
     WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
     WindowFront front(controls, speaker, clock);
