@@ -138,10 +138,9 @@ int16_t NearestTeamMate(int16_t c) {
   double best = kNobodyThere;
   int16_t mate = c;
   for (int16_t i = -1; i >= -11; --i) {
-    const double dx = match.playerX[i] - match.playerX[c];
-    const double dy = match.playerY[i] - match.playerY[c];
-    if (i != c && dx * dx + dy * dy < best) {
-      best = dx * dx + dy * dy;
+    const double d2 = Dist2(match.playerX[i], match.playerY[i], match.playerX[c], match.playerY[c]);
+    if (i != c && d2 < best) {
+      best = d2;
       mate = i;
     }
   }

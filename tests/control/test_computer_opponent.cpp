@@ -122,6 +122,60 @@ TEST_F(ComputerOpponent, FootballerOnTheSameSpotIsNeverAPassTarget) {
   EXPECT_EQ(match.oppNear[0][0], 0);
 }
 
+// A thrower hemmed in by opponents on every side has no free team-mate: he
+// holds the ball for 24 frames, then throws it to the nearest team-mate.
+TEST_F(ComputerOpponent, AThrowerWithNoFreeTeamMateThrowsToTheNearestAfterWaiting) {
+  match.throwInSide = -1;
+  Ball(0, -23.5, 1.59);
+  Place(-9, 0, -23.5);
+  const double ring[8][2] = {{1.5, 0}, {-1.5, 0}, {0, 1.5}, {0, -1.5}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  for (int p = 2; p <= 9; ++p) Place(p, ring[p - 2][0], -23.5 + ring[p - 2][1]);
+  Place(-4, 4, -20);
+  for (int frame = 1; frame <= 24; ++frame) {
+    PlayComputerSide();
+    ASSERT_EQ(match.kickHold[-1], 0) << "frame " << frame;
+  }
+  PlayComputerSide();
+  EXPECT_EQ(match.kickHold[-1], match.computerSkill + 8);
+  EXPECT_EQ(match.liftHold[-1], 12);
+  EXPECT_DOUBLE_EQ(match.moveX[-1], 4);
+  EXPECT_DOUBLE_EQ(match.moveY[-1], 3.5);
+  // Play on: the wait starts again from nothing at the next restart.
+  match.throwInSide = 0;
+  PlayComputerSide();
+  EXPECT_EQ(match.computerRestartWait, 0);
+}
+
+// Running to its own restart, the computer's runner goes round a footballer
+// in his way instead of walking into him for ever; in open play he runs
+// straight at the ball as ever.
+TEST_F(ComputerOpponent, OnTheWayToItsRestartTheRunnerGoesRoundAFootballerInHisWay) {
+  struct Case {
+    double blockerX, blockerY;
+    int throwIn;
+  };
+  for (const Case& c : {Case{0, -16.5, -1}, Case{0.5, -16.2, -1}, Case{0, -16.5, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.blockerX << "," << c.blockerY << " throw-in " << c.throwIn);
+    SetUp();
+    match.throwInSide = static_cast<int16_t>(c.throwIn);
+    Ball(0, -23.5, c.throwIn != 0 ? 1.59 : 0);
+    Place(-9, 0, -15);
+    Place(5, c.blockerX, c.blockerY);
+    PlayComputerSide();
+    ASSERT_EQ(match.controlled[-1], -9);
+    const double towardsBlocker = match.moveX[-1] * c.blockerX + match.moveY[-1] * (c.blockerY + 15);
+    const double towardsBall = -match.moveY[-1];
+    if (c.throwIn != 0) {
+      EXPECT_NEAR(towardsBlocker, 0, 1e-12);
+      EXPECT_GE(towardsBall, 0);
+      EXPECT_NEAR(std::hypot(match.moveX[-1], match.moveY[-1]), 1, 1e-12);
+    } else {
+      EXPECT_DOUBLE_EQ(match.moveX[-1], 0);
+      EXPECT_DOUBLE_EQ(match.moveY[-1], -8.5);
+    }
+  }
+}
+
 // The grids are filled by hand from here on, to pin the choice itself.
 class ChooseMove : public ComputerOpponent {
  protected:
