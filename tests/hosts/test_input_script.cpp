@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -196,6 +199,88 @@ TEST(InputScript, RecordingReadsBackToTheSameEvents) {
   ASSERT_TRUE(ParseInputScript(text, "rec", back, error)) << error << "\n" << text;
   EXPECT_EQ(Describe(back), Describe(events)) << text;
   EXPECT_EQ(FormatInputScript(back), text);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<InputEvent> FedAll(run::ScriptFeeder& feeder) {
+  std::vector<InputEvent> fed;
+  for (pc::Clock due = feeder.NextDue(); due != run::ScriptFeeder::kNever; due = feeder.NextDue()) {
+    for (const InputEvent& e : feeder.TakeDue(due)) fed.push_back(e);
+  }
+  return fed;
+}
+
+std::vector<std::string> Described(const std::vector<InputEvent>& events) {
+  std::vector<std::string> out;
+  for (const InputEvent& e : events) out.push_back(Describe(e));
+  return out;
+}
+
+// A script read as the run goes hands out exactly what the whole script
+// parses to: releases that fall after later lines, typed text, a stick
+// first named on the last line but plugged in from the start.
+TEST(ScriptFeeder, ReadAsTheRunGoesGivesWhatTheWholeScriptParsesTo) {
+  const std::string scripts[] = {
+      "0 tap Enter 5000\n100 tap V\n100 down KP8\n4000 type ab c\n4000 up KP8\n",
+      "10 type hello\n20 tap Up\n30 quit\n",
+      "0 tap A\n# a comment\n\n7000 button 2 1 down\n",
+      "5 down Esc\r\n5 up Esc\r\n",
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "fudbal-feeder-script.txt").string();
+  for (const std::string& text : scripts) {
+    std::vector<InputEvent> whole;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(text, "s", whole, error)) << error;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    run::ScriptFeeder feeder;
+    ASSERT_TRUE(feeder.Open(path, error)) << error;
+    EXPECT_EQ(Described(FedAll(feeder)), Described(whole)) << text;
+    EXPECT_EQ(feeder.Error(), "");
+  }
+  std::filesystem::remove(path);
+}
+
+// A script from a pipe is read once and held; a bad line in it is found
+// before anything is handed out.
+TEST(ScriptFeeder, APipeIsReadOnceAndCheckedFirst) {
+  for (const auto& [text, good] : {std::pair{"100 tap Enter\n200 tap V\n", true}, std::pair{"100 tap Enter\n50 tap V\n", false}}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], text, std::strlen(text)), static_cast<ssize_t>(std::strlen(text)));
+    ::close(ends[1]);
+    run::ScriptFeeder feeder;
+    std::string error;
+    EXPECT_EQ(feeder.Open("/dev/fd/" + std::to_string(ends[0]), error), good) << error;
+    if (good) {
+      EXPECT_EQ(FedAll(feeder).size(), 4u);
+    } else {
+      EXPECT_NE(error.find(":2: time 50 is before"), std::string::npos) << error;
+    }
+    ::close(ends[0]);
+  }
+}
+
+// A script changed after it was checked stops the scripted run with a
+// message instead of playing on with something else.
+TEST(ScriptFeeder, AScriptChangedWhileTheRunReadsItIsTold) {
+  const std::string path = (std::filesystem::temp_directory_path() / "fudbal-feeder-changed.txt").string();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fputs("100 tap Enter\n200 tap V\n", f);
+  std::fclose(f);
+  run::ScriptFeeder feeder;
+  std::string error;
+  ASSERT_TRUE(feeder.Open(path, error)) << error;
+  f = std::fopen(path.c_str(), "r+b");
+  std::fputs("100 tap Enter\n200 tap W\n", f);
+  std::fclose(f);
+  FedAll(feeder);
+  EXPECT_NE(feeder.Error().find("changed while the run read it"), std::string::npos) << feeder.Error();
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
 
 #include "math/decimal.h"
 #include "platform/run/key_names.h"
@@ -20,6 +22,8 @@ namespace run {
 namespace {
 
 using pc::InputEvent;
+
+bool EarlierDue(const InputEvent& a, const InputEvent& b) { return a.due < b.due; }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -183,8 +187,14 @@ class Parser {
     // Later lines' events may fall due before the release of an earlier
     // tap or typed key; a stable sort keeps same-time events in file order
     // and an extended key's two bytes together.
-    std::stable_sort(out_.begin(), out_.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.due < b.due; });
+    std::stable_sort(out_.begin(), out_.end(), EarlierDue);
+    const std::vector<InputEvent> plugged = Plugged();
+    out_.insert(out_.begin(), plugged.begin(), plugged.end());
+  }
+
+  // A stick that a stick or button line mentions is plugged in at time 0,
+  // unless the script plugs it in and out itself: known after the last line.
+  std::vector<InputEvent> Plugged() const {
     std::vector<InputEvent> plugged;
     for (uint8_t s = 0; s < 2; ++s) {
       if (!mentioned_[s] || pluggedByScript_[s]) continue;
@@ -195,8 +205,11 @@ class Parser {
       ev.down = true;
       plugged.push_back(ev);
     }
-    out_.insert(out_.begin(), plugged.begin(), plugged.end());
+    return plugged;
   }
+
+  // No later line gives an event due before this.
+  pc::Clock EarliestStillToCome() const { return pc::MsToClock(lastMs_); }
 
  private:
   std::optional<keys::Key> Key(std::string_view name) {
@@ -279,6 +292,12 @@ class LineReader {
   int Number() const { return number_; }
   // Next() stopped on an error rather than at the end.
   bool Failed() const { return failed_; }
+  // What was read so far, as a checksum (FNV-1a), to tell a file that
+  // changed between two readings.
+  uint64_t Digest() const { return digest_; }
+  // Every byte read is also appended here (a pipe's script, held for the
+  // run).
+  std::string* keep = nullptr;
 
  private:
   static constexpr std::size_t kPiece = 1 << 16;
@@ -297,6 +316,8 @@ class LineReader {
     }
     if (n < 0) return Fail(error, std::string(name_) + ": read error: " + std::strerror(errno));
     buffer_.resize(had + static_cast<std::size_t>(n));
+    for (std::size_t i = had; i < buffer_.size(); ++i) digest_ = (digest_ ^ static_cast<uint8_t>(buffer_[i])) * 1099511628211ull;
+    if (keep) keep->append(buffer_, had, std::string::npos);
     atEnd_ = n == 0;
     read_ += static_cast<uint64_t>(n);
     if (read_ > kMaxScriptBytes) {
@@ -321,6 +342,7 @@ class LineReader {
   uint64_t read_ = 0;
   int number_ = 0;
   bool failed_ = false;
+  uint64_t digest_ = 1469598103934665603ull;
 };
 
 // Every line of a script parsed, the events in delivery order.
@@ -382,17 +404,110 @@ bool LoadInputScript(const std::string& path, std::vector<InputEvent>& events, s
 
 // ---------------------------------------------------------------- feeder
 
-void ScriptFeeder::Load(std::vector<InputEvent> events) {
-  events_ = std::move(events);
-  next_ = 0;
+// The run's reading of a script checked before: its lines parsed as their
+// time comes, the events held only until they are due.
+struct ScriptFeeder::Stream {
+  explicit Stream(const std::string& p) : path(p), reader(p), parser(p, lineEvents, error) {}
+
+  // Parses lines until the earliest event held is final: none of the lines
+  // still to come gives an event before it.
+  void ReadAhead() {
+    while (!atEnd && (pending.empty() || pending.front().due > parser.EarliestStillToCome())) {
+      std::string_view line;
+      if (!reader.Next(line, error)) {
+        atEnd = true;
+        if (!reader.Failed() && reader.Digest() != checked) error = path + ": changed while the run read it";
+        return;
+      }
+      lineEvents.clear();
+      if (!parser.Line(line, reader.Number())) {
+        error += " (the script changed while the run read it)";
+        atEnd = true;
+        return;
+      }
+      for (const InputEvent& ev : lineEvents) Hold(ev);
+    }
+  }
+
+  // In delivery order: same-time events as the lines gave them.
+  void Hold(const InputEvent& ev) { pending.insert(std::upper_bound(pending.begin(), pending.end(), ev, EarlierDue), ev); }
+
+  std::string path;
+  int fd = -1;
+  std::string held;  // a script that cannot be read twice (a pipe, a device)
+  uint64_t checked = 0;
+  LineReader reader;
+  std::vector<InputEvent> lineEvents;
+  std::string error;
+  Parser parser;
+  std::deque<InputEvent> pending;
+  bool atEnd = false;
+};
+
+ScriptFeeder::ScriptFeeder() = default;
+
+ScriptFeeder::~ScriptFeeder() {
+  if (stream_ && stream_->fd >= 0) ::close(stream_->fd);
 }
 
-pc::Clock ScriptFeeder::NextDue() const { return next_ < events_.size() ? events_[next_].due : kNever; }
+bool ScriptFeeder::Open(const std::string& path, std::string& error) {
+  const int fd = OpenScript(path, error);
+  if (fd < 0) return false;
+  auto stream = std::make_unique<Stream>(path);
+  stream->fd = fd;
+  struct stat st {};
+  const bool again = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::lseek(fd, 0, SEEK_CUR) == 0;
+  // The checking pass: every line, every error, before the run.
+  LineReader first(path);
+  first.FromFile(fd);
+  if (!again) first.keep = &stream->held;
+  std::vector<InputEvent> events;
+  std::string checkError;
+  Parser checking(path, events, checkError);
+  std::string_view line;
+  while (first.Next(line, checkError)) {
+    if (!checking.Line(line, first.Number())) break;
+    events.clear();
+  }
+  if (!checkError.empty()) {
+    error = checkError;
+    return false;
+  }
+  stream->checked = first.Digest();
+  if (again && ::lseek(fd, 0, SEEK_SET) == 0) {
+    stream->reader.FromFile(fd);
+  } else {
+    stream->reader.FromText(stream->held);
+  }
+  for (const InputEvent& ev : checking.Plugged()) stream->pending.push_back(ev);
+  stream_ = std::move(stream);
+  return true;
+}
+
+void ScriptFeeder::Load(std::vector<InputEvent> events) {
+  stream_ = std::make_unique<Stream>("");
+  stream_->pending.assign(events.begin(), events.end());
+  stream_->atEnd = true;
+}
+
+pc::Clock ScriptFeeder::NextDue() const {
+  if (!stream_) return kNever;
+  stream_->ReadAhead();
+  return stream_->pending.empty() ? kNever : stream_->pending.front().due;
+}
 
 std::span<const InputEvent> ScriptFeeder::TakeDue(pc::Clock now) {
-  const std::size_t from = next_;
-  while (next_ < events_.size() && events_[next_].due <= now) ++next_;
-  return std::span<const InputEvent>(events_).subspan(from, next_ - from);
+  taken_.clear();
+  while (NextDue() <= now) {
+    taken_.push_back(stream_->pending.front());
+    stream_->pending.pop_front();
+  }
+  return taken_;
+}
+
+const std::string& ScriptFeeder::Error() const {
+  static const std::string none;
+  return stream_ ? stream_->error : none;
 }
 
 // ---------------------------------------------------------------- recorder

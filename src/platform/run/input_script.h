@@ -26,6 +26,7 @@
 #include "platform/host_side.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,20 +53,37 @@ bool ParseInputScript(std::string_view text, std::string_view name, std::vector<
 // The same from a file; an unreadable file or a folder gives "FILE: reason".
 bool LoadInputScript(const std::string& path, std::vector<pc::InputEvent>& events, std::string& error);
 
-// Hands a loaded script's events out as their time comes.
+// Hands a script's events out as their time comes. The script is read
+// twice: once whole before the run, to find every error then, and again as
+// the run goes, holding only the events not yet due, so that a run's memory
+// does not grow with its script. A script that cannot be read twice (from a
+// pipe or a device) is held whole, up to kMaxScriptBytes.
 class ScriptFeeder {
  public:
   static constexpr pc::Clock kNever = INT64_MAX;
 
+  ScriptFeeder();
+  ScriptFeeder(const ScriptFeeder&) = delete;
+  ScriptFeeder& operator=(const ScriptFeeder&) = delete;
+  ~ScriptFeeder();
+
+  // Checks the whole script; false with `error` ("FILE:LINE: reason").
+  bool Open(const std::string& path, std::string& error);
+  // Events already in delivery order (as ParseInputScript gives them).
   void Load(std::vector<pc::InputEvent> events);
-  // The due time of the first event not yet taken, or kNever.
+  // The due time of the first event not yet taken, or kNever (also after
+  // an Error()).
   pc::Clock NextDue() const;
   // The events due by `now`, in order; each is handed out once.
   std::span<const pc::InputEvent> TakeDue(pc::Clock now);
+  // The second reading failed (a read error, or the file changed since it
+  // was checked): the run cannot go on as scripted. "" while all is well.
+  const std::string& Error() const;
 
  private:
-  std::vector<pc::InputEvent> events_;
-  std::size_t next_ = 0;
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+  std::vector<pc::InputEvent> taken_;
 };
 
 // Writes input events back as a script that plays back to the same events:

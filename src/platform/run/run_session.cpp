@@ -29,11 +29,7 @@ bool MakeSnapFolder(const std::string& dir, std::string& error) {
 
 bool RunSession::Start(const RunOptions& options, std::string& error) {
   if (!CheckRunFiles(options, error)) return false;
-  if (!options.scriptFile.empty()) {
-    std::vector<pc::InputEvent> events;
-    if (!LoadInputScript(options.scriptFile, events, error)) return false;
-    feeder_.Load(std::move(events));
-  }
+  if (!options.scriptFile.empty() && !feeder_.Open(options.scriptFile, error)) return false;
   if (options.headless && !MakeSnapFolder(options.snapDir, error)) return false;
   if (!options.recordFile.empty() && !recorder_.Open(options.recordFile, error)) return false;
   if (!options.traceFile.empty() && !trace_.Open(options.traceFile, error)) return false;
@@ -128,6 +124,7 @@ void RunSession::ScreenBegins(std::string_view name) {
 
 std::optional<int> RunSession::EndNow() const {
   if (const int signal = StopSignal()) return StoppedRunCode(signal);
+  if (!feeder_.Error().empty()) return 2;
   if (outputFailed_) return 1;
   if (exitAtSetup_ > 0 && setupScreens_ >= exitAtSetup_) return 0;
   return std::nullopt;
@@ -142,6 +139,7 @@ void RunSession::OutputFailed(const std::string& message) {
 }
 
 int RunSession::Finish(pc::Clock end, int code) {
+  if (!feeder_.Error().empty()) std::fprintf(stderr, "%s\n", feeder_.Error().c_str());
   if (synth_) {
     samples_.clear();
     synth_->RenderUntil(end, samples_);
