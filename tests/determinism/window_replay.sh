@@ -72,10 +72,12 @@ press KP_4 0.6
 press BackSpace 0.3
 press KP_2 0.5
 sleep 1
-# SDL turns the signal into the closing of the window (TERM, as a job started
-# in the background of a script ignores INT): the run ends with a quit,
-# recorded in its place.
-kill -TERM "$pid"
+# F10, the window's own quit: the run ends with a quit, recorded in its
+# place. (A stop signal would end it too, but as a killed run, with no quit
+# for the recording to play back.)
+xdotool key F10
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the window did not quit on F10"
 wait "$pid"
 rc=$?
 [ $rc -eq 0 ] || fail "the windowed run ended with $rc: $(head -c 600 "$work/window.err")"
