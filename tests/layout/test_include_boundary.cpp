@@ -129,4 +129,23 @@ TEST(IncludeBoundary, NoStrayIncludeInTheTree) {
                              << list;
 }
 
+// The build's own guard reaches every header behind pc.h: each includes
+// platform/host_side.h, which stops the build of game code.
+TEST(IncludeBoundary, EveryPlatformHeaderButPcHIsGuarded) {
+  std::vector<std::string> unguarded;
+  for (const auto& entry : fs::recursive_directory_iterator(kRoot / "src/platform")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".h" || name == "pc.h" || name == "host_side.h") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    bool guarded = false;
+    for (const Include& inc : QuotedIncludes(text.str())) guarded = guarded || inc.written == "platform/host_side.h";
+    if (!guarded) unguarded.push_back(fs::relative(entry.path(), kRoot).generic_string());
+  }
+  std::string list;
+  for (const std::string& s : unguarded) list += "\n  " + s;
+  EXPECT_TRUE(unguarded.empty()) << "these headers do not include platform/host_side.h:" << list;
+}
+
 }  // namespace

@@ -260,8 +260,9 @@ std::string RunUsage() {
       "\n"
       "Exit status: 0 the run ended as asked; 1 no window, or a file could not be\n"
       "written; 2 a bad command line, script or file (nothing is changed); 3, 5, 100,\n"
-      "203 and 2 the game's run-time errors; stopped by SIGHUP, SIGINT or SIGTERM:\n"
-      "the files are finished, then the program ends by that signal (129, 130, 143).\n";
+      "203 and 2 the game's run-time errors; 10-13 the network game (see the manual);\n"
+      "stopped by SIGHUP, SIGINT or SIGTERM: the files are finished, then the program\n"
+      "ends by that signal (129, 130, 143).\n";
   return text;
 }
 
