@@ -4,6 +4,8 @@
 // guest closes its window and both games end.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,13 @@ TEST_F(NetworkWindows, BothWindowsShowTheSameGame) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_EQ(guestDisplay_.Run("xdotool keydown Left sleep 0.4 keyup Left key --delay 200 Return Up").status, 0);
   EXPECT_TRUE(SamePicture(*hostWindow, *guestWindow)) << "the walk-on";
+
+  // The guest's machine stops for a moment: the host's window says it is
+  // waiting, and goes on as before when the guest does.
+  guest->Signal(SIGSTOP);
+  EXPECT_TRUE(hostDisplay_.FindWindow("fudbal - waiting for the other player...", 5)) << host->Log();
+  guest->Signal(SIGCONT);
+  EXPECT_TRUE(hostDisplay_.FindWindow("fudbal - team 1 .host., input delay 110 ms .2 ticks.", 5)) << host->Log();
 
   // The guest closes its window: both games end, the host's saying why.
   ASSERT_TRUE(guestDisplay_.SendClose(*guestWindow));
