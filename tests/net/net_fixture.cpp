@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/net/ipv6_bridge.h"
 #include "support/xvfb.h"
 
 namespace net_test {
@@ -21,17 +22,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-sockaddr_in Loopback(uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return a;
-}
-
 int BoundSocket(uint16_t port) {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a = Loopback(port);
+  sockaddr_in a = net::LoopbackAddress(port);
   if (port == 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
   close(fd);
   return -1;
@@ -53,6 +46,16 @@ uint16_t FreeUdpPort() {
     if (free) return port;
   }
   return 0;
+}
+
+bool HasIpv6Loopback() {
+  const int fd = socket(AF_INET6, SOCK_DGRAM, 0);
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_addr = in6addr_loopback;
+  const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (fd >= 0) close(fd);
+  return ok;
 }
 
 std::vector<std::string> Headless(std::vector<std::string> args) {
@@ -117,7 +120,7 @@ void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
   // guestSide faces the guest (who sends to `port`), hostSide the host.
   const int guestSide = BoundSocket(port);
   const int hostSide = BoundSocket(0);
-  const sockaddr_in host = Loopback(hostPort);
+  const sockaddr_in host = net::LoopbackAddress(hostPort);
   sockaddr_in guest{};
   bool knowGuest = false;
   std::mt19937 random(options.seed);
@@ -164,10 +167,18 @@ void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
   close(hostSide);
 }
 
-void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes) {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  const sockaddr_in to = Loopback(port);
-  sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes, bool ipv6) {
+  const int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM, 0);
+  if (ipv6) {
+    sockaddr_in6 to{};
+    to.sin6_family = AF_INET6;
+    to.sin6_port = htons(port);
+    to.sin6_addr = in6addr_loopback;
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  } else {
+    const sockaddr_in to = net::LoopbackAddress(port);
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
   close(fd);
 }
 

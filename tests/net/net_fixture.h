@@ -41,6 +41,9 @@ class Player {
   std::filesystem::path log_;
 };
 
+// Whether ::1 can be had here.
+bool HasIpv6Loopback();
+
 // The arguments of a headless player with the built data.
 std::vector<std::string> Headless(std::vector<std::string> args);
 
@@ -73,7 +76,7 @@ class Relay {
   std::thread thread_;
 };
 
-// Sends `bytes` from a socket of its own to 127.0.0.1:port.
-void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes);
+// Sends `bytes` from a socket of its own to 127.0.0.1:port, or [::1]:port.
+void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes, bool ipv6 = false);
 
 }  // namespace net_test

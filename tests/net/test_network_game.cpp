@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -72,12 +73,13 @@ struct Game {
 
 // Host and guest headless with their scripts, to the second setup screen
 // (the match over), the guest joining `joinPort` (the host's, or a relay's).
-Game PlayMatch(const fs::path& dir, uint16_t hostPort, uint16_t joinPort, int patienceMs) {
+Game PlayMatch(const fs::path& dir, uint16_t hostPort, uint16_t joinPort, int patienceMs,
+               const std::string& hostAddress = "127.0.0.1") {
   Player host(Headless({"--host", std::to_string(hostPort), "--script", (dir / "host.txt").string(), "--trace",
                         (dir / "host.jsonl").string(), "--exit-at-setup", "2"}),
               dir / "host.log");
   EXPECT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
-  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(joinPort), "--script", (dir / "guest.txt").string(),
+  Player guest(Headless({"--join", hostAddress + ":" + std::to_string(joinPort), "--script", (dir / "guest.txt").string(),
                          "--trace", (dir / "guest.jsonl").string(), "--record", (dir / "record.txt").string(),
                          "--exit-at-setup", "2"}),
                dir / "guest.log");
@@ -115,6 +117,17 @@ TEST(NetworkGame, BothEndsOnLoopbackPlayTheMatchOneProcessPlays) {
   const Game g = PlayMatch(dir.path(), port, port, 60000);
   ExpectTheSameMatchAsOneProcess(dir.path(), g);
   EXPECT_NE(g.hostLog.find("input delay 110 ms (2 ticks)"), std::string::npos) << g.hostLog;
+}
+
+TEST(NetworkGame, OverIPv6TooBothPlayTheMatchOneProcessPlays) {
+  if (!net_test::HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  ScratchDirectory dir("fudbal-net");
+  WriteMatchScripts(dir.path());
+  const uint16_t port = net_test::FreeUdpPort();
+  const Game g = PlayMatch(dir.path(), port, port, 60000, "[::1]");
+  ExpectTheSameMatchAsOneProcess(dir.path(), g);
+  EXPECT_NE(g.guestLog.find("playing with [::1]:" + std::to_string(port)), std::string::npos) << g.guestLog;
+  EXPECT_NE(g.hostLog.find("playing with [::1]:"), std::string::npos) << g.hostLog;
 }
 
 TEST(NetworkGame, ABadNetworkChangesNothingInTheMatch) {
@@ -198,8 +211,21 @@ TEST(NetworkGameFaults, AQuitOnOneSideEndsBothAndStrangersChangeNothing) {
   // Meanwhile a third player tries to join the host, and datagrams of
   // nobody's come to its port.
   Player stranger(Headless({"--join", "127.0.0.1:" + std::to_string(game.hostPort)}), game.dir.path() / "third.log");
-  for (int i = 0; i < 50; ++i) net_test::SendDatagram(game.hostPort, std::vector<uint8_t>(i * 7 % 60, static_cast<uint8_t>(i)));
-  EXPECT_NE(stranger.Await(20000), 0) << stranger.Log();
+  std::optional<Player> stranger6;
+  if (net_test::HasIpv6Loopback()) {
+    stranger6.emplace(Headless({"--join", "[::1]:" + std::to_string(game.hostPort)}), game.dir.path() / "fourth.log");
+  }
+  for (int i = 0; i < 50; ++i) {
+    const std::vector<uint8_t> junk(i * 7 % 60, static_cast<uint8_t>(i));
+    net_test::SendDatagram(game.hostPort, junk);
+    if (net_test::HasIpv6Loopback()) net_test::SendDatagram(game.hostPort, junk, true);
+  }
+  EXPECT_EQ(stranger.Await(20000), net::kExitRefused) << stranger.Log();
+  EXPECT_NE(stranger.Log().find("has its two players"), std::string::npos) << stranger.Log();
+  if (stranger6) {
+    EXPECT_EQ(stranger6->Await(20000), net::kExitRefused) << stranger6->Log();
+    EXPECT_NE(stranger6->Log().find("has its two players"), std::string::npos) << stranger6->Log();
+  }
   EXPECT_EQ(game.guest->Await(20000), 0) << game.guest->Log();
   EXPECT_EQ(game.host->Await(20000), 0) << game.host->Log();
   EXPECT_NE(game.host->Log().find("the other player left the game"), std::string::npos) << game.host->Log();
@@ -231,7 +257,7 @@ TEST(NetworkGameFaults, CommandLinesThatCannotMakeAGame) {
   };
   const Case cases[] = {
       {{"--join", "::1"}, 2, "not an address"},
-      {{"--join", "[::1]:27700"}, net::kExitRefused, "this build's network library speaks IPv4 only"},
+      {{"--join", "[example.org]:27700"}, net::kExitRefused, "[example.org] is not an IPv6 address"},
       {{"--host", "0"}, 2, "a UDP port, 1 to 65535"},
       {{"--host", "--join", "127.0.0.1"}, 2, "--host and --join cannot go together"},
   };

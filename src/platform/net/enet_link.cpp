@@ -1,5 +1,7 @@
 #include "platform/net/enet_link.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <span>
 
@@ -22,6 +24,7 @@ milliseconds Left(EnetLink::TimePoint until) {
 EnetLink::~EnetLink() {
   if (host_ != nullptr) enet_host_destroy(host_);
   if (initialised_) enet_deinitialize();
+  bridge_.reset();
 }
 
 bool EnetLink::Init(std::string& error) {
@@ -36,27 +39,30 @@ bool EnetLink::Init(std::string& error) {
 bool EnetLink::Listen(uint16_t port, std::string& error) {
   if (!Init(error)) return false;
   ENetAddress address{ENET_HOST_ANY, port};
-  // Room for a second caller, so that it can be told no instead of left
-  // waiting.
-  host_ = enet_host_create(&address, 2, 1, 0, 0);
+  // Room for a few more callers than the one player, so that they can be
+  // told no instead of left waiting.
+  host_ = enet_host_create(&address, 4, 1, 0, 0);
   if (host_ == nullptr) {
     error = "cannot open UDP port " + std::to_string(port) + " (is another game using it?)";
     return false;
   }
+  // Without IPv6 on this machine the game is hosted on IPv4 alone.
+  bridge_.emplace();
+  if (!bridge_->Serve(port)) bridge_.reset();
   return true;
 }
 
 bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, std::string& error) {
   if (!Init(error)) return false;
-  const std::string where = to.host + ":" + std::to_string(to.port);
-  if (to.ipv6) {
-    // Debian's ENet (1.3) carries 32-bit addresses only.
-    error = "cannot reach [" + to.host + "]: this build's network library speaks IPv4 only";
-    return false;
-  }
+  const std::string where = (to.ipv6 ? "[" + to.host + "]" : to.host) + ":" + std::to_string(to.port);
   ENetAddress address{};
   address.port = to.port;
-  if (enet_address_set_host(&address, to.host.c_str()) != 0) {
+  if (to.ipv6) {
+    bridge_.emplace();
+    if (!bridge_->Reach(to.host, to.port, error)) return false;
+    address.host = htonl(INADDR_LOOPBACK);
+    address.port = bridge_->LocalPort();
+  } else if (enet_address_set_host(&address, to.host.c_str()) != 0) {
     error = "cannot find " + to.host;
     return false;
   }
@@ -144,8 +150,16 @@ bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>
       enet_packet_destroy(event.packet);
       break;
     case ENET_EVENT_TYPE_CONNECT:
-      // A second player, while a game is on: turned away at once.
-      if (event.peer != peer_) enet_peer_disconnect_now(event.peer, 0);
+      // A second player, while a game is on: told so, and turned away.
+      if (event.peer != peer_) {
+        Message busy;
+        busy.type = MessageType::Bye;
+        busy.reason = ByeReason::Busy;
+        const std::vector<uint8_t> bytes = Encode(busy);
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet != nullptr && enet_peer_send(event.peer, 0, packet) != 0) enet_packet_destroy(packet);
+        enet_peer_disconnect_later(event.peer, 0);
+      }
       break;
     case ENET_EVENT_TYPE_DISCONNECT:
       if (event.peer == peer_) {
@@ -173,6 +187,9 @@ void EnetLink::Service(milliseconds wait, const std::function<void(const Message
 
 std::string EnetLink::PeerName() const {
   if (peer_ == nullptr) return "the other player";
+  if (bridge_ && peer_->address.host == htonl(INADDR_LOOPBACK)) {
+    if (std::optional<std::string> name = bridge_->NameOf(peer_->address.port)) return *name;
+  }
   char text[64] = "?";
   enet_address_get_host_ip(&peer_->address, text, sizeof text);
   return std::string(text) + ":" + std::to_string(peer_->address.port);

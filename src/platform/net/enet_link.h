@@ -2,7 +2,8 @@
 // message reliable and in order (ENet resends what is lost and puts back in
 // order what comes out of it). Datagrams from any other address never reach
 // the game: ENet drops what is not its peer's, and a second machine that
-// tries to join is turned away.
+// tries to join is turned away. IPv6 goes through a bridge of ENet's own
+// datagrams (ipv6_bridge.h).
 #pragma once
 
 #include "platform/host_side.h"
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "platform/net/address.h"
+#include "platform/net/ipv6_bridge.h"
 #include "platform/net/protocol.h"
 
 namespace net {
@@ -29,8 +31,8 @@ class EnetLink {
   EnetLink& operator=(const EnetLink&) = delete;
   ~EnetLink();
 
-  // Opens UDP `port` on every address of this machine for one player to
-  // join. False with `error` (the port taken, no network).
+  // Opens UDP `port` on every address of this machine, IPv4 and IPv6, for
+  // one player to join. False with `error` (the port taken, no network).
   bool Listen(uint16_t port, std::string& error);
   // Connects to a game hosted at `to`, waiting at most `patience`. False
   // with `error` (a name that does not resolve, nobody answering).
@@ -70,6 +72,7 @@ class EnetLink {
   bool Next(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take);
   void Received(const ENetEvent& event, const std::function<void(const Message&)>& take);
 
+  std::optional<Ipv6Bridge> bridge_;
   bool initialised_ = false;
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;

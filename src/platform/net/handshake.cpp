@@ -29,7 +29,7 @@ Message Await(EnetLink& link, run::HostFront& front, MessageType want, EnetLink:
   std::optional<Message> got;
   while (!got) {
     link.Service(kLook, [&](const Message& m) {
-      if (m.type == want || m.type == MessageType::Refuse) {
+      if (m.type == want || m.type == MessageType::Refuse || m.type == MessageType::Bye) {
         got = m;
       } else if (besides) {
         besides(m);
@@ -125,6 +125,10 @@ Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, ru
     link.Send(pong);
     link.Flush();
   });
+  if (start.type == MessageType::Bye) {
+    if (start.reason == ByeReason::Busy) End(kExitRefused, "the game at " + link.PeerName() + " has its two players");
+    End(kExitLost, "the other player's game ended before it began");
+  }
   if (start.type == MessageType::Refuse) {
     End(kExitRefused, "the game at " + link.PeerName() + " refused to play: it is " +
                           Describe(start.version, start.build) + ", this is " + Describe(me.version, me.build));

@@ -264,7 +264,7 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
       break;
     case MessageType::Bye: {
       const uint8_t reason = r.Byte();
-      if (reason < static_cast<uint8_t>(ByeReason::Ended) || reason > static_cast<uint8_t>(ByeReason::Lost)) {
+      if (reason < static_cast<uint8_t>(ByeReason::Ended) || reason > static_cast<uint8_t>(ByeReason::Busy)) {
         r.Fail();
       }
       m.reason = static_cast<ByeReason>(reason);

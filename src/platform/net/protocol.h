@@ -50,6 +50,7 @@ enum class ByeReason : uint8_t {
   Desync = 2,    // the state hashes differed
   Failed = 3,    // the sender's run stopped on an error
   Lost = 4,      // the sender heard nothing from the other side for too long
+  Busy = 5,      // a host with its two players, to a third that called
 };
 
 struct Message {
