@@ -225,8 +225,9 @@ TEST_F(WindowKeys, AMovedKeyReachesTheGameAsTheUsualKey) {
 
 // The first window writes the settings file; F7 makes it softer and F11
 // full screen, both written; a second run goes on from there (its F7 says
-// 80 %), and the command line wins over the file for one run. A headless
-// run reads and writes nothing.
+// 80 %), and the command line wins over the file for one run: a volume key
+// keeps the volume it makes, but the run's other options stay out of the
+// file. A headless run reads and writes nothing.
 TEST_F(WindowKeys, SettingsAreRememberedAndTheCommandLineWins) {
   const fs::path file = dir_ / "config/fudbal/fudbal.conf";
   Start({});
@@ -247,11 +248,15 @@ TEST_F(WindowKeys, SettingsAreRememberedAndTheCommandLineWins) {
   EXPECT_NE(Title().find("volume 80 %"), std::string::npos) << Title();
   ASSERT_EQ(QuitWithF10(), 0) << Log();
 
-  Start({"--volume", "50"});
+  Start({"--volume", "50", "--scale", "2", "--hercules", "amber"});
   Key("F8");
   Wait(200);
   EXPECT_NE(Title().find("volume 60 %"), std::string::npos) << Title();
   ASSERT_EQ(QuitWithF10(), 0) << Log();
+  const std::string kept = Slurp(file);
+  EXPECT_NE(kept.find("\nvolume = 60 "), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\nscale = 3 "), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\nhercules = white "), std::string::npos) << kept;
 
   const std::string before = Slurp(file);
   fs::remove_all(dir_ / "data");

@@ -299,18 +299,15 @@ struct SdlSystem {
   ~SdlSystem() { SDL_Quit(); }
 };
 
-// The settings file over the defaults, the command line over both.
-WindowSettings Settings(const run::RunOptions& options, const std::optional<std::filesystem::path>& file) {
-  WindowSettings settings;
-  if (file) {
-    std::error_code ec;
-    const bool firstRun = !std::filesystem::exists(*file, ec);
-    settings = LoadSettings(*file);
-    // A first window writes the file with its defaults, so the player finds it.
-    std::string error;
-    if (firstRun && !SaveSettings(*file, settings, error)) std::fprintf(stderr, "fudbal: %s\n", error.c_str());
-  }
-  ApplyCommandLine(options, settings);
+// The settings file over the defaults; a first window writes the file with
+// its defaults, so the player finds it.
+WindowSettings FileSettings(const std::optional<std::filesystem::path>& file) {
+  if (!file) return {};
+  std::error_code ec;
+  const bool firstRun = !std::filesystem::exists(*file, ec);
+  WindowSettings settings = LoadSettings(*file);
+  std::string error;
+  if (firstRun && !SaveSettings(*file, settings, error)) std::fprintf(stderr, "fudbal: %s\n", error.c_str());
   return settings;
 }
 
@@ -329,7 +326,9 @@ run::RunOptions WithInput(run::RunOptions options) {
 
 int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLayer* layer) {
   const auto settingsFile = SettingsFile();
-  WindowSettings settings = Settings(commandLine, settingsFile);
+  const WindowSettings kept = FileSettings(settingsFile);
+  WindowSettings settings = kept;  // the command line over the file, for this run
+  ApplyCommandLine(commandLine, settings);
   std::vector<std::string> warnings;
   const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
   for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->c_str(), w.c_str());
@@ -376,7 +375,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     speaker.Hold();
     clock.Restart();
     speaker.Resume();
-    WindowControls controls(clock, screen, speaker, settings, settingsFile);
+    WindowControls controls(clock, screen, speaker, settings, kept, settingsFile);
     WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
     WindowFront front(controls, speaker, clock);
     try {

@@ -19,8 +19,9 @@ constexpr auto kMessageTime = std::chrono::seconds(2);
 }  // namespace
 
 WindowControls::WindowControls(run::RealClock& clock, Screen& screen, SpeakerOutput& speaker, WindowSettings& settings,
-                               std::optional<std::filesystem::path> settingsFile)
-    : clock_(clock), screen_(screen), speaker_(speaker), settings_(settings), settingsFile_(std::move(settingsFile)) {
+                               WindowSettings kept, std::optional<std::filesystem::path> settingsFile)
+    : clock_(clock), screen_(screen), speaker_(speaker), settings_(settings), kept_(std::move(kept)),
+      settingsFile_(std::move(settingsFile)) {
   speaker_.SetVolume(settings_.muted ? 0 : settings_.volume);
 }
 
@@ -61,7 +62,7 @@ bool WindowControls::Press(SDL_Scancode key, Uint16 mod) {
       [[fallthrough]];
     case SDL_SCANCODE_F11:
       screen_.ToggleFullscreen();
-      settings_.fullscreen = screen_.Fullscreen();
+      settings_.fullscreen = kept_.fullscreen = screen_.Fullscreen();
       Save();
       return true;
     default: return false;
@@ -96,8 +97,10 @@ void WindowControls::SetFastForward(bool on) {
 }
 
 void WindowControls::SetVolume(int volume, bool muted) {
-  settings_.volume = volume;
-  settings_.muted = muted;
+  for (WindowSettings* s : {&settings_, &kept_}) {
+    s->volume = volume;
+    s->muted = muted;
+  }
   speaker_.SetVolume(muted ? 0 : volume);
   Say(muted ? "sound off (F6)" : "volume " + std::to_string(volume) + " %");
   Save();
@@ -129,7 +132,7 @@ void WindowControls::Say(std::string message) {
 void WindowControls::Save() {
   if (!settingsFile_) return;
   std::string error;
-  if (!SaveSettings(*settingsFile_, settings_, error)) std::fprintf(stderr, "fudbal: %s\n", error.c_str());
+  if (!SaveSettings(*settingsFile_, kept_, error)) std::fprintf(stderr, "fudbal: %s\n", error.c_str());
 }
 
 void WindowControls::SetStatus(std::string status) {

@@ -36,9 +36,12 @@ constexpr int kVolumeStep = 10;
 
 class WindowControls {
  public:
-  // `settingsFile` empty: the settings are the run's own and never written.
+  // `settings` are the run's (the file's with the command line's over
+  // them), `kept` the file's alone: what the player changes in the window
+  // goes to both, and only `kept` is written, so that an option given for
+  // one run never lands in the file. `settingsFile` empty: nothing is written.
   WindowControls(run::RealClock& clock, Screen& screen, SpeakerOutput& speaker, WindowSettings& settings,
-                 std::optional<std::filesystem::path> settingsFile);
+                 WindowSettings kept, std::optional<std::filesystem::path> settingsFile);
 
   // A key pressed or released: true when it is the window's (its release
   // too, so the game never sees half of it).
@@ -68,6 +71,7 @@ class WindowControls {
   Screen& screen_;
   SpeakerOutput& speaker_;
   WindowSettings& settings_;
+  WindowSettings kept_;
   std::optional<std::filesystem::path> settingsFile_;
   std::array<bool, SDL_NUM_SCANCODES> taken_{};  // pressed as the window's key, so its release is too
   bool paused_ = false;
