@@ -9,6 +9,8 @@
 // - The joystick screen, the adapter question, the setup screen and the
 //   match, snapshotted from the canvas at set moments of a scripted run,
 //   equal the native headless snapshots at the same moments, pixel for pixel.
+// - In real time a script's first seconds (the screens and the start of the
+//   match) give the native headless trace too.
 // - In real time, key presses reach the game: Enter, V and Enter lead from
 //   the joystick screen through the adapter question and the setup screen
 //   (each on the canvas as the native snapshot shows it) to the match, whose
@@ -48,6 +50,8 @@ const SNAP_AT = [400, 1400, 2400, 12000, 30000, 61000];
 const SCREENS = ['joystick screen', 'adapter question', 'setup screen', 'walk-on', 'match', 'match later'];
 // How long a real-time step may take to show before the test gives up.
 const STEP_WAIT_MS = 15000;
+// The scripted run in real time: its first seconds.
+const REAL_TIME_MS = 26000;
 // How long after a screen is shown the test presses the next key.
 const KEY_AFTER_MS = 500;
 
@@ -273,6 +277,24 @@ async function main() {
           `${name}: the ${SCREENS[i]} at ${SNAP_AT[i]} ms on the canvas is the native snapshot ${n}`, difference);
       });
     }
+
+    // Real time with a script: the same trace as the native headless run.
+    const firstSeconds = fs.readFileSync(path.join(scriptsDir, SNAP_SCRIPT), 'utf8').split('\n')
+      .filter((l) => !/^\d/.test(l) || Number(l.split(' ')[0]) < REAL_TIME_MS).join('\n') + `\n${REAL_TIME_MS} quit\n`;
+    const firstScript = path.join(work, 'first-seconds.txt');
+    fs.writeFileSync(firstScript, firstSeconds);
+    const firstExpected = native(firstScript, path.join(work, 'first-seconds.jsonl'));
+    const realRun = await openPage(browser, origin, '?test');
+    const real = await realRun.page.evaluate(async (text) => {
+      const code = await window.fudbal.start(['--script', '/run/script.txt', '--trace', '/run/trace.jsonl'],
+        { '/run/script.txt': text });
+      return { code, trace: window.fudbal.readFile('/run/trace.jsonl') };
+    }, firstSeconds);
+    pageTrouble.push(...realRun.trouble);
+    await realRun.page.close();
+    check(real.code === 0 && Buffer.from(real.trace, 'utf8').equals(firstExpected),
+      `real time: the first ${REAL_TIME_MS / 1000} s of ${SNAP_SCRIPT} give the native trace`,
+      `code ${real.code}, ${real.trace.length} bytes against ${firstExpected.length}`);
 
     // Real time: keys reach the game, the screens come, the match sounds.
     const { page, trouble } = await openPage(browser, origin, '');

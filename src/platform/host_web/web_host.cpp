@@ -117,7 +117,10 @@ class BrowserHost final : public run::SessionHost {
   }
   const int16_t* Audio(int count) { return speaker_.Fill(count, Now()); }
   bool WholeNumbers() const { return options_.integerScale; }
-  pc::Clock EndTime() { return std::max(pc::CurrentTime(), Now()); }
+  // A virtual run ends where its clock stands, which a time limit may have
+  // carried past the last thing delivered; a real-time one, as the window's,
+  // at the last thing delivered (a script's quit ends it at its own time).
+  pc::Clock EndTime() { return virtual_ ? std::max(pc::CurrentTime(), now_) : pc::CurrentTime(); }
 
  private:
   void CheckEnds() {
