@@ -12,7 +12,6 @@
 #include "match/timer_tick.h"
 #include "match/trace.h"
 #include "match/walks.h"
-#include "play/play_step.h"
 #include "platform/pc/pc.h"
 #include "play/play_step.h"
 #include "resources/graphics_startup.h"
