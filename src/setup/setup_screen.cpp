@@ -62,6 +62,16 @@ void DrawIcon(IconChoice icon, int16_t top) {
   }
 }
 
+// The icons of the two teams' controls as the match record holds them.
+void DrawControlIcon1() { DrawIcon(Team1Icon(match.team1Control), 32); }
+void DrawControlIcon2() { DrawIcon(Team2Icon(match.team2Control), 92); }
+
+void ClearScreen() {
+  // Every row of the logical screen from the row of zero bytes: on Hercules
+  // this clears the 300 scan lines the picture uses.
+  for (int16_t y = 1; y <= 200; ++y) PutScreenRow(y, blankLine);
+}
+
 // The art of picture 1 (the footballer facing the viewer) and of the ball.
 const SpriteArtRow& FigureArtRow(int16_t r) { return SpriteArt[SpriteArtFirstRow(1) + r - 1]; }
 const SpriteArtRow& BallArtRow(int16_t r) { return SpriteArt[kBallArtRow + r - 1]; }
@@ -296,15 +306,6 @@ void NameEditor(std::string& pitch) {
 }
 
 }  // namespace
-
-void ClearScreen() {
-  // Every row of the logical screen from the row of zero bytes: on Hercules
-  // this clears the 300 scan lines the picture uses.
-  for (int16_t y = 1; y <= 200; ++y) PutScreenRow(y, blankLine);
-}
-
-void DrawControlIcon1() { DrawIcon(Team1Icon(match.team1Control), 32); }
-void DrawControlIcon2() { DrawIcon(Team2Icon(match.team2Control), 92); }
 
 void SetupScreen() {
   pc::ScreenBegins("setup");
