@@ -53,9 +53,10 @@ class WindowControls {
   bool TakeQuit();
   // The window's title as it should stand now; a message lasts two seconds.
   void UpdateTitle();
-  // A network game: its line in the title (empty: none), and no pause or
-  // fast forward, which only both machines together could do.
+  // A network game's line in the title (empty: none).
   void SetStatus(std::string status);
+  // A network game keeps both machines' pace from here on: no pause or fast
+  // forward, which only both machines together could do.
   void KeepPace() { paceKept_ = true; }
 
  private:
