@@ -18,6 +18,9 @@
 //   match, which goes on when the page is shown again.
 // - The canvas is the largest 4:3 box of the game area, centred; F11 puts
 //   the game area in full screen with the canvas fitted to it, and back.
+// - The keyboard layout's character reaches the game: on a German layout
+//   the key where a US keyboard has Y types z into a team's name, as the
+//   native run of a script with that key and character shows.
 // - A game controller that the page sees through the Gamepad API is
 //   joystick 1: pressing its button on the joystick screen announces it, as
 //   the native run of a script with that button shows.
@@ -334,6 +337,34 @@ async function main() {
     check(moving === null, 'real time: shown again, the match goes on', moving);
     pageTrouble.push(...trouble);
     await page.close();
+
+    // The layout's character: E edits the names, and the German layout's
+    // z, on the US keyboard's Y key, goes into the first name.
+    const layoutScript = path.join(work, 'layout.txt');
+    fs.writeFileSync(layoutScript, '500 tap Enter\n1500 tap V\n2500 tap E\n3000 down Y z\n3060 up Y\n');
+    const layoutDir = path.join(work, 'layout.snap');
+    native(layoutScript, path.join(work, 'layout.jsonl'), ['--snap', layoutDir, '--snap-at', '2900,3500', '--max-ms', '3600']);
+    const [editing, typed] = fs.readdirSync(layoutDir).sort(byTime).map((n) => readPng(fs.readFileSync(path.join(layoutDir, n))));
+    const layoutPage = await openPage(browser, origin, '');
+    let layoutDifference = await awaitPicture(layoutPage.page, nativeSnapshots[0]);
+    for (const [key, screen] of [['Enter', nativeSnapshots[1]], ['KeyV', nativeSnapshots[2]], ['KeyE', editing]]) {
+      if (layoutDifference) break;
+      await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+      await layoutPage.page.keyboard.press(key);
+      layoutDifference = await awaitPicture(layoutPage.page, screen);
+    }
+    if (!layoutDifference) {
+      await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+      const cdp = await layoutPage.page.createCDPSession();
+      const german = { code: 'KeyY', key: 'z', windowsVirtualKeyCode: 90 };
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: 'z', ...german });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...german });
+      layoutDifference = await awaitPicture(layoutPage.page, typed);
+    }
+    check(!layoutDifference, 'real time: the German layout\'s z on the Y key goes into a team\'s name as z',
+      layoutDifference);
+    pageTrouble.push(...layoutPage.trouble);
+    await layoutPage.page.close();
 
     // A game controller: the page's Gamepad API answers with one pad whose
     // first button the test presses on the joystick screen.
