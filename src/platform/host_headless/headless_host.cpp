@@ -84,16 +84,7 @@ int RunHeadless(const run::RunOptions& options, void (*game)(), run::HostLayer* 
   pc::ResetMachine();
   HeadlessHost host(session, options);
   run::HostFront front;
-  int code = 0;
-  try {
-    pc::AttachHost(layer != nullptr ? &layer->Wrap(host, session, front) : &host);
-    game();
-  } catch (const pc::ProgramExit& exit) {
-    code = exit.code;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "fudbal: %s\n", e.what());
-    code = 1;
-  }
+  const int code = run::PlayGame(game, host, layer, session, front);
   // The run ends where the virtual clock stands, which a time limit may have
   // carried past the last thing delivered.
   const pc::Clock end = std::max(pc::CurrentTime(), host.Now());

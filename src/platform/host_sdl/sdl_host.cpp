@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -378,15 +377,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     WindowControls controls(clock, screen, speaker, settings, kept, settingsFile);
     WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
     WindowFront front(controls, speaker, clock);
-    try {
-      pc::AttachHost(layer != nullptr ? &layer->Wrap(host, session, front) : &host);
-      game();
-    } catch (const pc::ProgramExit& exit) {
-      code = exit.code;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "fudbal: %s\n", e.what());
-      code = 1;
-    }
+    code = run::PlayGame(game, host, layer, session, front);
     speaker.Stop();
     const pc::Clock end = host.EndTime();
     pc::AttachHost(nullptr);

@@ -407,7 +407,12 @@ bool LoadInputScript(const std::string& path, std::vector<InputEvent>& events, s
 // The run's reading of a script checked before: its lines parsed as their
 // time comes, the events held only until they are due.
 struct ScriptFeeder::Stream {
-  explicit Stream(const std::string& p) : path(p), reader(p), parser(p, lineEvents, error) {}
+  explicit Stream(const std::string& p) : path(p), reader(path), parser(path, lineEvents, error) {}
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream() {
+    if (fd >= 0) ::close(fd);
+  }
 
   // Parses lines until the earliest event held is final: none of the lines
   // still to come gives an event before it.
@@ -446,9 +451,7 @@ struct ScriptFeeder::Stream {
 
 ScriptFeeder::ScriptFeeder() = default;
 
-ScriptFeeder::~ScriptFeeder() {
-  if (stream_ && stream_->fd >= 0) ::close(stream_->fd);
-}
+ScriptFeeder::~ScriptFeeder() = default;
 
 bool ScriptFeeder::Open(const std::string& path, std::string& error) {
   const int fd = OpenScript(path, error);
@@ -474,10 +477,13 @@ bool ScriptFeeder::Open(const std::string& path, std::string& error) {
     return false;
   }
   stream->checked = first.Digest();
-  if (again && ::lseek(fd, 0, SEEK_SET) == 0) {
+  if (!again) {
+    stream->reader.FromText(stream->held);
+  } else if (::lseek(fd, 0, SEEK_SET) == 0) {
     stream->reader.FromFile(fd);
   } else {
-    stream->reader.FromText(stream->held);
+    error = path + ": cannot read it again: " + std::strerror(errno);
+    return false;
   }
   for (const InputEvent& ev : checking.Plugged()) stream->pending.push_back(ev);
   stream_ = std::move(stream);

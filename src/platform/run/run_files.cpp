@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -23,7 +22,7 @@ struct Named {
   std::string path;
   bool exists = false;
   struct stat st {};
-  std::string canonical;  // for one that does not exist yet
+  std::string canonical;  // where it leads, through links
 };
 
 // Where a path leads: through its links, also a link to a file not made yet.
@@ -47,7 +46,8 @@ Named Look(const char* option, const std::string& path) {
   return n;
 }
 
-// Devices (/dev/null, a terminal) take any number of writers.
+// One file: the same one on the disk, or the same place for two not made
+// yet. Devices (/dev/null, a terminal) take any number of writers.
 bool Same(const Named& a, const Named& b) {
   if (a.exists && b.exists) {
     return a.st.st_dev == b.st.st_dev && a.st.st_ino == b.st.st_ino && !S_ISCHR(a.st.st_mode);

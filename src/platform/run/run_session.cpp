@@ -43,9 +43,12 @@ bool RunSession::Start(const RunOptions& options, std::string& error) {
   return true;
 }
 
-int PlayGame(void (*game)()) {
+namespace {
+
+template <typename Run>
+int Played(const Run& run) {
   try {
-    game();
+    run();
   } catch (const pc::ProgramExit& exit) {
     return exit.code;
   } catch (const std::exception& e) {
@@ -53,6 +56,17 @@ int PlayGame(void (*game)()) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int PlayGame(void (*game)()) { return Played(game); }
+
+int PlayGame(void (*game)(), pc::Host& host, HostLayer* layer, RunSession& session, HostFront& front) {
+  return Played([&] {
+    pc::AttachHost(layer != nullptr ? &layer->Wrap(host, session, front) : &host);
+    game();
+  });
 }
 
 VirtualWake RunSession::WakeVirtually(pc::Clock now, pc::Clock until) const {

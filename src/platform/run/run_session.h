@@ -34,6 +34,9 @@ struct VirtualWake {
 // Runs game() until it ends: the code a ProgramExit carries, or 1 after an
 // unexpected exception, told on stderr.
 int PlayGame(void (*game)());
+// The same with `host` attached first, or what `layer` (the network game)
+// wraps it in, which may end the run before the game begins.
+int PlayGame(void (*game)(), pc::Host& host, HostLayer* layer, RunSession& session, HostFront& front);
 
 class RunSession {
  public:
