@@ -305,11 +305,10 @@ void NameEditor(std::string& pitch) {
   DrawHelpLines(true);
 }
 
-}  // namespace
-
-void SetupScreen() {
-  pc::ScreenBegins("setup");
-
+// The colours' half of the screen: the figures, the names, the slot
+// swatches and the help, the cursors on figure k and slot s, and the
+// marker of the colour strip.
+void DrawColours(int16_t k, int16_t s) {
   ClearScreen();
   DrawFigures();
   DrawBalls();
@@ -317,87 +316,104 @@ void SetupScreen() {
   DrawTeamNames();
   DrawSlotSwatches();
   DrawHelpLines(false);
-
-  int16_t k = 2;
-  int16_t s = 5;
   DrawFigureCursor(k, profile.textColour);
   DrawSlotCursor(s, profile.textColour);
-
   DrawFrameLine(129, 59, 192, 59, profile.textColour);
   DrawFrameLine(129, 62, 192, 62, profile.textColour);
   DrawFrameLine(159, 56, 160, 65, profile.textColour);
   DrawText(129, 70, 64, profile.textColour, "- boje -");
+}
 
+// The two teams' control icons in their frames, with the keys that change them.
+void DrawControls() {
   DrawBorder(241, 32, 258, 49, profile.dimColour);
   DrawBorder(241, 92, 258, 109, profile.dimColour);
   DrawControlIcon1();
   DrawTextOutlined(227, 38, 14, profile.textBackColour, profile.dimColour, "F1");
   DrawControlIcon2();
   DrawTextOutlined(227, 98, 14, profile.textBackColour, profile.dimColour, "F2");
+}
 
-  std::string pitch = FirstPitchFile();
+void DrawPitchChoice(const std::string& pitch) {
   DrawTextOutlined(227, 158, 14, profile.textBackColour, profile.dimColour, "F3");
   DrawText(245, 158, 48, profile.dimColour, "teren:");
   ShowPitchName(pitch);
+}
+
+// Up and Down move the figure cursor k (1..5), Left and Right the slot
+// cursor s (2..8), each going round from one end to the other.
+void MoveCursors(uint8_t scan, int16_t& k, int16_t& s) {
+  switch (scan) {
+    case kScanUp:
+    case kScanDown:
+      DrawFigureCursor(k, profile.textBackColour);
+      if (scan == kScanUp) {
+        if (--k < 1) k = 5;
+      } else if (++k > 5) {
+        k = 1;
+      }
+      DrawFigureCursor(k, profile.textColour);
+      break;
+    case kScanLeft:
+    case kScanRight:
+      DrawSlotCursor(s, profile.textBackColour);
+      if (scan == kScanLeft) {
+        if (--s < 2) s = 8;
+      } else if (++s > 8) {
+        s = 2;
+      }
+      DrawSlotCursor(s, profile.textColour);
+      break;
+    default:
+      break;
+  }
+}
+
+// Esc, + and - on slot s of figure k: its first colour, the next, the one
+// before (round the adapter's colours).
+void ChangeColour(uint8_t code, int16_t k, int16_t s) {
+  uint8_t& entry = ColourTable[FigureColourRow[k]][s];
+  const auto colours = static_cast<unsigned>(profile.colourCount);
+  switch (code) {
+    case kKeyEsc:
+      entry = static_cast<uint8_t>(DefaultColourTable(profile.bufferLayout)[FigureColourRow[k]][s] % colours);
+      break;
+    case '+':
+      entry = static_cast<uint8_t>((entry + 1u) % colours);
+      break;
+    case '-':
+      entry = static_cast<uint8_t>(static_cast<uint8_t>(entry - 1u) % colours);
+      break;
+    default:
+      return;
+  }
+  RedrawSlot(k, s);
+}
+
+}  // namespace
+
+void SetupScreen() {
+  pc::ScreenBegins("setup");
+  int16_t k = 2;
+  int16_t s = 5;
+  DrawColours(k, s);
+  DrawControls();
+  std::string pitch = FirstPitchFile();
+  DrawPitchChoice(pitch);
 
   for (;;) {
     DrawColourStrip(k, s);
-    Key key = ReadSetupKey();
+    const Key key = ReadSetupKey();
     if (HandleControlKeys(key, pitch)) continue;
     if (key.special) {
-      switch (key.code) {
-        case kScanUp:
-        case kScanDown:
-          DrawFigureCursor(k, profile.textBackColour);
-          if (key.code == kScanUp) {
-            if (--k < 1) k = 5;
-          } else if (++k > 5) {
-            k = 1;
-          }
-          DrawFigureCursor(k, profile.textColour);
-          break;
-        case kScanLeft:
-        case kScanRight:
-          DrawSlotCursor(s, profile.textBackColour);
-          if (key.code == kScanLeft) {
-            if (--s < 2) s = 8;
-          } else if (++s > 8) {
-            s = 2;
-          }
-          DrawSlotCursor(s, profile.textColour);
-          break;
-        default:
-          break;
-      }
-      continue;
-    }
-
-    uint8_t& entry = ColourTable[FigureColourRow[k]][s];
-    const auto colours = static_cast<unsigned>(profile.colourCount);
-    switch (key.code) {
-      case 'e':
-      case 'E':
-        NameEditor(pitch);
-        key.code = ' ';  // the key that opened the editor counts for nothing more
-        break;
-      case kKeyEsc:
-        entry = static_cast<uint8_t>(DefaultColourTable(profile.bufferLayout)[FigureColourRow[k]][s] % colours);
-        RedrawSlot(k, s);
-        break;
-      case '+':
-        entry = static_cast<uint8_t>((entry + 1u) % colours);
-        RedrawSlot(k, s);
-        break;
-      case '-':
-        entry = static_cast<uint8_t>(static_cast<uint8_t>(entry - 1u) % colours);
-        RedrawSlot(k, s);
-        break;
-      default:
-        break;
-    }
-    if (key.code == kKeyEnter) {
+      MoveCursors(key.code, k, s);
+    } else if (key.code == 'e' || key.code == 'E') {
+      NameEditor(pitch);
+    } else if (key.code == kKeyEnter) {
       chosenPitchName = pitch;
       return;
+    } else {
+      ChangeColour(key.code, k, s);
     }
   }
 }
