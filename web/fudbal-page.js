@@ -88,6 +88,10 @@
   }
 
   // ---- sound: browsers allow it only after a key press or click
+  // A ScriptProcessorNode (which chromium calls deprecated, on the console
+  // as a warning) rather than an AudioWorklet: worklets exist only on
+  // secure pages (https, or this machine), and the page is to play from any
+  // static server, e.g. one on the local network over plain http.
   function startAudio() {
     if (audio || !ready) return;
     const Context = window.AudioContext || window.webkitAudioContext;
