@@ -1,6 +1,6 @@
 // What the page (web/fudbal-page.js) tells the game: C functions it calls
-// from its event handlers, between the game's waits. Before a run starts
-// and after it ends they do nothing.
+// from its event handlers, between the game's waits. Without a run going
+// they reach no game (a key is still said to be the game's or not).
 #pragma once
 
 #include <cstdint>

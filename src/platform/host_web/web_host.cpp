@@ -91,15 +91,18 @@ class BrowserHost final : public run::SessionHost {
     if (snapshots_.FrameDrawn()) Snapshot();
   }
 
-  // ---- the page's events
+  // ---- the page's events (page_events.h)
+  // A key, kept for the next poll; a scripted run or a hidden page takes none.
   void Key(int usage, bool down, bool repeat, bool command, const char* text) {
     if (virtual_ || paused_) return;
     pageKeys_.push_back({usage, down, repeat, command, text});
   }
+  // The keys held are let go at the next poll.
   void FocusLost() {
     pageKeys_.clear();
     releaseKeys_ = true;
   }
+  // Hidden, the machine's clock stops where it is; shown, it goes on from there.
   void Visible(bool visible) {
     if (virtual_ || visible == !paused_) return;
     if (!visible) {
@@ -111,10 +114,13 @@ class BrowserHost final : public run::SessionHost {
       paused_ = false;
     }
   }
+  // The page paints: the screen, when it changed.
   void Present() { screen_.Show(); }
+  // The page's sound has started; a virtual run stays silent.
   void AudioStarted(int blockSamples) {
     if (!virtual_) speaker_.Started(blockSamples, pc::CurrentTime());
   }
+  // The page's audio asks for its next block.
   const int16_t* Audio(int count) { return speaker_.Fill(count, Now()); }
   bool WholeNumbers() const { return options_.integerScale; }
   // A virtual run ends where its clock stands, which a time limit may have
