@@ -127,6 +127,19 @@ class WindowKeys : public testing::Test {
     return s.output;
   }
 
+  // The title once it shows `text` (or, with shown false, once it no longer
+  // does), looked at for a few seconds at most: a key reaches the window
+  // when the machine gets round to it. The window's messages stay two
+  // seconds, far longer than a look.
+  std::string AwaitTitle(const std::string& text, bool shown = true) const {
+    std::string title = Title();
+    for (int i = 0; i < 100 && (title.find(text) != std::string::npos) != shown; ++i) {
+      Wait(50);
+      title = Title();
+    }
+    return title;
+  }
+
   // The headless program on a script; its exit status.
   int Headless(const std::string& options) const {
     const std::string command = std::string("XDG_CONFIG_HOME='") + Path("config") + "' XDG_DATA_HOME='" +
@@ -159,11 +172,12 @@ TEST_F(WindowKeys, PauseAndFastForwardReplayToTheSameTrace) {
   Wait(500);
   Hold("Tab", 3000);
   Key("F9");
-  Wait(300);
-  EXPECT_NE(Title().find("paused"), std::string::npos) << Title();
+  const std::string paused = AwaitTitle("paused");
+  EXPECT_NE(paused.find("paused"), std::string::npos) << paused;
   Wait(1500);
   Key("F9");
-  EXPECT_EQ(Title().find("paused"), std::string::npos) << Title();
+  const std::string going = AwaitTitle("paused", false);
+  EXPECT_EQ(going.find("paused"), std::string::npos) << going;
   Key("KP_6 KP_8 Return");
   Wait(300);
   const double wall = WallMs();
@@ -233,8 +247,8 @@ TEST_F(WindowKeys, SettingsAreRememberedAndTheCommandLineWins) {
   Start({});
   EXPECT_TRUE(fs::exists(file)) << "the first window wrote no settings file";
   Key("F7");
-  Wait(200);
-  EXPECT_NE(Title().find("volume 90 %"), std::string::npos) << Title();
+  const std::string softer = AwaitTitle("volume 90 %");
+  EXPECT_NE(softer.find("volume 90 %"), std::string::npos) << softer;
   Key("F11");
   Wait(300);
   ASSERT_EQ(QuitWithF10(), 0) << Log();
@@ -244,14 +258,14 @@ TEST_F(WindowKeys, SettingsAreRememberedAndTheCommandLineWins) {
 
   Start({});
   Key("F7");
-  Wait(200);
-  EXPECT_NE(Title().find("volume 80 %"), std::string::npos) << Title();
+  const std::string remembered = AwaitTitle("volume 80 %");
+  EXPECT_NE(remembered.find("volume 80 %"), std::string::npos) << remembered;
   ASSERT_EQ(QuitWithF10(), 0) << Log();
 
   Start({"--volume", "50", "--scale", "2", "--hercules", "amber"});
   Key("F8");
-  Wait(200);
-  EXPECT_NE(Title().find("volume 60 %"), std::string::npos) << Title();
+  const std::string louder = AwaitTitle("volume 60 %");
+  EXPECT_NE(louder.find("volume 60 %"), std::string::npos) << louder;
   ASSERT_EQ(QuitWithF10(), 0) << Log();
   const std::string kept = Slurp(file);
   EXPECT_NE(kept.find("\nvolume = 60 "), std::string::npos) << kept;
