@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -55,13 +56,17 @@ class NetworkWindows : public testing::Test {
     return xvfb::ReadPicture(shot, display.Geometry(window), 320, 200);
   }
 
-  // Both windows show the same picture: shot one after the other, so that
-  // a moving match may need a few tries to catch both in one frame.
+  // Both windows show the same picture: shot both at once, so that a
+  // moving match may need a few tries to catch both in one frame. On a
+  // loaded machine a shot takes longer than a frame, so the tries go on for
+  // a few seconds.
   bool SamePicture(const std::string& hostWindow, const std::string& guestWindow) {
-    for (int tries = 0; tries < 20; ++tries) {
-      const auto host = Picture(hostDisplay_, hostWindow);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    while (std::chrono::steady_clock::now() < end) {
+      auto host = std::async(std::launch::async, [&] { return Picture(hostDisplay_, hostWindow); });
       const auto guest = Picture(guestDisplay_, guestWindow);
-      if (host && guest && *host == *guest) return true;
+      const auto hostShot = host.get();
+      if (hostShot && guest && *hostShot == *guest) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(37));
     }
     return false;
