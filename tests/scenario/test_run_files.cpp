@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/scratch_directory.h"
+#include "support/xvfb.h"
 #include "trace_reader.h"
 
 namespace {
@@ -262,5 +263,36 @@ TEST_P(StoppedRun, KeepsEverythingItWroteWhole) {
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGTERM, SIGINT), [](const auto& info) {
   return std::string(info.param == SIGTERM ? "Term" : "Int");
 });
+
+// The window stopped by SIGTERM ends as the headless run does: its files
+// finished, then the program ends by the signal.
+class StoppedWindow : public RunFiles {};
+
+TEST_F(StoppedWindow, FinishesItsFilesOnSigterm) {
+  for (const char* tool : {"Xvfb"}) {
+    if (!xvfb::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  xvfb::Display display;
+  ASSERT_TRUE(display.Start(240, 290)) << "no free X display in :240..:290";
+  pid_t child = xvfb::StartProgram(
+      {FUDBAL_BINARY, "--data", "data", "--script", "s.txt", "--trace", "t.jsonl", "--record", "r.txt", "--wav", "w.wav"},
+      {"DISPLAY=" + display.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, "game.log");
+  // Stopped once the adapter question is on the screen, 0.5 s after Enter.
+  for (int i = 0; i < 3000 && Slurp("t.jsonl").find("\"name\":\"adapter\"") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const std::optional<int> status = xvfb::AwaitExit(child, 10000);
+  ASSERT_TRUE(status.has_value()) << Slurp("game.log");
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with " << WEXITSTATUS(*status) << Slurp("game.log");
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+  const std::string trace = Slurp("t.jsonl");
+  std::string bad;
+  EXPECT_TRUE(WholeJsonLines(trace, bad)) << bad;
+  EXPECT_NE(trace.find("{\"ev\":\"end\""), std::string::npos);
+  EXPECT_NE(trace.find("\"code\":143}\n"), std::string::npos) << trace.substr(trace.size() > 200 ? trace.size() - 200 : 0);
+  EXPECT_EQ(Slurp("r.txt").rfind("500 down Enter\n", 0), 0u) << Slurp("r.txt");
+  EXPECT_TRUE(WavAgrees("w.wav"));
+}
 
 }  // namespace
