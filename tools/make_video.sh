@@ -24,17 +24,26 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/fudbal-video-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # The run's length: the last event's time, and a second more.
 last=$(awk '$1 ~ /^[0-9]+$/ { t = $1 } END { print t + 1000 }' "$recording")
-times=$(seq -s, 0 40 "$last")
-"$fudbal" --headless --data "$data" --script "$recording" --max-ms "$last" \
-  --snap "$work/snap" --snap-at "$times" --wav "$work/sound.wav" >/dev/null
-# Snapshots are named by frame number, a second one at the same frame -2,
-# -3, ...: put them in the order they were taken.
-n=0
-for f in $(ls "$work/snap" | sed 's/\.png$//' | awk -F- '{ print $1, ($2 == "" ? 1 : $2), $0 }' |
-           sort -k1,1n -k2,2n | awk '{ print $3 }'); do
-  mv "$work/snap/$f.png" "$(printf '%s/frame%06d.png' "$work" "$n")"
-  n=$((n + 1))
+# One argument may be at most 128 KiB long, some 13 minutes of snapshot
+# times: they go to the program a span at a time, each span a run of the
+# recording from its start to the span's end. The last run, to the end,
+# writes the sound. ffmpeg takes the pictures from a list, 40 ms each.
+span=400000
+list=$work/pictures.txt
+echo "ffconcat version 1.0" >"$list"
+for ((from = 0, run = 0; from <= last; from += span, run++)); do
+  to=$((from + span - 40 < last ? from + span - 40 : last))
+  end=$((to + 40 < last ? to + 40 : last))
+  sound=()
+  [ "$to" -lt "$last" ] || sound=(--wav "$work/sound.wav")
+  "$fudbal" --headless --data "$data" --script "$recording" --max-ms "$end" \
+    --snap "$work/snap$run" --snap-at "$(seq -s, "$from" 40 "$to")" "${sound[@]}" >/dev/null
+  # Snapshots are named by frame number, a second one at the same frame -2,
+  # -3, ...: listed in the order they were taken.
+  ls "$work/snap$run" | sed 's/\.png$//' | awk -F- '{ print $1, ($2 == "" ? 1 : $2), $0 }' |
+    sort -k1,1n -k2,2n | awk -v dir="$work/snap$run" -v q="'" '{ printf "file %s%s/%s.png%s\nduration 0.04\n", q, dir, $3, q }' >>"$list"
 done
-ffmpeg -loglevel error -y -framerate 25 -i "$work/frame%06d.png" -i "$work/sound.wav" \
-  -vf "scale=960:720:flags=neighbor,format=yuv420p" -c:v libx264 -c:a aac -shortest "$out"
+n=$(grep -c '^file ' "$list")
+ffmpeg -loglevel error -y -f concat -safe 0 -i "$list" -i "$work/sound.wav" \
+  -vf "fps=25,scale=960:720:flags=neighbor,format=yuv420p" -c:v libx264 -c:a aac -shortest "$out"
 echo "$out: $n pictures, $(awk "BEGIN { print $n / 25 }") s"
