@@ -18,6 +18,7 @@
 //   match, which goes on when the page is shown again.
 // - The canvas is the largest 4:3 box of the game area, centred; F11 puts
 //   the game area in full screen with the canvas fitted to it, and back.
+// - The game's options come in the page's address (--integer-scale).
 // - The keyboard layout's character reaches the game: on a German layout
 //   the key where a US keyboard has Y types z into a team's name, as the
 //   native run of a script with that key and character shows.
@@ -337,6 +338,19 @@ async function main() {
     check(moving === null, 'real time: shown again, the match goes on', moving);
     pageTrouble.push(...trouble);
     await page.close();
+
+    // The game's options in the address: --integer-scale keeps the picture
+    // to whole multiples of 320 x 240.
+    const wholePage = await openPage(browser, origin, '?options=--integer-scale');
+    await awaitPicture(wholePage.page, nativeSnapshots[0]);
+    const whole = await wholePage.page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return [r.width * devicePixelRatio, r.height * devicePixelRatio];
+    });
+    check(whole[0] > 0 && whole[0] % 320 === 0 && whole[1] * 4 === whole[0] * 3,
+      'real time: with ?options=--integer-scale the picture is a whole multiple of 320 x 240', `${whole}`);
+    pageTrouble.push(...wholePage.trouble);
+    await wholePage.page.close();
 
     // The layout's character: E edits the names, and the German layout's
     // z, on the US keyboard's Y key, goes into the first name.

@@ -122,7 +122,6 @@ class BrowserHost final : public run::SessionHost {
   }
   // The page's audio asks for its next block.
   const int16_t* Audio(int count) { return speaker_.Fill(count, Now()); }
-  bool WholeNumbers() const { return options_.integerScale; }
   // A virtual run ends where its clock stands, which a time limit may have
   // carried past the last thing delivered; a real-time one, as the window's,
   // at the last thing delivered (a script's quit ends it at its own time).
@@ -197,6 +196,14 @@ BrowserHost* g_host = nullptr;
 // The page's audio block once its audio has started, whether or not a run
 // was going then (0 = not started).
 int g_audioBlock = 0;
+// The page's game area in device pixels, as last told, and whether the
+// picture keeps to whole multiples there (--integer-scale of the run).
+int g_areaWidth = 0, g_areaHeight = 0;
+bool g_wholeNumbers = false;
+
+void PlaceCanvas() {
+  if (g_areaWidth > 0 && g_areaHeight > 0) FitCanvas(g_areaWidth, g_areaHeight, g_wholeNumbers);
+}
 
 }  // namespace
 
@@ -212,6 +219,8 @@ int RunInBrowser(const run::RunOptions& options, void (*game)()) {
   pc::AttachHost(&host);
   g_host = &host;
   if (g_audioBlock > 0) host.AudioStarted(g_audioBlock);
+  g_wholeNumbers = options.integerScale;
+  PlaceCanvas();
   const int code = run::PlayGame(game);
   host.Present();
   const pc::Clock end = host.EndTime();
@@ -249,7 +258,9 @@ EMSCRIPTEN_KEEPALIVE void fudbal_visible(int visible) {
 }
 
 EMSCRIPTEN_KEEPALIVE void fudbal_fit(int width, int height) {
-  host_web::FitCanvas(width, height, host_web::g_host && host_web::g_host->WholeNumbers());
+  host_web::g_areaWidth = width;
+  host_web::g_areaHeight = height;
+  host_web::PlaceCanvas();
 }
 
 EMSCRIPTEN_KEEPALIVE void fudbal_present() {
