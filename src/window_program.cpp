@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -41,7 +42,9 @@ int ExecWindowProgram(char** argv) {
       return 1;
     }
   }
+  std::string looked;
+  for (const fs::path& place : places) looked += (looked.empty() ? "" : " and ") + place.string();
   std::fprintf(stderr, "fudbal: the window program %s is missing (looked for %s); %s\n", kWindowProgram,
-               places.empty() ? "nowhere" : places.back().c_str(), kHeadlessHint);
+               looked.empty() ? "nowhere" : looked.c_str(), kHeadlessHint);
   return 1;
 }

@@ -155,6 +155,10 @@ TEST(Programs, WithoutItsWindowProgramTheProgramSaysSoAndStillRunsHeadless) {
   EXPECT_NE(windowed.stderrText.find("fudbal: the window program fudbal-window is missing"), std::string::npos)
       << windowed.stderrText;
   EXPECT_NE(windowed.stderrText.find("--headless"), std::string::npos) << windowed.stderrText;
+  // Both places it was looked for are named, the one beside the program first.
+  EXPECT_NE(windowed.stderrText.find("looked for " + (scratch / "bin" / "fudbal-window").string() + " and "),
+            std::string::npos)
+      << windowed.stderrText;
   EXPECT_EQ(windowed.stderrText.find('\n'), windowed.stderrText.size() - 1) << windowed.stderrText;  // one line
   const Started headless = StartIn(FUDBAL_DATA_DIR, Quoted(alone), scratch);
   EXPECT_EQ(headless.exitCode, 0) << headless.stderrText;
