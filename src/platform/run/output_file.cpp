@@ -49,6 +49,7 @@ bool OutputFile::Append(std::string_view bytes) {
   if (fd_ < 0 || !error_.empty()) return false;
   if (WriteAll(fd_, bytes, -1)) {
     size_ += bytes.size();
+    SyncNowAndThen();
     return true;
   }
   const int reason = errno;
@@ -72,6 +73,13 @@ bool OutputFile::Close() {
   if (::close(fd_) != 0 && error_.empty()) Fail(std::strerror(errno));
   fd_ = -1;
   return error_.empty();
+}
+
+void OutputFile::SyncNowAndThen() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!seekable_ || now - synced_ < std::chrono::seconds(1)) return;
+  synced_ = now;
+  if (::fdatasync(fd_) != 0) Fail(std::strerror(errno));
 }
 
 void OutputFile::Fail(const char* reason) { error_ = path_ + ": write error: " + reason; }

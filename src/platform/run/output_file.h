@@ -2,12 +2,14 @@
 // file). Each piece is appended whole or not at all: a write the disk
 // refuses part-way is taken back, so that a full disk leaves whole lines
 // and whole samples. What is written is in the file at once, so that a
-// killed run keeps it. The first failure is kept and later writes do
-// nothing.
+// killed run keeps it, and on the disk within a second, so that a power cut
+// loses at most the last second. The first failure is kept and later
+// writes do nothing.
 #pragma once
 
 #include "platform/host_side.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,10 +39,13 @@ class OutputFile {
 
  private:
   void Fail(const char* reason);
+  // Onto the disk, once a second at most.
+  void SyncNowAndThen();
 
   int fd_ = -1;
   bool seekable_ = false;
   uint64_t size_ = 0;
+  std::chrono::steady_clock::time_point synced_ = std::chrono::steady_clock::now();
   std::string path_;
   std::string error_;
 };
