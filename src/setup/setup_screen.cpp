@@ -233,74 +233,100 @@ void BlankAfterText(const std::string& name, int field) {
                    profile.textBackColour, profile.textBackColour, " ");
 }
 
+// The name editor's state: both names as they are being edited, the
+// field (1 or 2) being edited and the cursor's place in its text.
+struct NameEdit {
+  std::string names[3];
+  int field = 1;
+  std::size_t cursor = 0;
+  std::string& Text() { return names[field]; }
+};
+
+// The cursor, a line before the character it stands at; the places close
+// up when the name is wider than its 70 pixels.
+void DrawEditCursor(NameEdit& e, int16_t colour) {
+  double w = 8;
+  if (e.Text().size() * 8 > 70) w = 70.0 / static_cast<double>(e.Text().size());
+  const auto cursorX = static_cast<int16_t>(50 + std::lround(static_cast<double>(e.cursor) * w));
+  const int16_t top = e.field == 1 ? 33 : 93;
+  DrawFrameLine(cursorX, top, cursorX, static_cast<int16_t>(top + 13), colour);
+}
+
+// Up and Down go to the other name, Left and Right move the cursor round
+// the text, Del takes the character at it.
+void EditorMoveKey(NameEdit& e, uint8_t scan) {
+  std::string& text = e.Text();
+  switch (scan) {
+    case kScanUp:
+    case kScanDown:
+      DrawName(text, e.field);
+      e.field = 3 - e.field;
+      if (e.Text().size() < e.cursor) e.cursor = e.Text().size();
+      break;
+    case kScanLeft:
+      e.cursor = e.cursor == 0 ? text.size() : e.cursor - 1;
+      break;
+    case kScanRight:
+      e.cursor = e.cursor + 1 > text.size() ? 0 : e.cursor + 1;
+      break;
+    case kScanDel:
+      if (e.cursor < text.size()) text.erase(e.cursor, 1);
+      BlankAfterText(text, e.field);
+      break;
+    default:
+      break;
+  }
+}
+
+// Enter goes to the start of the other name, Backspace takes the character
+// before the cursor, a printable one goes in at the cursor.
+void EditorCharacter(NameEdit& e, uint8_t code) {
+  std::string& text = e.Text();
+  if (code == kKeyEnter) {
+    DrawName(text, e.field);
+    e.cursor = 0;
+    e.field = 3 - e.field;
+  } else if (code == kKeyBackspace) {
+    // At the start of the text Backspace takes the first character.
+    if (e.cursor > 0) --e.cursor;
+    if (e.cursor < text.size()) text.erase(e.cursor, 1);
+    BlankAfterText(text, e.field);
+  } else if (code >= 32 && code <= 126 && text.size() < kMaxNameLength) {
+    text.insert(e.cursor, 1, static_cast<char>(code));
+    ++e.cursor;
+  }
+}
+
+// Edits the team names until Esc, the control and pitch keys still acting;
+// the names go to the match record.
 void NameEditor(std::string& pitch) {
   MatchState& m = match;
-  std::string buffer[3] = {{}, m.teamName1, m.teamName2};
+  NameEdit e{{{}, m.teamName1, m.teamName2}};
   for (std::size_t i = 0; i < kEditorHelpLines.size(); ++i)
     DrawTextOpaque(20, kHelpLineY[i], 168, profile.textColour, profile.textBackColour, kEditorHelpLines[i]);
   DrawFrameLine(49, 34, 121, 46, profile.textBackColour);
   DrawFrameLine(49, 94, 121, 106, profile.textBackColour);
-  int field = 1;
-  std::size_t cursor = 0;
-  DrawName(buffer[1], 1);
-  DrawName(buffer[2], 2);
+  DrawName(e.names[1], 1);
+  DrawName(e.names[2], 2);
 
   for (;;) {
-    std::string& text = buffer[field];
-    double w = 8;
-    if (text.size() * 8 > 70) w = 70.0 / static_cast<double>(text.size());
-    DrawName(text, field);
-    const auto cursorX = static_cast<int16_t>(50 + std::lround(static_cast<double>(cursor) * w));
-    const int16_t top = field == 1 ? 33 : 93;
-    DrawFrameLine(cursorX, top, cursorX, static_cast<int16_t>(top + 13), profile.dimColour);
-
+    DrawName(e.Text(), e.field);
+    DrawEditCursor(e, profile.dimColour);
     const Key key = ReadSetupKey();
-    DrawFrameLine(cursorX, top, cursorX, static_cast<int16_t>(top + 13), profile.textBackColour);
-
+    DrawEditCursor(e, profile.textBackColour);
     if (!key.special && key.code == kKeyEsc) break;
     if (HandleControlKeys(key, pitch)) continue;
     if (key.special) {
-      switch (key.code) {
-        case kScanUp:
-        case kScanDown:
-          DrawName(text, field);
-          field = 3 - field;
-          if (buffer[field].size() < cursor) cursor = buffer[field].size();
-          break;
-        case kScanLeft:
-          cursor = cursor == 0 ? text.size() : cursor - 1;
-          break;
-        case kScanRight:
-          cursor = cursor + 1 > text.size() ? 0 : cursor + 1;
-          break;
-        case kScanDel:
-          if (cursor < text.size()) text.erase(cursor, 1);
-          BlankAfterText(text, field);
-          break;
-        default:
-          break;
-      }
-      continue;
-    }
-    if (key.code == kKeyEnter) {
-      DrawName(text, field);
-      cursor = 0;
-      field = 3 - field;
-    } else if (key.code == kKeyBackspace) {
-      // At the start of the text Backspace takes the first character.
-      if (cursor > 0) --cursor;
-      if (cursor < text.size()) text.erase(cursor, 1);
-      BlankAfterText(text, field);
-    } else if (key.code >= 32 && key.code <= 126 && text.size() < kMaxNameLength) {
-      text.insert(cursor, 1, static_cast<char>(key.code));
-      ++cursor;
+      EditorMoveKey(e, key.code);
+    } else {
+      EditorCharacter(e, key.code);
     }
   }
 
   DrawFrameLine(49, 34, 121, 46, profile.textBackColour);
   DrawFrameLine(49, 94, 121, 106, profile.textBackColour);
-  m.teamName1 = buffer[1];
-  m.teamName2 = buffer[2];
+  m.teamName1 = e.names[1];
+  m.teamName2 = e.names[2];
   DrawTeamNames();
   DrawHelpLines(true);
 }
