@@ -159,16 +159,18 @@ struct SlowGame {
   Relay relay{relayPort, hostPort, {.delayMs = 50, .jitterMs = 0, .lossShare = 0, .seed = 1}};
   std::unique_ptr<Player> host, guest;
 
+  // `guestQuitMs`: the guest's script quits then (0: it never does).
   explicit SlowGame(std::vector<std::string> hostArgs = {}, std::vector<std::string> guestArgs = {},
-                    std::string guestEnd = "") {
+                    int guestQuitMs = 0) {
     std::string taps = "500 tap Enter\n1500 tap V\n";
     std::string guestTaps;
     for (int ms = 3000; ms <= 600000; ms += 500) {
       taps += std::to_string(ms + 250) + " tap KP8\n";
-      guestTaps += std::to_string(ms) + " tap W\n";
+      if (guestQuitMs == 0 || ms < guestQuitMs) guestTaps += std::to_string(ms) + " tap W\n";
     }
+    if (guestQuitMs != 0) guestTaps += std::to_string(guestQuitMs) + " quit\n";
     WriteFile(dir.path() / "host.txt", taps);
-    WriteFile(dir.path() / "guest.txt", guestEnd.empty() ? guestTaps : guestEnd);
+    WriteFile(dir.path() / "guest.txt", guestTaps);
     hostArgs.insert(hostArgs.begin(), {"--host", std::to_string(hostPort), "--script", (dir.path() / "host.txt").string(),
                                        "--trace", (dir.path() / "host.jsonl").string()});
     guestArgs.insert(guestArgs.begin(), {"--join", "127.0.0.1:" + std::to_string(relayPort), "--script",
@@ -207,7 +209,7 @@ TEST(NetworkGameFaults, ALostConnectionEndsBothGames) {
 }
 
 TEST(NetworkGameFaults, AQuitOnOneSideEndsBothAndStrangersChangeNothing) {
-  SlowGame game({}, {}, "3000 tap W\n9000 tap E\n12000 quit\n");
+  SlowGame game({}, {}, 12000);
   // Meanwhile a third player tries to join the host, and datagrams of
   // nobody's come to its port.
   Player stranger(Headless({"--join", "127.0.0.1:" + std::to_string(game.hostPort)}), game.dir.path() / "third.log");
@@ -232,6 +234,22 @@ TEST(NetworkGameFaults, AQuitOnOneSideEndsBothAndStrangersChangeNothing) {
   const std::string trace = ReadFile(game.dir.path() / "host.jsonl");
   EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":12000,\"code\":0}"), std::string::npos) << "both end at the quit";
   EXPECT_EQ(ReadFile(game.dir.path() / "guest.jsonl"), trace);
+}
+
+TEST(NetworkGame, AWatcherFollowsTheGameToItsEnd) {
+  faults::SlowGame game({}, {}, 20000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the game is on
+  Player watcher(Headless({"--watch", "127.0.0.1:" + std::to_string(game.hostPort), "--trace",
+                           (game.dir.path() / "watcher.jsonl").string()}),
+                 game.dir.path() / "watcher.log");
+  EXPECT_EQ(game.guest->Await(30000), 0) << game.guest->Log();
+  EXPECT_EQ(game.host->Await(30000), 0) << game.host->Log();
+  EXPECT_EQ(watcher.Await(30000), 0) << watcher.Log();
+  EXPECT_NE(game.host->Log().find("a watcher follows the game"), std::string::npos) << game.host->Log();
+  EXPECT_NE(watcher.Log().find("watching the game at 127.0.0.1:"), std::string::npos) << watcher.Log();
+  const std::string trace = ReadFile(game.dir.path() / "host.jsonl");
+  EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":20000,\"code\":0}"), std::string::npos);
+  EXPECT_EQ(ReadFile(game.dir.path() / "watcher.jsonl"), trace) << "the watcher saw the same game";
 }
 
 TEST(NetworkGameFaults, TheOtherGameEndingWithoutAQuitEndsThisOne) {

@@ -283,6 +283,12 @@ class WindowFront final : public run::HostFront {
     controls_.KeepPace();
     clock_.Restart();
   }
+  // The speaker is held while the clock's rate changes.
+  void CatchUp(bool fast) override {
+    speaker_.Hold();
+    clock_.SetRate(fast ? kFastForwardRate : 1);
+    if (!fast) speaker_.Resume();
+  }
 
  private:
   WindowControls& controls_;

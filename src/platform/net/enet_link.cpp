@@ -39,9 +39,9 @@ bool EnetLink::Init(std::string& error) {
 bool EnetLink::Listen(uint16_t port, std::string& error) {
   if (!Init(error)) return false;
   ENetAddress address{ENET_HOST_ANY, port};
-  // Room for a few more callers than the one player, so that they can be
-  // told no instead of left waiting.
-  host_ = enet_host_create(&address, 4, 1, 0, 0);
+  // Room for the player, the watchers and a few more callers, so that they
+  // can be told no instead of left waiting.
+  host_ = enet_host_create(&address, 1 + kMaxWatchers + 2, 1, 0, 0);
   if (host_ == nullptr) {
     error = "cannot open UDP port " + std::to_string(port) + " (is another game using it?)";
     return false;
@@ -117,10 +117,53 @@ bool EnetLink::AwaitPlayer(TimePoint until) {
 }
 
 void EnetLink::Send(const Message& message) {
-  if (peer_ == nullptr) return;
+  if (peer_ != nullptr) SendTo(peer_, message);
+}
+
+void EnetLink::SendTo(Caller caller, const Message& message) {
   const std::vector<uint8_t> bytes = Encode(message);
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-  if (packet != nullptr && enet_peer_send(peer_, 0, packet) != 0) enet_packet_destroy(packet);
+  if (packet != nullptr && enet_peer_send(caller, 0, packet) != 0) enet_packet_destroy(packet);
+}
+
+void EnetLink::SendToWatchers(const Message& message) {
+  for (ENetPeer* w : watchers_) SendTo(w, message);
+}
+
+void EnetLink::TurnAway(ENetPeer* caller) {
+  Message busy;
+  busy.type = MessageType::Bye;
+  busy.reason = ByeReason::Busy;
+  SendTo(caller, busy);
+  enet_peer_disconnect_later(caller, 0);
+}
+
+// A caller's first message decides: a watcher stays, anything else goes.
+void EnetLink::Called(const ENetEvent& event) {
+  const auto caller = std::find(callers_.begin(), callers_.end(), event.peer);
+  if (caller == callers_.end()) return;
+  callers_.erase(caller);
+  const std::optional<Message> m = Decode(std::span<const uint8_t>(event.packet->data, event.packet->dataLength));
+  // Before the game has begun a watcher waits for it.
+  if (m && m->type == MessageType::Watch && !onCaller_) {
+    early_.emplace_back(event.peer, *m);
+    return;
+  }
+  Decide(event.peer, m);
+}
+
+void EnetLink::Decide(ENetPeer* caller, const std::optional<Message>& first) {
+  if (first && first->type == MessageType::Watch && onCaller_ && onCaller_(caller, *first)) {
+    watchers_.push_back(caller);
+  } else {
+    TurnAway(caller);
+  }
+}
+
+void EnetLink::OnCaller(std::function<bool(Caller, const Message&)> take) {
+  onCaller_ = std::move(take);
+  for (const auto& [caller, first] : early_) Decide(caller, first);
+  early_.clear();
 }
 
 void EnetLink::Flush() {
@@ -128,7 +171,10 @@ void EnetLink::Flush() {
 }
 
 void EnetLink::Received(const ENetEvent& event, const std::function<void(const Message&)>& take) {
-  if (event.peer != peer_) return;
+  if (event.peer != peer_) {
+    Called(event);
+    return;
+  }
   lastHeard_ = Clock::now();
   const std::optional<Message> m =
       Decode(std::span<const uint8_t>(event.packet->data, event.packet->dataLength));
@@ -150,15 +196,13 @@ bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>
       enet_packet_destroy(event.packet);
       break;
     case ENET_EVENT_TYPE_CONNECT:
-      // A second player, while a game is on: told so, and turned away.
+      // Someone else, while a game is on: a watcher, or turned away.
       if (event.peer != peer_) {
-        Message busy;
-        busy.type = MessageType::Bye;
-        busy.reason = ByeReason::Busy;
-        const std::vector<uint8_t> bytes = Encode(busy);
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (packet != nullptr && enet_peer_send(event.peer, 0, packet) != 0) enet_packet_destroy(packet);
-        enet_peer_disconnect_later(event.peer, 0);
+        if (event.data == kProtocolMagic) {
+          callers_.push_back(event.peer);
+        } else {
+          enet_peer_disconnect_now(event.peer, 0);
+        }
       }
       break;
     case ENET_EVENT_TYPE_DISCONNECT:
@@ -166,6 +210,9 @@ bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>
         peer_ = nullptr;
         lost_ = true;
       }
+      std::erase(callers_, event.peer);
+      std::erase(watchers_, event.peer);
+      std::erase_if(early_, [&event](const auto& e) { return e.first == event.peer; });
       break;
     case ENET_EVENT_TYPE_NONE:
       break;
@@ -174,13 +221,18 @@ bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>
 }
 
 void EnetLink::Service(milliseconds wait, const std::function<void(const Message&)>& take) {
+  ServiceUntil(wait, take, [] { return false; });
+}
+
+void EnetLink::ServiceUntil(milliseconds wait, const std::function<void(const Message&)>& take,
+                            const std::function<bool()>& done) {
   if (host_ == nullptr) return;
   // The first wait may sleep; what follows is taken without waiting.
   if (!Next(wait, take)) {
     if (wait.count() == 0) enet_host_service(host_, nullptr, 0);
     return;
   }
-  while (Next(milliseconds(0), take)) {
+  while (!done() && Next(milliseconds(0), take)) {
   }
   enet_host_flush(host_);
 }

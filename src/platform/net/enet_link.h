@@ -15,12 +15,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/net/address.h"
 #include "platform/net/ipv6_bridge.h"
 #include "platform/net/protocol.h"
 
 namespace net {
+
+// Watchers a host takes at most.
+constexpr int kMaxWatchers = 4;
 
 class EnetLink {
  public:
@@ -47,6 +51,20 @@ class EnetLink {
   // every sound message from the peer goes to `take`. Malformed packets are
   // counted and dropped.
   void Service(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take);
+  // The same, stopping as soon as `done` says so: what came after stays
+  // for the next call.
+  void ServiceUntil(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take,
+                    const std::function<bool()>& done);
+
+  // Someone else calls while the game is on: `take` sees its first message
+  // and says whether it stays, as a watcher (the game's input goes to it
+  // too); otherwise it is told the game has its two players.
+  using Caller = ENetPeer*;
+  // Callers whose first message came before this was set are decided now.
+  void OnCaller(std::function<bool(Caller, const Message&)> take);
+  void SendTo(Caller caller, const Message& message);
+  void SendToWatchers(const Message& message);
+  bool HasWatchers() const { return !watchers_.empty(); }
 
   bool Connected() const { return peer_ != nullptr; }
   // The peer's connection ended (it left, or ENet gave up on it).
@@ -72,7 +90,14 @@ class EnetLink {
   bool Next(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take);
   void Received(const ENetEvent& event, const std::function<void(const Message&)>& take);
 
+  void Called(const ENetEvent& event);
+  void Decide(ENetPeer* caller, const std::optional<Message>& first);
+  void TurnAway(ENetPeer* caller);
+
   std::optional<Ipv6Bridge> bridge_;
+  std::function<bool(Caller, const Message&)> onCaller_;
+  std::vector<ENetPeer*> callers_, watchers_;
+  std::vector<std::pair<ENetPeer*, Message>> early_;  // asked before the game began
   bool initialised_ = false;
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;

@@ -28,13 +28,18 @@ Message Await(EnetLink& link, run::HostFront& front, MessageType want, EnetLink:
               const std::function<void(const Message&)>& besides = {}) {
   std::optional<Message> got;
   while (!got) {
-    link.Service(kLook, [&](const Message& m) {
-      if (m.type == want || m.type == MessageType::Refuse || m.type == MessageType::Bye) {
-        got = m;
-      } else if (besides) {
-        besides(m);
-      }
-    });
+    // The game's first messages may follow in the same breath: they stay
+    // for the game.
+    link.ServiceUntil(
+        kLook,
+        [&](const Message& m) {
+          if (m.type == want || m.type == MessageType::Refuse || m.type == MessageType::Bye) {
+            got = m;
+          } else if (besides) {
+            besides(m);
+          }
+        },
+        [&got] { return got.has_value(); });
     if (got) break;
     if (!front.KeepWaiting()) throw pc::ProgramExit{0};
     if (link.Lost()) End(kExitLost, "the connection to the other player was lost before the game began");
@@ -112,11 +117,11 @@ Agreement HostGame(EnetLink& link, uint16_t port, const Identity& me, run::HostF
   return a;
 }
 
-Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, run::HostFront& front) {
+Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, run::HostFront& front, bool watch) {
   std::string error;
   front.ShowStatus("joining " + to.host);
   if (!link.Connect(to, kPatience, error)) End(kExitRefused, "cannot join: " + error);
-  link.Send(Hello(MessageType::Hello, me));
+  link.Send(Hello(watch ? MessageType::Watch : MessageType::Hello, me));
   link.Flush();
   const Message start = Await(link, front, MessageType::Start, SteadyClock::now(), [&link](const Message& m) {
     if (m.type != MessageType::Ping) return;
@@ -126,7 +131,9 @@ Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, ru
     link.Flush();
   });
   if (start.type == MessageType::Bye) {
-    if (start.reason == ByeReason::Busy) End(kExitRefused, "the game at " + link.PeerName() + " has its two players");
+    if (start.reason == ByeReason::Busy) {
+      End(kExitRefused, "the game at " + link.PeerName() + (watch ? " takes no more watchers" : " has its two players"));
+    }
     End(kExitLost, "the other player's game ended before it began");
   }
   if (start.type == MessageType::Refuse) {

@@ -24,8 +24,9 @@ struct Agreement {
 // Opens the port and waits (as long as it takes, the window answering its
 // system) for a player, then agrees with it.
 Agreement HostGame(EnetLink& link, uint16_t port, const Identity& me, run::HostFront& front);
-// Connects to the host and waits for its word.
-Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, run::HostFront& front);
+// Connects to the host and waits for its word; `watch`: to follow the game
+// without playing.
+Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, run::HostFront& front, bool watch);
 
 // "fudbal 1.0.0 (build abc)".
 std::string Describe(const std::string& version, const std::string& build);

@@ -63,10 +63,7 @@ bool Lockstep::AddRemote(const Message& input) {
   return true;
 }
 
-pc::Clock Lockstep::SafeUntil() const {
-  const int64_t ms = std::min(own_.horizonMs, peer_.horizonMs);
-  return pc::MsToClock(ms + 1) - 1;
-}
+pc::Clock Lockstep::SafeUntil() const { return pc::MsToClock(SafeMs() + 1) - 1; }
 
 std::vector<pc::InputEvent> Lockstep::TakeReady() {
   const pc::Clock until = SafeUntil();

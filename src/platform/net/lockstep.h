@@ -12,6 +12,7 @@
 
 #include "platform/host_side.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -63,8 +64,10 @@ class Lockstep {
 
   int64_t OwnHorizonMs() const { return own_.horizonMs; }
   int64_t PeerHorizonMs() const { return peer_.horizonMs; }
-  // The last machine moment both sides' word covers (-1 before any).
+  // The last machine moment both sides' word covers (-1 before any), and
+  // that as whole milliseconds.
   pc::Clock SafeUntil() const;
+  int64_t SafeMs() const { return std::min(own_.horizonMs, peer_.horizonMs); }
 
   // The events whose moment both sides' word covers, in delivery order;
   // each is handed out once.

@@ -31,20 +31,32 @@ constexpr milliseconds kWaitSlice(4);
 constexpr milliseconds kShowWaitAfter(150);
 // The trace lines kept for a desync report.
 constexpr std::size_t kKeptTraceLines = 400;
+// A watcher stays this far behind the game's word, so that a slow moment of
+// the network does not stop its picture.
+constexpr int64_t kWatchLagMs = 3000;
+// A watcher further behind than this (it came in late) runs fast to catch
+// up, until it is within the second.
+constexpr pc::Clock kCatchUpFrom = pc::MsToClock(5000);
+constexpr pc::Clock kCaughtUp = pc::MsToClock(1000);
 
 const char* SeatName(Seat seat) { return seat == Seat::Host ? "host" : "guest"; }
 
 class NetGame final : public run::HostLayer, public pc::Host, public run::InputRoute {
  public:
-  NetGame(const run::RunOptions& options, const Identity& me, Seat seat) : options_(options), me_(me), keys_(seat), seat_(seat) {}
+  NetGame(const run::RunOptions& options, const Identity& me, Seat seat)
+      : options_(options), me_(me), keys_(seat), seat_(seat), watching_(options.netWatch) {}
 
   // ---- the layer
   pc::Host& Wrap(pc::Host& inner, run::RunSession& session, run::HostFront& front) override {
     inner_ = &inner;
     session_ = &session;
     front_ = &front;
-    Agreement a = seat_ == Seat::Host ? HostGame(link_, Port(), me_, front) : JoinGame(link_, *joinAt_, me_, front);
+    Agreement a = seat_ == Seat::Host ? HostGame(link_, Port(), me_, front)
+                                      : JoinGame(link_, *joinAt_, me_, front, watching_);
     lockstep_.emplace(seat_, a.delayMs);
+    // A watcher's own word never holds anything back: it has no input.
+    if (watching_) lockstep_->Promise(kMaxMoment);
+    if (seat_ == Seat::Host) link_.OnCaller([this](EnetLink::Caller c, const Message& m) { return TakeWatcher(c, m); });
     Tell(a);
     session.SetRoute(this);
     started_ = SteadyClock::now();
@@ -61,7 +73,8 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     if (peerQuitDue_ && pc::CurrentTime() >= *peerQuitDue_ && code == 0) {
       std::fprintf(stderr, "fudbal: the other player left the game\n");
     }
-    if (link_.Connected()) {
+    if (seat_ == Seat::Host) ForwardToWatchers({}, true);
+    if (link_.Connected() && !watching_) {
       SendPromises(0);
       Message bye;
       bye.type = MessageType::Bye;
@@ -70,17 +83,18 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
                    : code == 0         ? ByeReason::Ended
                                        : ByeReason::Failed;
       link_.Send(bye);
-      link_.Close(milliseconds(1000));
+      link_.SendToWatchers(bye);
     }
+    link_.Close(milliseconds(1000));
     if (std::getenv("FUDBAL_NET_STATS") != nullptr) Stats();
     return code;
   }
 
   // ---- the machine's host
-  pc::Clock Now() override { return std::max(pc::CurrentTime(), std::min(inner_->Now(), lockstep_->SafeUntil())); }
+  pc::Clock Now() override { return std::max(pc::CurrentTime(), std::min(inner_->Now(), Limit())); }
 
   void Sleep(pc::Clock until) override {
-    const pc::Clock limit = lockstep_->SafeUntil();
+    const pc::Clock limit = Limit();
     if (until <= limit || inner_->Now() < limit) {
       Waited(false);
       inner_->Sleep(std::min(until, limit));
@@ -93,6 +107,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   void PollInput() override {
     inner_->PollInput();
     Exchange(milliseconds(0), kPromiseStepMs);
+    if (watching_) CatchUp();
   }
 
   void SpeakerChanged(pc::Clock when, uint16_t hz) override { inner_->SpeakerChanged(when, hz); }
@@ -110,6 +125,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   }
   void FrameDrawn() override {
     inner_->FrameDrawn();
+    if (watching_) return;
     Message check;
     check.type = MessageType::Check;
     check.number = ++frames_;
@@ -121,6 +137,11 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
 
   // ---- the person's input, before it goes anywhere
   void Take(const pc::InputEvent& event, bool live) override {
+    // A watcher's keys reach nothing; closing its window ends its own run.
+    if (watching_) {
+      if (event.kind == pc::InputEvent::Kind::Quit) session_->Deliver(event);
+      return;
+    }
     translated_.clear();
     keys_.Translate(event, translated_);
     for (const pc::InputEvent& ev : translated_) lockstep_->AddLocal(ev, live);
@@ -129,7 +150,81 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
  private:
   uint16_t Port() const { return options_.netPort != 0 ? options_.netPort : kDefaultPort; }
 
+  // How far the machine may run: as far as both sides' word goes, and a
+  // watcher a few seconds less, until the game's end has been told.
+  pc::Clock Limit() const {
+    const pc::Clock safe = lockstep_->SafeUntil();
+    return watching_ && !peerBye_ ? safe - pc::MsToClock(kWatchLagMs) : safe;
+  }
+
+  // A watcher that came in late runs fast until it is near the game.
+  void CatchUp() {
+    const pc::Clock behind = Limit() - inner_->Now();
+    if (!fast_ && behind > kCatchUpFrom) front_->CatchUp(fast_ = true);
+    if (fast_ && behind < kCaughtUp) front_->CatchUp(fast_ = false);
+  }
+
+  // Someone asks to follow the game: the same game, and room for it. It
+  // gets the delay, everything delivered so far, and from then on what is
+  // delivered as it is.
+  bool TakeWatcher(EnetLink::Caller caller, const Message& watch) {
+    if (watch.version != me_.version || watch.build != me_.build) {
+      Message refuse;
+      refuse.type = MessageType::Refuse;
+      refuse.version = me_.version;
+      refuse.build = me_.build;
+      link_.SendTo(caller, refuse);
+      return false;
+    }
+    if (watchers_ >= kMaxWatchers) return false;
+    ++watchers_;
+    Message start;
+    start.type = MessageType::Start;
+    start.number = static_cast<uint64_t>(lockstep_->DelayMs());
+    link_.SendTo(caller, start);
+    SendHistory(caller);
+    std::fprintf(stderr, "fudbal: a watcher follows the game\n");
+    return true;
+  }
+
+  // The events so far in messages of at most kMaxEventsPerMessage, each cut
+  // between two moments, the last one promising what has been delivered.
+  void SendHistory(EnetLink::Caller caller) {
+    std::size_t from = 0;
+    for (;;) {
+      Message m;
+      m.type = MessageType::Input;
+      std::size_t to = std::min(delivered_.size(), from + kMaxEventsPerMessage);
+      while (to < delivered_.size() && to > from + 1 && delivered_[to].due == delivered_[to - 1].due) --to;
+      m.events.assign(delivered_.begin() + static_cast<std::ptrdiff_t>(from), delivered_.begin() + static_cast<std::ptrdiff_t>(to));
+      m.horizonMs = to < delivered_.size() ? run::ClockToWholeMs(delivered_[to].due) - 1 : releasedMs_;
+      link_.SendTo(caller, m);
+      if (to >= delivered_.size()) return;
+      from = to;
+    }
+  }
+
+  // What the machine has just been given goes to the watchers too, with
+  // the moment it covers.
+  void ForwardToWatchers(std::vector<pc::InputEvent> ready, bool force) {
+    if (!link_.HasWatchers()) return;
+    if (ready.empty() && !force && releasedMs_ - forwardedMs_ < kPromiseStepMs) return;
+    if (ready.empty() && releasedMs_ == forwardedMs_) return;
+    Message m;
+    m.type = MessageType::Input;
+    m.horizonMs = releasedMs_;
+    m.events = std::move(ready);
+    link_.SendToWatchers(m);
+    forwardedMs_ = releasedMs_;
+  }
+
   void Tell(const Agreement& a) {
+    if (watching_) {
+      status_ = "watching, " + std::to_string(kWatchLagMs / 1000) + " s behind";
+      std::fprintf(stderr, "fudbal: watching the game at %s\n", link_.PeerName().c_str());
+      front_->ShowStatus(status_);
+      return;
+    }
     char line[160];
     std::snprintf(line, sizeof line, "team %d (%s), input delay %lld ms (%d ticks)", seat_ == Seat::Host ? 1 : 2,
                   SeatName(seat_), static_cast<long long>(a.delayMs), a.ticks);
@@ -166,6 +261,23 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // what the other side lacks, takes what it sent, and gives the machine
   // every event both sides' word covers.
   void Exchange(milliseconds wait, int64_t minStepMs) {
+    const pc::Clock before = Limit();
+    if (!watching_) Promise(minStepMs);
+    link_.Service(wait, [this](const Message& m) { Heard(m); });
+    std::vector<pc::InputEvent> ready = lockstep_->TakeReady();
+    releasedMs_ = lockstep_->SafeMs();
+    for (const pc::InputEvent& ev : ready) {
+      delivered_.push_back(ev);
+      session_->Deliver(ev);
+    }
+    const bool gotSome = !ready.empty();
+    if (seat_ == Seat::Host) ForwardToWatchers(std::move(ready), false);
+    if (ending_) End(ending_->first, ending_->second);
+    // Still held up after this exchange: the other side's end matters now.
+    CheckPeer(wait.count() > 0 && !gotSome && Limit() == before);
+  }
+
+  void Promise(int64_t minStepMs) {
     const pc::Clock now = inner_->Now();
     session_->PostScriptInput(lockstep_->ReadAhead(now));
     lockstep_->PromiseAt(now);
@@ -176,13 +288,6 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       lockstep_->Promise(next == run::RunSession::kNever ? kMaxMoment : run::ClockToWholeMs(next) - 1);
     }
     SendPromises(minStepMs);
-    link_.Service(wait, [this](const Message& m) { Heard(m); });
-    for (const pc::InputEvent& ev : lockstep_->TakeReady()) {
-      delivered_.push_back(ev);
-      session_->Deliver(ev);
-    }
-    if (ending_) End(ending_->first, ending_->second);
-    CheckPeer(wait.count() > 0);
   }
 
   void SendPromises(int64_t minStepMs) {
@@ -216,7 +321,8 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   void CheckPeer(bool waiting) {
     const bool silent = SteadyClock::now() - link_.LastHeard() > kSilenceLimit;
     if (silent && !link_.Lost()) End(kExitLost, "the other player has not answered for 5 seconds");
-    if (!waiting || !link_.Lost()) return;
+    if (!waiting || (!link_.Lost() && !peerBye_)) return;
+    if (watching_ && peerBye_ == ByeReason::Ended) End(0, "the game has ended");
     if (peerBye_ == ByeReason::Desync) End(kExitDesync, "the other player's game found the two games apart");
     if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 5 seconds");
     if (peerBye_) End(kExitPeerEnded, "the other player's game has ended");
@@ -280,6 +386,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   Identity me_;
   SeatKeys keys_;
   Seat seat_;
+  bool watching_;
   std::optional<PeerAddress> joinAt_;
   EnetLink link_;
   std::optional<Lockstep> lockstep_;
@@ -293,6 +400,10 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   std::optional<pc::Clock> peerQuitDue_;
   std::optional<ByeReason> peerBye_;
   std::optional<std::pair<int, std::string>> ending_;
+  int watchers_ = 0;
+  int64_t releasedMs_ = -1;   // what the machine has been given covers this far
+  int64_t forwardedMs_ = -1;  // and the watchers were told this far
+  bool fast_ = false;
 
   StateHash hash_;
   CheckBook book_;

@@ -210,6 +210,7 @@ std::vector<uint8_t> Encode(const Message& m) {
   w.Byte(static_cast<uint8_t>(m.type));
   switch (m.type) {
     case MessageType::Hello:
+    case MessageType::Watch:
     case MessageType::Refuse:
       w.Fixed(m.magic);
       w.Text(m.version);
@@ -241,6 +242,7 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
   m.type = static_cast<MessageType>(r.Byte());
   switch (m.type) {
     case MessageType::Hello:
+    case MessageType::Watch:
     case MessageType::Refuse: {
       const uint64_t magic = r.Fixed();
       m.magic = static_cast<uint32_t>(magic);

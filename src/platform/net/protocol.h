@@ -35,6 +35,7 @@ constexpr int64_t kMaxMoment = 10'000'000'000;   // ms: far beyond any match
 
 enum class MessageType : uint8_t {
   Hello = 'H',   // guest -> host: who is asking to play
+  Watch = 'W',   // a watcher -> host: who is asking to follow the game
   Refuse = 'R',  // host -> guest: not this game; the host's own version and build
   Ping = 'P',    // host -> guest, answered by Pong with the same number
   Pong = 'p',
@@ -55,7 +56,7 @@ enum class ByeReason : uint8_t {
 
 struct Message {
   MessageType type = MessageType::Bye;
-  // Hello, Refuse
+  // Hello, Watch, Refuse
   uint32_t magic = kProtocolMagic;
   std::string version, build;
   // Ping, Pong: the number; Start: the input delay in ms

@@ -38,6 +38,9 @@ class HostFront {
   // The wait is over and the game powers on: a real-time host's clock
   // starts from 0 here.
   virtual void GameStarts() {}
+  // A watcher of a network game that came in late runs its clock fast (and
+  // silent) to catch up with the game, or at its own pace again.
+  virtual void CatchUp(bool /*fast*/) {}
 };
 
 class HostLayer {

@@ -36,7 +36,7 @@ bool ParseMsList(std::string_view text, std::vector<int64_t>& out) {
 
 enum class Opt : uint8_t {
   Headless, Script, Record, Trace, Snap, SnapEvery, SnapAt, Wav, ExitAtSetup, MaxMs, Data,
-  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, Host, Join, Help, Version,
+  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, Host, Join, Watch, Help, Version,
 };
 
 struct OptionEntry {
@@ -67,6 +67,7 @@ constexpr OptionEntry kOptions[] = {
     {"--watch-replay", Opt::WatchReplay, "FILE", "play a kept game or a recording back in the window"},
     {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
     {"--join", Opt::Join, "ADDRESS[:PORT]", "join the network game hosted at ADDRESS (IPv6 in brackets)"},
+    {"--watch", Opt::Watch, "ADDRESS[:PORT]", "follow the network game hosted at ADDRESS, a few seconds behind"},
     {"--help", Opt::Help, "", "this text (also -h)"},
     {"--version", Opt::Version, "", "the program's version"},
 };
@@ -185,7 +186,15 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
           options.netPort = static_cast<uint16_t>(n);
         }
         break;
-      case Opt::Join: options.netJoin = value; break;
+      case Opt::Join:
+        if (options.netWatch) return Fail(error, "--join and --watch cannot go together");
+        options.netJoin = value;
+        break;
+      case Opt::Watch:
+        if (!options.netJoin.empty()) return Fail(error, "--join and --watch cannot go together");
+        options.netJoin = value;
+        options.netWatch = true;
+        break;
       case Opt::Fullscreen: options.fullscreen = options.given.fullscreen = true; break;
       case Opt::IntegerScale: options.integerScale = options.given.integerScale = true; break;
       case Opt::SpeakerFilter: options.speakerFilter = options.given.speakerFilter = true; break;
@@ -205,9 +214,11 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     return Fail(error, options.headless ? "--watch-replay is for the window; play a recording headless with --script"
                                         : "--watch-replay and --script both name the input: give one");
   }
-  if (options.netHost && !options.netJoin.empty()) return Fail(error, "--host and --join cannot go together");
+  if (options.netHost && !options.netJoin.empty()) {
+    return Fail(error, std::string("--host and ") + (options.netWatch ? "--watch" : "--join") + " cannot go together");
+  }
   if ((options.netHost || !options.netJoin.empty()) && !options.watchReplay.empty()) {
-    return Fail(error, "--watch-replay plays a game alone: not with --host or --join");
+    return Fail(error, "--watch-replay plays a game alone: not with --host, --join or --watch");
   }
   return true;
 }

@@ -43,6 +43,7 @@ struct RunOptions {
   // ADDRESS[:PORT] joins the game hosted there (netJoin as given).
   bool netHost = false;
   std::string netJoin;
+  bool netWatch = false;  // --watch ADDRESS[:PORT]: follow that game without playing (netJoin)
   uint16_t netPort = 0;  // 0: kDefaultNetPort
   bool help = false;
   bool version = false;
