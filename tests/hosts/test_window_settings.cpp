@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,43 @@ TEST(WindowSettings, ReadsEverySettingAndSaysWhichLinesItCannotUse) {
   ASSERT_EQ(warnings.size(), 5u);
   EXPECT_EQ(warnings[0].substr(0, 4), "11: ");
   EXPECT_EQ(warnings[4].substr(0, 4), "15: ");
+}
+
+// A skipped line says what was wrong with it, in the words the command
+// line uses for the same option.
+TEST(WindowSettings, ASkippedLineSaysWhy) {
+  struct Case {
+    const char* line;
+    const char* warning;
+  };
+  for (const Case& c : {Case{"scale = abc", "1: bad value 'abc' for scale (1 to 16)"},
+                        Case{"volume = 150", "1: bad value '150' for volume (0 to 100)"},
+                        Case{"mute = maybe", "1: bad value 'maybe' for mute (yes or no)"},
+                        Case{"hercules = pink", "1: bad value 'pink' for hercules (white, amber or green)"},
+                        Case{"keys = qwerty", "1: bad value 'qwerty' for keys (standard or laptop)"},
+                        Case{"wobble = 3", "1: no such setting 'wobble'"},
+                        Case{"garbage line", "1: not a setting: 'garbage line'"}}) {
+    WindowSettings s;
+    std::vector<std::string> warnings;
+    host_sdl::ParseSettings(c.line, s, warnings);
+    ASSERT_EQ(warnings.size(), 1u) << c.line;
+    EXPECT_EQ(warnings[0], c.warning);
+    EXPECT_EQ(host_sdl::FormatSettings(s), host_sdl::FormatSettings(WindowSettings{})) << c.line << " changed a setting";
+  }
+}
+
+// The written file's comments stand in one column, whatever the values.
+TEST(WindowSettings, TheWrittenCommentsLineUp) {
+  WindowSettings s;
+  s.scale = 16;
+  s.hercules = scanout::HerculesTint::Green;
+  s.layout = "laptop";
+  std::istringstream text(host_sdl::FormatSettings(s));
+  std::set<std::size_t> columns;
+  for (std::string line; std::getline(text, line);) {
+    if (!line.starts_with("#") && line.find('#') != std::string::npos) columns.insert(line.find('#'));
+  }
+  EXPECT_EQ(columns.size(), 1u);
 }
 
 TEST(WindowSettings, WhatIsWrittenReadsBackTheSame) {

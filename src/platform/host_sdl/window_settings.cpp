@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <system_error>
 
@@ -101,6 +103,28 @@ bool Apply(std::string_view name, std::string_view value, WindowSettings& s) {
   return false;
 }
 
+// The values a setting takes, as a player reads them in a warning; empty
+// for a name that is no setting.
+std::string_view ValuesOf(std::string_view name) {
+  if (name == "scale") return "1 to 16";
+  if (name == "volume") return "0 to 100";
+  if (name == "fullscreen" || name == "integer-scale" || name == "speaker-filter" || name == "mute") return "yes or no";
+  if (name == "hercules") return "white, amber or green";
+  if (name == "keys") return "standard or laptop";
+  return {};
+}
+
+// Why a line was skipped: a known setting's value, an unknown name, or a
+// line that is no "name = value" at all.
+std::string Unusable(std::string_view line, std::size_t eq, std::string_view name, std::string_view value) {
+  const auto quoted = [](std::string_view text) { return "'" + std::string(text.substr(0, 40)) + "'"; };
+  if (eq == std::string_view::npos) return "not a setting: " + quoted(line);
+  if (const std::string_view values = ValuesOf(name); !values.empty()) {
+    return "bad value " + quoted(value) + " for " + std::string(name) + " (" + std::string(values) + ")";
+  }
+  return "no such setting " + quoted(name);
+}
+
 std::optional<std::pair<int, Action>> ActionByName(std::string_view name) {
   const int team = name.starts_with("team1.") ? 0 : name.starts_with("team2.") ? 1 : -1;
   if (team < 0) return std::nullopt;
@@ -121,6 +145,16 @@ void Bind(std::vector<KeyBinding>& out, Key physical, int team, Action action) {
 }
 
 const char* YesNoText(bool b) { return b ? "yes" : "no"; }
+
+// One setting of the written file, its comment (if any) in one column for
+// every line, so that a player reads the file as a table.
+void Line(std::ostream& out, std::string_view name, std::string_view value, std::string_view comment) {
+  constexpr std::size_t kCommentColumn = 22;
+  const std::string line = std::string(name) + " = " + std::string(value);
+  out << line;
+  if (!comment.empty()) out << std::string(kCommentColumn - std::min(line.size(), kCommentColumn - 1), ' ') << "# " << comment;
+  out << "\n";
+}
 
 }  // namespace
 
@@ -146,7 +180,7 @@ void ParseSettings(std::string_view text, WindowSettings& settings, std::vector<
     const std::string_view name = Trim(line.substr(0, eq));
     const std::string_view value = eq == std::string_view::npos ? std::string_view{} : Trim(line.substr(eq + 1));
     if (eq == std::string_view::npos || !Apply(name, value, settings)) {
-      warnings.push_back(std::to_string(number) + ": not a setting: '" + std::string(line.substr(0, 40)) + "'");
+      warnings.push_back(std::to_string(number) + ": " + Unusable(line, eq, name, value));
     }
   }
 }
@@ -155,16 +189,16 @@ std::string FormatSettings(const WindowSettings& s) {
   std::ostringstream out;
   out << "# fudbal's window settings, written by the game when you change one in the window\n"
          "# (F11 or Alt+Enter: full screen; F6, F7, F8: mute, softer, louder). Edit freely:\n"
-         "# lines are \"name = value\", # starts a comment. The command line wins for one run.\n"
-      << "scale = " << s.scale << "            # window size: 1 to 16 times 320 x 240\n"
-      << "integer-scale = " << YesNoText(s.integerScale) << "   # yes: the picture only in whole multiples\n"
-      << "fullscreen = " << YesNoText(s.fullscreen) << "\n"
-      << "hercules = " << TintName(s.hercules) << "      # the Hercules monitor: white, amber or green\n"
-      << "speaker-filter = " << YesNoText(s.speakerFilter) << "  # yes: sound as through a PC's small loudspeaker\n"
-      << "volume = " << s.volume << "         # 0 to 100\n"
-      << "mute = " << YesNoText(s.muted) << "\n"
-      << "keys = " << s.layout << "     # standard, or laptop: team 1 runs on U I O / J L / M , .\n"
-      << "# A team's keys, one line each: team1.ACTION = KEY or team2.ACTION = KEY, where ACTION\n"
+         "# lines are \"name = value\", # starts a comment. The command line wins for one run.\n";
+  Line(out, "scale", std::to_string(s.scale), "window size: 1 to 16 times 320 x 240");
+  Line(out, "integer-scale", YesNoText(s.integerScale), "yes: the picture only in whole multiples");
+  Line(out, "fullscreen", YesNoText(s.fullscreen), "");
+  Line(out, "hercules", TintName(s.hercules), "the Hercules monitor: white, amber or green");
+  Line(out, "speaker-filter", YesNoText(s.speakerFilter), "yes: sound as through a PC's small loudspeaker");
+  Line(out, "volume", std::to_string(s.volume), "0 to 100");
+  Line(out, "mute", YesNoText(s.muted), "");
+  Line(out, "keys", s.layout, "standard, or laptop: team 1 runs on U I O / J L / M , .");
+  out << "# A team's keys, one line each: team1.ACTION = KEY or team2.ACTION = KEY, where ACTION\n"
          "# is up-left, up, up-right, left, right, down-left, down, down-right, kick or lift and\n"
          "# KEY a key name as in input scripts (A, KP7, Enter, \",\", ...). The usual keys keep working.\n";
   for (const auto& [name, value] : s.keyLines) out << name << " = " << value << "\n";
