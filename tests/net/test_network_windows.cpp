@@ -122,4 +122,14 @@ TEST_F(NetworkWindows, BothWindowsShowTheSameGame) {
   EXPECT_NE(guestTrace.find("\"controls\":[1,1]"), std::string::npos) << "team 2 played by the guest's keys";
 }
 
+// Closing the window of a host that waits for a player ends it cleanly.
+TEST_F(NetworkWindows, AHostWaitingForAPlayerCanBeClosed) {
+  const uint16_t port = net_test::FreeUdpPort();
+  auto host = Start(hostDisplay_, {"--host", std::to_string(port)}, "host");
+  const auto window = hostDisplay_.FindWindow("fudbal - waiting for the other player on UDP port " + std::to_string(port), 20);
+  ASSERT_TRUE(window) << host->Log();
+  ASSERT_TRUE(hostDisplay_.SendClose(*window));
+  EXPECT_EQ(host->Await(10000), 0) << host->Log();
+}
+
 }  // namespace
