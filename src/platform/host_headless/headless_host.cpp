@@ -1,7 +1,6 @@
 #include "platform/host_headless/headless_host.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -75,11 +74,7 @@ class HeadlessHost final : public run::SessionHost {
 
 int RunHeadless(const run::RunOptions& options, void (*game)(), run::HostLayer* layer) {
   run::RunSession session;
-  std::string error;
-  if (!session.Start(options, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
+  if (!session.Start(options)) return 2;
 
   pc::ResetMachine();
   HeadlessHost host(session, options);

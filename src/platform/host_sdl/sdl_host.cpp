@@ -339,11 +339,8 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->c_str(), w.c_str());
   const run::RunOptions options = WithInput(commandLine);
   run::RunSession session;
+  if (!session.Start(options)) return 2;
   std::string error;
-  if (!session.Start(options, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
 
   SdlSystem sdl;
   // The run layer's own handlers end a run stopped by a signal, in the

@@ -209,11 +209,7 @@ void PlaceCanvas() {
 
 int RunInBrowser(const run::RunOptions& options, void (*game)()) {
   run::RunSession session;
-  std::string error;
-  if (!session.Start(options, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
+  if (!session.Start(options)) return 2;
   pc::ResetMachine();
   BrowserHost host(session, options);
   pc::AttachHost(&host);

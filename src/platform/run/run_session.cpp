@@ -60,6 +60,13 @@ int Played(const Run& run) {
 
 }  // namespace
 
+bool RunSession::Start(const RunOptions& options) {
+  std::string error;
+  if (Start(options, error)) return true;
+  std::fprintf(stderr, "%s\n", error.c_str());
+  return false;
+}
+
 int PlayGame(void (*game)()) { return Played(game); }
 
 int PlayGame(void (*game)(), pc::Host& host, HostLayer* layer, RunSession& session, HostFront& front) {

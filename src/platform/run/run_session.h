@@ -51,6 +51,8 @@ class RunSession {
   // ("FILE:LINE: reason" for a script line) before anything is made or
   // changed; the run must not start and the program exits with 2.
   bool Start(const RunOptions& options, std::string& error);
+  // The same, telling `error` on stderr.
+  bool Start(const RunOptions& options);
 
   // ---- input
   // The due time of the next script event not yet posted, or kNever.
