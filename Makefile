@@ -1,4 +1,5 @@
-# make run   installs what is missing, builds the game and its data files, starts it
+# make       installs what is missing, builds the game and its data files
+# make run   the same, then starts it
 # make test  the same set-up, builds everything, then every test
 #
 # make test-sanitize    every test and a soak of random matches with the address and
@@ -9,6 +10,8 @@
 # make deb              the Debian package fudbal_<version>_<arch>.deb, checked by lintian
 # make web              the game as a web page in $(WEB_BUILD)/site (Emscripten)
 # make test-web         that page in a headless chromium against the native game
+# Without a target, the game is built: a first make does something a player sees.
+.DEFAULT_GOAL := game
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
