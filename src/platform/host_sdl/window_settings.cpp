@@ -78,6 +78,15 @@ std::string_view TintName(scanout::HerculesTint t) {
   }
 }
 
+// The yes-or-no setting of that name; nothing for another name.
+bool* Switch(std::string_view name, WindowSettings& s) {
+  if (name == "fullscreen") return &s.fullscreen;
+  if (name == "integer-scale") return &s.integerScale;
+  if (name == "speaker-filter") return &s.speakerFilter;
+  if (name == "mute") return &s.muted;
+  return nullptr;
+}
+
 // One "name = value" line into the settings; false when it means nothing.
 bool Apply(std::string_view name, std::string_view value, WindowSettings& s) {
   if (name.starts_with("team1.") || name.starts_with("team2.")) {
@@ -88,13 +97,8 @@ bool Apply(std::string_view name, std::string_view value, WindowSettings& s) {
     if (auto n = Whole(value, 1, 16)) return s.scale = *n, true;
   } else if (name == "volume") {
     if (auto n = Whole(value, 0, 100)) return s.volume = *n, true;
-  } else if (name == "fullscreen" || name == "integer-scale" || name == "speaker-filter" || name == "mute") {
-    const auto b = YesNo(value);
-    if (!b) return false;
-    (name == "fullscreen" ? s.fullscreen : name == "integer-scale" ? s.integerScale
-                                       : name == "mute"           ? s.muted
-                                                                  : s.speakerFilter) = *b;
-    return true;
+  } else if (bool* flag = Switch(name, s)) {
+    if (auto b = YesNo(value)) return *flag = *b, true;
   } else if (name == "hercules") {
     if (auto t = Tint(value)) return s.hercules = *t, true;
   } else if (name == "keys") {
