@@ -19,6 +19,9 @@ fudbal=${3:-$here/build/fudbal}
 data=${4:-$(dirname "$fudbal")/data}
 command -v ffmpeg >/dev/null || { echo "$0: ffmpeg is needed: apt-get install ffmpeg" >&2; exit 1; }
 [ -r "$recording" ] || { echo "$0: cannot read $recording" >&2; exit 1; }
+# Said before the minutes of playing, not by ffmpeg after them.
+[ -d "$(dirname "$out")" ] && [ -w "$(dirname "$out")" ] ||
+  { echo "$0: cannot write $out: no folder $(dirname "$out") to write in" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/fudbal-video-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -89,4 +89,17 @@ TEST_F(MakeVideo, EverySnapshotTimeInOrderAndTheSoundOnce) {
   }
 }
 
+// A video that could not be written is said before the recording is
+// played, which for a long game takes minutes.
+TEST_F(MakeVideo, AnOutputWithoutItsFolderIsRefusedBeforeThePlaying) {
+  std::ofstream(dir_ / "recording.txt") << "100 tap Enter\n2000 quit\n";
+  const xvfb::Shell run = xvfb::Sh("PATH='" + (dir_ / "bin").string() + "':\"$PATH\" bash '" FUDBAL_SOURCE_DIR
+                                   "/tools/make_video.sh' '" + (dir_ / "recording.txt").string() + "' '" +
+                                   (dir_ / "no such folder/out.mp4").string() + "' '" + (dir_ / "fudbal").string() +
+                                   "' 2>&1");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("no folder " + (dir_ / "no such folder").string()), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(dir_ / "runs.log")) << "the recording was played first";
+}
+
 }  // namespace
