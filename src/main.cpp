@@ -24,11 +24,27 @@ namespace {
 
 // Files named on the command line are where the user stands, not in the
 // data folder the game changes to.
-void MakeAbsolute(std::string& path) {
-  if (path.empty()) return;
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  if (!ec) path = absolute.string();
+void MakePathsAbsolute(run::RunOptions& options) {
+  for (std::string* path : {&options.scriptFile, &options.watchReplay, &options.recordFile, &options.traceFile,
+                            &options.snapDir, &options.wavFile}) {
+    if (path->empty()) continue;
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
+    if (!ec) *path = absolute.string();
+  }
+}
+
+// The game on the host the options ask for, alone or in a network game.
+int Play(const run::RunOptions& options) {
+#ifdef FUDBAL_WINDOW_PROGRAM
+  const net::HostRunner runner = options.headless ? host_headless::RunHeadless : host_sdl::RunWindowed;
+#else
+  const net::HostRunner runner = host_headless::RunHeadless;
+#endif
+  if (options.netHost || !options.netJoin.empty()) {
+    return net::RunNetworkGame(options, Main, {FUDBAL_VERSION, FUDBAL_BUILD}, runner);
+  }
+  return runner(options, Main, nullptr);
 }
 
 int Run(int argc, char** argv) {
@@ -38,29 +54,19 @@ int Run(int argc, char** argv) {
 #ifndef FUDBAL_WINDOW_PROGRAM
   if (!options.headless) return ExecWindowProgram(argv);
 #endif
-  for (std::string* path : {&options.scriptFile, &options.watchReplay, &options.recordFile, &options.traceFile, &options.snapDir,
-                            &options.wavFile}) {
-    MakeAbsolute(*path);
-  }
+  MakePathsAbsolute(options);
   std::string error;
   if (!EnterDataFolder(options.dataDir, error)) {
     std::fprintf(stderr, "fudbal: %s\n", error.c_str());
     return 2;
   }
-#ifdef FUDBAL_WINDOW_PROGRAM
-  // Said before the first screen, rather than after the two questions that
-  // come before the font and the pitches are read.
-  if (const std::string missing = MissingDataFile(); !options.headless && !missing.empty()) {
+  // A window says so before its first screen, rather than after the two
+  // questions that come before the font and the pitches are read.
+  if (const std::string missing = options.headless ? "" : MissingDataFile(); !missing.empty()) {
     std::fprintf(stderr, "%s\n", MissingDataLine(missing).c_str());
     return 1;
   }
-  const net::HostRunner runner = options.headless ? host_headless::RunHeadless : host_sdl::RunWindowed;
-#else
-  const net::HostRunner runner = host_headless::RunHeadless;
-#endif
-  const int code = options.netHost || !options.netJoin.empty()
-                       ? net::RunNetworkGame(options, Main, {FUDBAL_VERSION, FUDBAL_BUILD}, runner)
-                       : runner(options, Main, nullptr);
+  const int code = Play(options);
   // The run-time error report names no file: this line after it does.
   if (const std::string missing = MissingDataFile(); code != 0 && !missing.empty())
     std::fprintf(stderr, "%s\n", MissingDataLine(missing).c_str());
