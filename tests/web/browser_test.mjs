@@ -245,6 +245,9 @@ async function main() {
     executablePath: chromium,
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--mute-audio', '--window-size=1000,760'],
+    // Its crash reports' settings and its desktop settings' cache go to the
+    // test's own folder, not to the home of whoever runs the test.
+    env: { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'), XDG_CACHE_HOME: path.join(work, 'cache') },
   });
   try {
     const pageTrouble = [];
