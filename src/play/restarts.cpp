@@ -80,6 +80,52 @@ void PlaceRestartTaker(int16_t s0, int16_t t) {
   }
 }
 
+namespace {
+
+// Once, right after the ball went out: everybody stops and takes up a
+// place for the new situation.
+void StopWhereTheyAre() {
+  MatchState& m = match;
+  m.restartFreeze = false;
+  for (int p = -11; p <= 11; ++p) {
+    m.targetX[p] = m.prevPlayerX[p];
+    m.targetY[p] = m.prevPlayerY[p];
+  }
+}
+
+// Where a free kick's wall begins: the angle from the ball towards the
+// nearer side of the goal; 0 without a free kick or room for a wall.
+double WallAngle(bool wallRoom) {
+  const MatchState& m = match;
+  if (m.freeKickSide == 0 || !wallRoom) return 0;
+  return exact::Atan(((std::fabs(m.liveBallY) - kGoalPostY) * SignNonZero(m.liveBallY)) /
+                     (kGoalLineX - std::fabs(m.liveBallX)));
+}
+
+// A penalty for side w: the other goalkeeper on his goal line, everybody
+// but the taker outside the penalty area.
+void PenaltyPlace(int16_t p, int16_t w) {
+  MatchState& m = match;
+  if (p == -w) {
+    m.targetX[p] = kGoalLineX * w;  // on his goal line; his y is the goalkeeper's own
+    if (m.prevPlayerX[p] != m.targetX[p]) m.setPieceReady = false;
+  } else if (p != m.controlled[w]) {
+    if (w * m.targetX[p] > kPenaltyAreaX) m.targetX[p] = kPenaltyAreaX * w;
+    if (w * m.prevPlayerX[p] > kPenaltyAreaX) m.setPieceReady = false;
+  }
+}
+
+// Footballer p of the side without the restart may not be within squared
+// distance r2 of the ball: standing there he keeps it waiting; whether his
+// target lies there, to be moved.
+bool TooNearTheBall(int16_t p, double r2) {
+  MatchState& m = match;
+  if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < r2) m.setPieceReady = false;
+  return Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < r2;
+}
+
+}  // namespace
+
 void OrganiseRestart() {
   MatchState& m = match;
   // The side awarded the restart holds the ball while it waits. A foul by the
@@ -87,24 +133,12 @@ void OrganiseRestart() {
   // and possession stays as it was, so that the play step still has a side.
   const int16_t awarded = Sign(m.freeKickSide + m.penaltySide + m.throwInSide + m.goalKickSide + m.cornerSide);
   if (awarded != 0) m.possessionSide = awarded;
-
-  if (m.restartFreeze) {
-    // Once, right after the ball went out: everybody stops and takes up a
-    // place for the new situation.
-    m.restartFreeze = false;
-    for (int p = -11; p <= 11; ++p) {
-      m.targetX[p] = m.prevPlayerX[p];
-      m.targetY[p] = m.prevPlayerY[p];
-    }
-  }
+  if (m.restartFreeze) StopWhereTheyAre();
 
   // A free kick on the goal line itself gets no wall: there is no room for
   // one between the ball and the goal.
   const bool wallRoom = std::fabs(m.liveBallX) != kGoalLineX;
-  double wallAngle = 0;
-  if (m.freeKickSide != 0 && wallRoom)
-    wallAngle = exact::Atan(((std::fabs(m.liveBallY) - kGoalPostY) * SignNonZero(m.liveBallY)) /
-                            (kGoalLineX - std::fabs(m.liveBallX)));
+  double wallAngle = WallAngle(wallRoom);
   int wallCount = 0;
   int wallSize = 0;
   m.setPieceReady = true;
@@ -114,38 +148,14 @@ void OrganiseRestart() {
     if (i == 0) continue;
     const int16_t p = static_cast<int16_t>(ps * i);
     const int16_t side = Sign(p);
-
-    if (const int16_t w = m.penaltySide; w != 0) {
-      if (p == -w) {
-        m.targetX[p] = kGoalLineX * w;  // on his goal line; his y is the goalkeeper's own
-        if (m.prevPlayerX[p] != m.targetX[p]) m.setPieceReady = false;
-      } else if (p != m.controlled[w]) {
-        if (w * m.targetX[p] > kPenaltyAreaX) m.targetX[p] = kPenaltyAreaX * w;
-        if (w * m.prevPlayerX[p] > kPenaltyAreaX) m.setPieceReady = false;
-      }
-    }
-
-    if (const int16_t w = m.freeKickSide; w != 0 && side == -w) FreeKickDefender(p, w, wallRoom, wallAngle, wallCount, wallSize);
-
-    if (const int16_t w = m.goalKickSide; w != 0 && side == -w) {
-      if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kKeepAway2)
-        m.setPieceReady = false;
-      if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kKeepAway2)
-        m.targetX[p] = m.liveBallX / kGoalKickX * kPenaltyAreaX;
-    }
-
-    if (const int16_t w = m.throwInSide; w != 0 && side == -w) {
-      if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kThrowInDistance)
-        m.setPieceReady = false;
-      if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kThrowInDistance)
-        m.targetY[p] = m.targetY[p] / kTouchLineY * 19;
-    }
-
-    if (const int16_t w = m.cornerSide; w != 0 && side == -w) {
-      if (Dist2(m.prevPlayerX[p], m.prevPlayerY[p], m.liveBallX, m.liveBallY) < kKeepAway2)
-        m.setPieceReady = false;
-      if (Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < kKeepAway2)
-        m.targetY[p] = m.targetY[p] / kTouchLineY * 13;
-    }
+    if (const int16_t w = m.penaltySide; w != 0) PenaltyPlace(p, w);
+    if (const int16_t w = m.freeKickSide; w != 0 && side == -w)
+      FreeKickDefender(p, w, wallRoom, wallAngle, wallCount, wallSize);
+    if (const int16_t w = m.goalKickSide; w != 0 && side == -w && TooNearTheBall(p, kKeepAway2))
+      m.targetX[p] = m.liveBallX / kGoalKickX * kPenaltyAreaX;
+    if (const int16_t w = m.throwInSide; w != 0 && side == -w && TooNearTheBall(p, kThrowInDistance))
+      m.targetY[p] = m.targetY[p] / kTouchLineY * 19;
+    if (const int16_t w = m.cornerSide; w != 0 && side == -w && TooNearTheBall(p, kKeepAway2))
+      m.targetY[p] = m.targetY[p] / kTouchLineY * 13;
   }
 }
