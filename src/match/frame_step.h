@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-// The second half of every frame of play, with the goal sequence.
+// One frame of play once UpdateControls has read the controls: the play
+// step, the figures drawn, the clock dot, the pace and the trace line; after
+// a goal, the goal sequence.
 void FrameStep();
 
 // The pieces of a frame, shared with the walks and open to the tests.
