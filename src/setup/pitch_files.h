@@ -7,7 +7,7 @@
 constexpr const char* kPitchPattern = "*.TER";
 
 extern std::string chosenPitchName;  // at most 12 characters
-extern std::string loadedPitchName;
+extern std::string loadedPitchName;  // the one PitchImage holds; empty: none
 
 // The pitch list of the setup screen: the first file matching "*.TER"
 // (every attribute allowed), then the next one, starting again with the
