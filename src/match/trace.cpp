@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <type_traits>
+#include <utility>
 #include <cmath>
 
 #include "graphics/pitch_window.h"
@@ -61,6 +62,27 @@ void AppendPair(std::string& out, std::string_view key, int a, int b) {
   out += ',';
   AppendInt(out, b);
   out += ']';
+}
+
+// The side each restart waits for (0: none), as {"throwIn":s,...}.
+void AppendRestarts(std::string& out) {
+  const MatchState& m = match;
+  const std::pair<std::string_view, int16_t> restarts[] = {{"throwIn", m.throwInSide},
+                                                           {"corner", m.cornerSide},
+                                                           {"goalKick", m.goalKickSide},
+                                                           {"freeKick", m.freeKickSide},
+                                                           {"penalty", m.penaltySide}};
+  Key(out, "restart");
+  char before = '{';
+  for (const auto& [name, side] : restarts) {
+    out += before;
+    out += '"';
+    out += name;
+    out += "\":";
+    AppendInt(out, side);
+    before = ',';
+  }
+  out += '}';
 }
 
 }  // namespace
@@ -137,18 +159,7 @@ void TraceFrame() {
   Key(f, "poss");
   AppendInt(f, m.possessionSide);
   AppendPair(f, "ctrl", m.controlled[+1], m.controlled[-1]);
-  Key(f, "restart");
-  f += "{\"throwIn\":";
-  AppendInt(f, m.throwInSide);
-  f += ",\"corner\":";
-  AppendInt(f, m.cornerSide);
-  f += ",\"goalKick\":";
-  AppendInt(f, m.goalKickSide);
-  f += ",\"freeKick\":";
-  AppendInt(f, m.freeKickSide);
-  f += ",\"penalty\":";
-  AppendInt(f, m.penaltySide);
-  f += '}';
+  AppendRestarts(f);
   Key(f, "goal");
   AppendInt(f, m.goalSide);
   Key(f, "ready");
