@@ -128,32 +128,30 @@ void WalkBackFrame() {
   QueueBall(m.viewSign * m.ballX, m.ballY, 0);
 }
 
-void GoalSequence() {
-  MatchState& m = match;
-  // The roar handler goes in before the timer is sped up, so that no fast
-  // tick ever reaches the normal handler.
-  pc::SetVector(pc::kVectorUserTick, CrowdRoarTick);
-  SetTimerDivisor(kRoarDivisor);
+namespace {
 
+// The ball dropping into the net, then the scorers walking back, frame by
+// frame; the replay is captured up to the ball in the net.
+void ShowGoal() {
+  MatchState& m = match;
   for (int16_t j = 0; j < kDropFrames; ++j) {
     QueueDropFrame(j);
     // The camera now follows the ball itself, not the restart spot.
     DrawFrame(m.viewSign * m.ballX);
     PaceFrame();
   }
-  // The replay ends with the ball in the net.
   m.replayCaptureOn = false;
-
   for (int16_t j = 1; j <= kWalkBackFrames; ++j) {
     WalkBackFrame();
     DrawFrame(m.viewSign * m.ballX);
     PaceFrame();
   }
+}
 
-  PlayReplay();
-  m.replayCaptureOn = true;
-  ResetReplay();
-
+// The goal counted: the score, its trace line and the scoreboard; the
+// side that conceded kicks off.
+void CountGoal() {
+  MatchState& m = match;
   const int16_t scoringSide = static_cast<int16_t>(-m.goalSide);
   if (m.goalSide < 0) {
     m.scoreTeam1 = static_cast<int16_t>(m.scoreTeam1 + 1);
@@ -162,12 +160,24 @@ void GoalSequence() {
   }
   TraceGoal(scoringSide);
   ShowScoreboard(m.teamName1, m.teamName2, m.scoreTeam1, m.scoreTeam2, HalfNumber());
-  // The side that conceded kicks off.
   PlaceForKickoff(scoringSide);
+}
 
+}  // namespace
+
+void GoalSequence() {
+  // The roar handler goes in before the timer is sped up, so that no fast
+  // tick ever reaches the normal handler.
+  pc::SetVector(pc::kVectorUserTick, CrowdRoarTick);
+  SetTimerDivisor(kRoarDivisor);
+  ShowGoal();
+  PlayReplay();
+  match.replayCaptureOn = true;
+  ResetReplay();
+  CountGoal();
   SetTimerDivisor(kNormalDivisor);
   pc::SetVector(pc::kVectorUserTick, TimerTick);
-  m.goalSide = 0;
+  match.goalSide = 0;
 }
 
 void FrameStep() {
