@@ -75,14 +75,22 @@ deps:
 	fi
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DFUDBAL_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DFUDBAL_WERROR=$(WERROR) \
+	  -DFUDBAL_TESTS=ON -DFUDBAL_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only what a game needs: the program, its window program and the data
-# files; the tests, tools and benchmarks wait for make test.
-game: configure
+# files; the tests, tools and benchmarks wait for make test. A player's
+# first make run installs only the game's packages, not the compilers and
+# Emscripten of the tests (some 1.5 GB): a first build folder is made
+# without the tests, which make test adds, and make run keeps them there.
+GAME_PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libfmt-dev
+game:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(GAME_PACKAGES)"
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DFUDBAL_WERROR=$(WERROR) \
+	  $$([ -f $(BUILD)/CMakeCache.txt ] || echo -DFUDBAL_TESTS=OFF -DFUDBAL_BENCH=OFF)
 	cmake --build $(BUILD) -j $(JOBS) --target fudbal
 
 run: game
