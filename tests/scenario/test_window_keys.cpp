@@ -21,6 +21,7 @@
 
 #include "platform/host_sdl/picture_scaler.h"
 #include "platform/scanout/picture_fit.h"
+#include "support/slurp.h"
 #include "support/xvfb.h"
 #include "trace_reader.h"
 
@@ -28,11 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
   std::vector<fs::path> files;

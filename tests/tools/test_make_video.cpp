@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/slurp.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -56,11 +57,6 @@ class MakeVideo : public testing::Test {
   static void Executable(const fs::path& file, const char* text) {
     std::ofstream(file) << text;
     fs::permissions(file, fs::perms::owner_all);
-  }
-
-  static std::string Slurp(const fs::path& file) {
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   fs::path dir_;
