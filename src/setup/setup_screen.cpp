@@ -366,28 +366,27 @@ void DrawPitchChoice(const std::string& pitch) {
   ShowPitchName(pitch);
 }
 
+// v one down or one up within first..last, going round from one end to
+// the other.
+int16_t StepRound(int16_t v, bool down, int16_t first, int16_t last) {
+  if (down) return v == first ? last : static_cast<int16_t>(v - 1);
+  return v == last ? first : static_cast<int16_t>(v + 1);
+}
+
 // Up and Down move the figure cursor k (1..5), Left and Right the slot
-// cursor s (2..8), each going round from one end to the other.
+// cursor s (2..8).
 void MoveCursors(uint8_t scan, int16_t& k, int16_t& s) {
   switch (scan) {
     case kScanUp:
     case kScanDown:
       DrawFigureCursor(k, profile.textBackColour);
-      if (scan == kScanUp) {
-        if (--k < 1) k = 5;
-      } else if (++k > 5) {
-        k = 1;
-      }
+      k = StepRound(k, scan == kScanUp, 1, 5);
       DrawFigureCursor(k, profile.textColour);
       break;
     case kScanLeft:
     case kScanRight:
       DrawSlotCursor(s, profile.textBackColour);
-      if (scan == kScanLeft) {
-        if (--s < 2) s = 8;
-      } else if (++s > 8) {
-        s = 2;
-      }
+      s = StepRound(s, scan == kScanLeft, 2, 8);
       DrawSlotCursor(s, profile.textColour);
       break;
     default:

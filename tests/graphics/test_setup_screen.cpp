@@ -292,4 +292,23 @@ TEST_F(SetupScreenTest, ScreenShowsTheFiguresSwatchesCursorsAndColourStrip) {
   EXPECT_EQ(strip16, 16);
 }
 
+// The cursors go round: Up twice from the team 1 players reaches team 2's
+// goalkeeper, Right four times from the fifth slot the second.
+TEST_F(SetupScreenTest, CursorsGoRoundFromOneEndToTheOther) {
+  int figure2 = -1, figure5 = -1, slot5 = -1, slot2 = -1;
+  type.Times(2, kUp);
+  type.Times(4, kRight);
+  host.ProbeAt(type.ms - 30, [&] {
+    figure2 = Pixel(18, 2 * 20);  // the left edge of the figure cursor around each figure
+    figure5 = Pixel(18, 5 * 20);
+    slot5 = Pixel(5 * 20 + 18, 125);  // and of the slot cursor around each slot
+    slot2 = Pixel(2 * 20 + 18, 125);
+  });
+  Run();
+  EXPECT_EQ(figure2, profile.textBackColour);
+  EXPECT_EQ(figure5, profile.textColour);
+  EXPECT_EQ(slot5, profile.textBackColour);
+  EXPECT_EQ(slot2, profile.textColour);
+}
+
 }  // namespace
