@@ -112,6 +112,48 @@ TEST(WindowSettings, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(back.hercules, scanout::HerculesTint::Green);
 }
 
+// A window that changes a setting writes its value into the player's own
+// file: their comments, keys and other lines stay, and so do their words
+// for a value that has not changed.
+TEST(WindowSettings, ASaveKeepsThePlayersOwnLines) {
+  const std::string old =
+      "# my own note\n"
+      "volume = 80   # quieter at night\n"
+      "team1.kick = Space\n"
+      "wobble = 3\n"
+      "fullscreen = on\n"
+      "volume = 70\n";
+  WindowSettings s;
+  std::vector<std::string> warnings;
+  host_sdl::ParseSettings(old, s, warnings);
+  s.volume = 50;
+  const std::string merged = host_sdl::MergeSettings(old, s);
+  std::istringstream lines(merged);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  ASSERT_GE(got.size(), 6u) << merged;
+  EXPECT_EQ(got[0], "# my own note");
+  EXPECT_EQ(got[1].rfind("volume = 50 ", 0), 0u) << got[1];
+  EXPECT_EQ(got[2], "team1.kick = Space");
+  EXPECT_EQ(got[3], "wobble = 3");
+  EXPECT_EQ(got[4], "fullscreen = on");
+  EXPECT_EQ(got[5].rfind("volume = 50 ", 0), 0u) << "a later line would win over the changed one: " << got[5];
+  WindowSettings back;
+  host_sdl::ParseSettings(merged, back, warnings);
+  EXPECT_EQ(host_sdl::FormatSettings(back), host_sdl::FormatSettings(s)) << merged;
+  EXPECT_EQ(host_sdl::MergeSettings(host_sdl::FormatSettings(s), s), host_sdl::FormatSettings(s));
+
+  const fs::path dir = fs::temp_directory_path() / ("fudbal_merge_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "fudbal.conf") << old;
+  std::string error;
+  ASSERT_TRUE(host_sdl::SaveSettings(dir / "fudbal.conf", s, error)) << error;
+  std::ifstream in(dir / "fudbal.conf");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), merged);
+  fs::remove_all(dir);
+}
+
 TEST(WindowSettings, SavedWholeAndTheCommandLineWins) {
   const fs::path dir = fs::temp_directory_path() / ("fudbal_settings_" + std::to_string(::getpid()));
   fs::remove_all(dir);

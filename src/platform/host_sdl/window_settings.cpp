@@ -118,15 +118,41 @@ std::string_view ValuesOf(std::string_view name) {
   return {};
 }
 
+// One line of the file: its text without the comment, and the name and
+// value either side of its "=" (none: `eq` is npos).
+struct SettingLine {
+  std::string_view text, name, value;
+  std::size_t eq = std::string_view::npos;
+};
+
+SettingLine Split(std::string_view line) {
+  if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+  SettingLine l{Trim(line), {}, {}};
+  l.eq = l.text.find('=');
+  if (l.eq != std::string_view::npos) l.name = Trim(l.text.substr(0, l.eq)), l.value = Trim(l.text.substr(l.eq + 1));
+  return l;
+}
+
 // Why a line was skipped: a known setting's value, an unknown name, or a
 // line that is no "name = value" at all.
-std::string Unusable(std::string_view line, std::size_t eq, std::string_view name, std::string_view value) {
+std::string Unusable(const SettingLine& l) {
   const auto quoted = [](std::string_view text) { return "'" + std::string(text.substr(0, 40)) + "'"; };
-  if (eq == std::string_view::npos) return "not a setting: " + quoted(line);
-  if (const std::string_view values = ValuesOf(name); !values.empty()) {
-    return "bad value " + quoted(value) + " for " + std::string(name) + " (" + std::string(values) + ")";
+  if (l.eq == std::string_view::npos) return "not a setting: " + quoted(l.text);
+  if (const std::string_view values = ValuesOf(l.name); !values.empty()) {
+    return "bad value " + quoted(l.value) + " for " + std::string(l.name) + " (" + std::string(values) + ")";
   }
-  return "no such setting " + quoted(name);
+  return "no such setting " + quoted(l.name);
+}
+
+// The lines of `text`, the last one with or without its newline.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
 }
 
 std::optional<std::pair<int, Action>> ActionByName(std::string_view name) {
@@ -172,19 +198,12 @@ std::optional<std::filesystem::path> UserDataFolder() { return FromEnvironment("
 
 void ParseSettings(std::string_view text, WindowSettings& settings, std::vector<std::string>& warnings) {
   int number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  for (const std::string_view line : Lines(text)) {
     ++number;
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    line = Trim(line);
-    if (line.empty()) continue;
-    const std::size_t eq = line.find('=');
-    const std::string_view name = Trim(line.substr(0, eq));
-    const std::string_view value = eq == std::string_view::npos ? std::string_view{} : Trim(line.substr(eq + 1));
-    if (eq == std::string_view::npos || !Apply(name, value, settings)) {
-      warnings.push_back(std::to_string(number) + ": " + Unusable(line, eq, name, value));
+    const SettingLine l = Split(line);
+    if (l.text.empty()) continue;
+    if (l.eq == std::string_view::npos || !Apply(l.name, l.value, settings)) {
+      warnings.push_back(std::to_string(number) + ": " + Unusable(l));
     }
   }
 }
@@ -209,17 +228,53 @@ std::string FormatSettings(const WindowSettings& s) {
   return out.str();
 }
 
-WindowSettings LoadSettings(const std::filesystem::path& file) {
-  WindowSettings settings;
+std::string MergeSettings(std::string_view text, const WindowSettings& settings) {
+  std::vector<std::string_view> ours;  // the game's line for each setting
+  const std::string formatted = FormatSettings(settings);
+  for (const std::string_view line : Lines(formatted)) {
+    const SettingLine l = Split(line);
+    if (!l.name.empty() && !l.name.starts_with("team")) ours.push_back(line);
+  }
+  std::vector<bool> written(ours.size());
+  std::string out;
+  for (const std::string_view line : Lines(text)) {
+    const SettingLine l = Split(line);
+    std::string_view kept = line;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      if (l.name.empty() || Split(ours[i]).name != l.name) continue;
+      written[i] = true;
+      WindowSettings probe = settings;  // the player's words for the same value stay
+      if (!Apply(l.name, l.value, probe) || FormatSettings(probe) != formatted) kept = ours[i];
+    }
+    out.append(kept).append("\n");
+  }
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    if (!written[i]) out.append(ours[i]).append("\n");
+  }
+  return out;
+}
+
+namespace {
+
+// The file's text, or nothing when there is none. A settings file is a
+// few hundred bytes; a huge one is not ours, and only its start is read.
+std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return settings;
-  std::string text;
-  // A settings file is a few hundred bytes; a huge one is not ours.
-  text.resize(64 * 1024);
+  if (!in) return std::nullopt;
+  std::string text(64 * 1024, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
+}  // namespace
+
+WindowSettings LoadSettings(const std::filesystem::path& file) {
+  WindowSettings settings;
+  const std::optional<std::string> text = ReadSettingsFile(file);
+  if (!text) return settings;
   std::vector<std::string> warnings;
-  ParseSettings(text, settings, warnings);
+  ParseSettings(*text, settings, warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s:%s\n", file.c_str(), w.c_str());
   return settings;
 }
@@ -230,7 +285,8 @@ bool SaveSettings(const std::filesystem::path& file, const WindowSettings& setti
   const std::filesystem::path temporary = file.string() + ".new" + std::to_string(getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << FormatSettings(settings);
+    const std::optional<std::string> old = ReadSettingsFile(file);
+    out << (old ? MergeSettings(*old, settings) : FormatSettings(settings));
     out.flush();
     if (!out) {
       std::filesystem::remove(temporary, ec);

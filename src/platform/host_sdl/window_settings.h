@@ -62,10 +62,18 @@ void ParseSettings(std::string_view text, WindowSettings& settings, std::vector<
 // The file's text for `settings`, with a comment on every setting.
 std::string FormatSettings(const WindowSettings& settings);
 
+// The file's `text` with `settings` written into it, for a window that
+// changed one: every line of a setting gets the setting's value (a line
+// already meaning it stays as the player wrote it), the player's own lines
+// (comments, keys, lines of no setting) stay as they are, and a
+// setting the file lacks is added at its end with the game's comment.
+std::string MergeSettings(std::string_view text, const WindowSettings& settings);
+
 // The file read (missing: the defaults) with its warnings on stderr.
 WindowSettings LoadSettings(const std::filesystem::path& file);
 // Written whole to a new file that then replaces the old, so a crash never
-// leaves half a file. False with `error` when it cannot be.
+// leaves half a file; an old file's own lines are kept (MergeSettings).
+// False with `error` when it cannot be.
 bool SaveSettings(const std::filesystem::path& file, const WindowSettings& settings, std::string& error);
 
 // The command line over the file: what was given on it wins, for this run.
