@@ -213,12 +213,22 @@ bool HandleControlKeys(Key key, std::string& pitch) {
   }
 }
 
+// The top of team name `field` (1 or 2); each is 70 pixels wide from x = 50.
+int16_t NameY(int field) { return field == 1 ? 35 : 95; }
+
 void DrawTeamNames() {
-  DrawTextOutlined(50, 35, 70, profile.textColour, profile.dimColour, match.teamName1);
-  DrawTextOutlined(50, 95, 70, profile.textColour, profile.dimColour, match.teamName2);
+  DrawTextOutlined(50, NameY(1), 70, profile.textColour, profile.dimColour, match.teamName1);
+  DrawTextOutlined(50, NameY(2), 70, profile.textColour, profile.dimColour, match.teamName2);
 }
 
-int16_t NameY(int field) { return field == 1 ? 35 : 95; }
+// Both names' boxes cleared to the background, as the editor opens and
+// as it closes.
+void DrawNameFrames() {
+  for (int field = 1; field <= 2; ++field) {
+    const int16_t y = NameY(field);
+    DrawFrameLine(49, static_cast<int16_t>(y - 1), 121, static_cast<int16_t>(y + 11), profile.textBackColour);
+  }
+}
 
 void DrawName(const std::string& name, int field) {
   DrawTextOpaque(50, NameY(field), 70, profile.textColour, profile.textBackColour, name);
@@ -229,7 +239,7 @@ void DrawName(const std::string& name, int field) {
 void BlankAfterText(const std::string& name, int field) {
   const auto length = static_cast<int16_t>(name.size());
   if (length * 8 < 70)
-    DrawTextOpaque(static_cast<int16_t>(length * 8 + 50), static_cast<int16_t>(60 * field - 25), 8,
+    DrawTextOpaque(static_cast<int16_t>(length * 8 + 50), NameY(field), 8,
                    profile.textBackColour, profile.textBackColour, " ");
 }
 
@@ -248,7 +258,7 @@ void DrawEditCursor(NameEdit& e, int16_t colour) {
   double w = 8;
   if (e.Text().size() * 8 > 70) w = 70.0 / static_cast<double>(e.Text().size());
   const auto cursorX = static_cast<int16_t>(50 + std::lround(static_cast<double>(e.cursor) * w));
-  const int16_t top = e.field == 1 ? 33 : 93;
+  const auto top = static_cast<int16_t>(NameY(e.field) - 2);
   DrawFrameLine(cursorX, top, cursorX, static_cast<int16_t>(top + 13), colour);
 }
 
@@ -304,8 +314,7 @@ void NameEditor(std::string& pitch) {
   NameEdit e{{{}, m.teamName1, m.teamName2}};
   for (std::size_t i = 0; i < kEditorHelpLines.size(); ++i)
     DrawTextOpaque(20, kHelpLineY[i], 168, profile.textColour, profile.textBackColour, kEditorHelpLines[i]);
-  DrawFrameLine(49, 34, 121, 46, profile.textBackColour);
-  DrawFrameLine(49, 94, 121, 106, profile.textBackColour);
+  DrawNameFrames();
   DrawName(e.names[1], 1);
   DrawName(e.names[2], 2);
 
@@ -323,8 +332,7 @@ void NameEditor(std::string& pitch) {
     }
   }
 
-  DrawFrameLine(49, 34, 121, 46, profile.textBackColour);
-  DrawFrameLine(49, 94, 121, 106, profile.textBackColour);
+  DrawNameFrames();
   m.teamName1 = e.names[1];
   m.teamName2 = e.names[2];
   DrawTeamNames();
