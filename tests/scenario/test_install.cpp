@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/slurp.h"
 #include "trace_reader.h"
 
 #ifndef FUDBAL_CMAKE
@@ -27,11 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 

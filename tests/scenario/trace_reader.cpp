@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/slurp.h"
+
 namespace {
 
 const Json kNull;
@@ -124,13 +126,6 @@ struct Parser {
     return end == text.c_str() + text.size();
   }
 };
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 }  // namespace
 
