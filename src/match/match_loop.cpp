@@ -57,6 +57,29 @@ void KickOffAndPlay() {
   } while (m.matchClock / 2 < kHalfMinutes && m.KeyDown[kEscScan] == 0);
 }
 
+// The controls the setup screen left: which teams steer with a joystick,
+// and whether team 2 is a person or the computer, at which strength.
+void TakeControls() {
+  MatchState& m = match;
+  m.team1UsesJoystick = m.team1Control == 2;
+  m.team2UsesJoystick = m.team2Control == 5;
+  if (m.team2Control == 1 || m.team2Control == 5) {
+    m.team2Human = true;
+  } else {
+    m.team2Human = false;
+    m.computerSkill = static_cast<int16_t>(m.team2Control - 2);
+  }
+}
+
+// The computer opponent's sector maps empty for a new match.
+void ClearSectorMaps() {
+  MatchState& m = match;
+  for (auto* grid : {&m.oppRaw, &m.oppNear, &m.passNear}) {
+    for (int sx = -1; sx <= 1; ++sx) (*grid)[sx].Fill(EmptySector);
+  }
+  for (int sx = -1; sx <= 1; ++sx) m.passMate[sx].Fill(0);
+}
+
 void PrepareMatch() {
   MatchState& m = match;
   m.scoreTeam1 = 0;
@@ -68,24 +91,10 @@ void PrepareMatch() {
   m.team2ControlMax = m.joystick2Present ? 5 : 4;
 
   SetupScreen();
-
-  m.team1UsesJoystick = m.team1Control == 2;
-  m.team2UsesJoystick = m.team2Control == 5;
-  if (m.team2Control == 1 || m.team2Control == 5) {
-    m.team2Human = true;
-  } else {
-    m.team2Human = false;
-    m.computerSkill = static_cast<int16_t>(m.team2Control - 2);
-  }
-
+  TakeControls();
   BuildMatchScreen();
-
-  for (auto* grid : {&m.oppRaw, &m.oppNear, &m.passNear}) {
-    for (int sx = -1; sx <= 1; ++sx) (*grid)[sx].Fill(EmptySector);
-  }
-  for (int sx = -1; sx <= 1; ++sx) m.passMate[sx].Fill(0);
+  ClearSectorMaps();
   m.fallen.Fill(0);
-
   FillDampingTables();
 }
 
