@@ -151,6 +151,11 @@ TEST(WindowSettings, ASaveKeepsThePlayersOwnLines) {
   ASSERT_TRUE(host_sdl::SaveSettings(dir / "fudbal.conf", s, error)) << error;
   std::ifstream in(dir / "fudbal.conf");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), merged);
+  // A file the player emptied is written anew, comments and all.
+  std::ofstream(dir / "fudbal.conf") << "\n";
+  ASSERT_TRUE(host_sdl::SaveSettings(dir / "fudbal.conf", s, error)) << error;
+  std::ifstream fresh(dir / "fudbal.conf");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fresh), {}), host_sdl::FormatSettings(s));
   fs::remove_all(dir);
 }
 

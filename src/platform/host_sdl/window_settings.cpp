@@ -285,8 +285,10 @@ bool SaveSettings(const std::filesystem::path& file, const WindowSettings& setti
   const std::filesystem::path temporary = file.string() + ".new" + std::to_string(getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    // A file emptied by the player is written anew, with its comments.
     const std::optional<std::string> old = ReadSettingsFile(file);
-    out << (old ? MergeSettings(*old, settings) : FormatSettings(settings));
+    const bool blank = !old || old->find_first_not_of(" \t\r\n") == std::string::npos;
+    out << (blank ? FormatSettings(settings) : MergeSettings(*old, settings));
     out.flush();
     if (!out) {
       std::filesystem::remove(temporary, ec);

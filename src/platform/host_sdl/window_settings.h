@@ -72,7 +72,8 @@ std::string MergeSettings(std::string_view text, const WindowSettings& settings)
 // The file read (missing: the defaults) with its warnings on stderr.
 WindowSettings LoadSettings(const std::filesystem::path& file);
 // Written whole to a new file that then replaces the old, so a crash never
-// leaves half a file; an old file's own lines are kept (MergeSettings).
+// leaves half a file; an old file's own lines are kept (MergeSettings),
+// and an empty one is written anew.
 // False with `error` when it cannot be.
 bool SaveSettings(const std::filesystem::path& file, const WindowSettings& settings, std::string& error);
 
