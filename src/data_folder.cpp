@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -63,14 +64,20 @@ bool EnterDataFolder(const std::string& named, std::string& error) {
   return true;
 }
 
-std::string MissingDataFile() {
-  if (!Holds(kFontFileName)) return std::string("font file ") + kFontFileName;
-  if (!Holds(kPitchPattern)) return std::string("pitch file ") + kPitchPattern;
+std::string DataProblem() {
+  const std::string font = std::string("font file ") + kFontFileName;
+  pc::SearchRec rec;
+  if (pc::FindFirst(kFontFileName, pc::kAnyFile, rec) != pc::kDosOk) return "no " + font;
+  // The game reads it whole and ends with a disk read error otherwise.
+  if (rec.size < kFontFileBytes) {
+    return font + " cut short (" + std::to_string(rec.size) + " of its " + std::to_string(kFontFileBytes) + " bytes)";
+  }
+  if (!Holds(kPitchPattern)) return std::string("no pitch file ") + kPitchPattern;
   return {};
 }
 
-std::string MissingDataLine(const std::string& file) {
+std::string DataProblemLine(const std::string& problem) {
   std::error_code ec;
   const std::string folder = fs::current_path(ec).string();
-  return "fudbal: no " + file + " in " + folder + "; point the game at its data folder with --data DIR";
+  return "fudbal: " + problem + " in " + folder + "; point the game at its data folder with --data DIR";
 }

@@ -12,11 +12,12 @@
 // False, with the reason in error, when the named folder cannot be entered.
 bool EnterDataFolder(const std::string& named, std::string& error);
 
-// The data file a match needs that the current folder lacks, as the game
-// looks for it ("font file ZAMBRO.SFT", "pitch file *.TER"); empty when
-// both are there.
-std::string MissingDataFile();
+// What is wrong with the data a match needs in the current folder, found
+// as the game looks for it: "no font file ZAMBRO.SFT", "font file
+// ZAMBRO.SFT cut short (100 of its 1248 bytes)", "no pitch file *.TER";
+// empty when the font is whole and a pitch is there.
+std::string DataProblem();
 
-// The one line that says which file the game did not find where, and how to
-// point it at its data.
-std::string MissingDataLine(const std::string& file);
+// The one line that says what the game found wrong in which folder, and how
+// to point it at its data.
+std::string DataProblemLine(const std::string& problem);

@@ -62,14 +62,14 @@ int Run(int argc, char** argv) {
   }
   // A window says so before its first screen, rather than after the two
   // questions that come before the font and the pitches are read.
-  if (const std::string missing = options.headless ? "" : MissingDataFile(); !missing.empty()) {
-    std::fprintf(stderr, "%s\n", MissingDataLine(missing).c_str());
+  if (const std::string problem = options.headless ? "" : DataProblem(); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", DataProblemLine(problem).c_str());
     return 1;
   }
   const int code = Play(options);
   // The run-time error report names no file: this line after it does.
-  if (const std::string missing = MissingDataFile(); code != 0 && !missing.empty())
-    std::fprintf(stderr, "%s\n", MissingDataLine(missing).c_str());
+  if (const std::string problem = DataProblem(); code != 0 && !problem.empty())
+    std::fprintf(stderr, "%s\n", DataProblemLine(problem).c_str());
   return code;
 }
 

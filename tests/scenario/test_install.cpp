@@ -225,6 +225,27 @@ TEST(Programs, AWindowedRunWithoutItsDataSaysSoBeforeAnyWindow) {
   EXPECT_EQ(s.stderrText, MissingLine("font file ZAMBRO.SFT", *scratch / "empty"));
 }
 
+// A font cut short ends the run with the game's disk read error, which names
+// no file: the line after it does, and a window says so before any screen.
+TEST(Programs, AFontCutShortIsNamedWithWhatIsLeftOfIt) {
+  const Scratch scratch("short_font");
+  const fs::path data = *scratch / "short";
+  fs::create_directories(data);
+  fs::copy_file(fs::path(FUDBAL_DATA_DIR) / "TRAVA.TER", data / "TRAVA.TER");
+  std::ifstream whole(fs::path(FUDBAL_DATA_DIR) / "ZAMBRO.SFT", std::ios::binary);
+  std::string font(100, '\0');
+  whole.read(font.data(), static_cast<std::streamsize>(font.size()));
+  std::ofstream(data / "ZAMBRO.SFT", std::ios::binary) << font;
+  const std::string line = "fudbal: font file ZAMBRO.SFT cut short (100 of its 1248 bytes) in " +
+                           fs::canonical(data).string() + "; point the game at its data folder with --data DIR\n";
+  const Started headless = StartIn(*scratch, Quoted(BuiltProgram()) + " --data " + Quoted(data), *scratch);
+  EXPECT_EQ(headless.exitCode, 100);
+  EXPECT_EQ(headless.stderrText, "Runtime error 100 at 1B07:005A.\n" + line);
+  const Started windowed = WindowedWithoutADisplay(*scratch, BuiltProgram(), *scratch, "--data " + Quoted(data));
+  EXPECT_EQ(windowed.exitCode, 1);
+  EXPECT_EQ(windowed.stderrText, line);
+}
+
 class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
