@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "net/net_fixture.h"
 #include "platform/net/enet_link.h"
@@ -250,6 +252,32 @@ TEST(NetworkGame, AWatcherFollowsTheGameToItsEnd) {
   const std::string trace = ReadFile(game.dir.path() / "host.jsonl");
   EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":20000,\"code\":0}"), std::string::npos);
   EXPECT_EQ(ReadFile(game.dir.path() / "watcher.jsonl"), trace) << "the watcher saw the same game";
+}
+
+// A watcher who calls before the second player waits for the game, and
+// the player who comes after it still joins and plays.
+TEST(NetworkGame, AWatcherBeforeThePlayerWaitsForTheGame) {
+  ScratchDirectory dir("fudbal-net");
+  const uint16_t port = net_test::FreeUdpPort();
+  WriteFile(dir.path() / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
+  WriteFile(dir.path() / "guest.txt", "4000 tap W\n6000 quit\n");
+  Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
+                        (dir.path() / "host.jsonl").string()}),
+              dir.path() / "host.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
+  Player watcher(Headless({"--watch", "127.0.0.1:" + std::to_string(port), "--trace",
+                           (dir.path() / "watcher.jsonl").string()}),
+                 dir.path() / "watcher.log");
+  ASSERT_TRUE(watcher.AwaitLog("waiting for its game to begin", 10000)) << watcher.Log();
+  // Longer than a caller's patience: the host keeps the watcher waiting.
+  std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(port), "--script",
+                         (dir.path() / "guest.txt").string()}),
+               dir.path() / "guest.log");
+  EXPECT_EQ(guest.Await(30000), 0) << guest.Log();
+  EXPECT_EQ(host.Await(30000), 0) << host.Log();
+  EXPECT_EQ(watcher.Await(30000), 0) << watcher.Log();
+  EXPECT_EQ(ReadFile(dir.path() / "watcher.jsonl"), ReadFile(dir.path() / "host.jsonl"));
 }
 
 TEST(NetworkGameFaults, TheOtherGameEndingWithoutAQuitEndsThisOne) {

@@ -96,6 +96,13 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, std::string
 bool EnetLink::AwaitPlayer(TimePoint until) {
   ENetEvent event;
   while (peer_ == nullptr) {
+    if (!early_.empty() && Clock::now() - lastGreeting_ >= std::chrono::seconds(1)) {
+      Message ping;
+      ping.type = MessageType::Ping;
+      for (const auto& [caller, first] : early_) SendTo(caller, ping);
+      enet_host_flush(host_);
+      lastGreeting_ = Clock::now();
+    }
     const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(std::min<int64_t>(Left(until).count(), 100)));
     if (got < 0) return false;
     if (got == 0) {
@@ -103,6 +110,9 @@ bool EnetLink::AwaitPlayer(TimePoint until) {
       continue;
     }
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+      std::erase_if(early_, [&event](const auto& e) { return e.first == event.peer; });
+    }
     if (event.type != ENET_EVENT_TYPE_CONNECT) continue;
     // Something else speaking ENet: not a game of ours.
     if (event.data != kProtocolMagic) {
@@ -114,6 +124,12 @@ bool EnetLink::AwaitPlayer(TimePoint until) {
     enet_peer_timeout(peer_, 0, kEnetTimeoutMs, kEnetTimeoutMs);
   }
   return true;
+}
+
+void EnetLink::SetAsideWatcher(const Message& first) {
+  if (peer_ == nullptr) return;
+  early_.emplace_back(peer_, first);
+  peer_ = nullptr;
 }
 
 void EnetLink::Send(const Message& message) {

@@ -42,7 +42,13 @@ class EnetLink {
   // with `error` (a name that does not resolve, nobody answering).
   bool Connect(const PeerAddress& to, std::chrono::milliseconds patience, std::string& error);
   // Waits until a player has joined (Listen) or `until`; false at `until`.
+  // Watchers set aside meanwhile hear from the host every second, so that
+  // they do not give it up for silent.
   bool AwaitPlayer(TimePoint until);
+  // The caller taken as the player said `first`, that it only watches: it
+  // waits for the game with the other early callers, and AwaitPlayer waits
+  // for a player again.
+  void SetAsideWatcher(const Message& first);
 
   // Sends a message (queued; Flush or Service sends it).
   void Send(const Message& message);
@@ -103,6 +109,7 @@ class EnetLink {
   ENetPeer* peer_ = nullptr;
   bool lost_ = false;
   TimePoint lastHeard_{};
+  TimePoint lastGreeting_{};
   uint64_t dropped_ = 0;
 };
 

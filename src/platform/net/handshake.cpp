@@ -23,9 +23,9 @@ constexpr milliseconds kLook(50);
   throw pc::ProgramExit{code};
 }
 
-// Takes messages until `want` says one is the awaited one, or `kPatience`.
+// Takes messages until one is `want` (or `also`), or `kPatience`.
 Message Await(EnetLink& link, run::HostFront& front, MessageType want, EnetLink::TimePoint since,
-              const std::function<void(const Message&)>& besides = {}) {
+              const std::function<void(const Message&)>& besides = {}, MessageType also = MessageType::Refuse) {
   std::optional<Message> got;
   while (!got) {
     // The game's first messages may follow in the same breath: they stay
@@ -33,7 +33,7 @@ Message Await(EnetLink& link, run::HostFront& front, MessageType want, EnetLink:
     link.ServiceUntil(
         kLook,
         [&](const Message& m) {
-          if (m.type == want || m.type == MessageType::Refuse || m.type == MessageType::Bye) {
+          if (m.type == want || m.type == also || m.type == MessageType::Refuse || m.type == MessageType::Bye) {
             got = m;
           } else if (besides) {
             besides(m);
@@ -79,6 +79,19 @@ double WorstRoundTrip(EnetLink& link, run::HostFront& front, double& median) {
   return trips.back();
 }
 
+// The first word of the first caller who is a player. A watcher who calls
+// before the other player waits aside for the game, and the host waits on.
+Message AwaitPlayersHello(EnetLink& link, run::HostFront& front) {
+  for (;;) {
+    while (!link.AwaitPlayer(SteadyClock::now() + kLook)) {
+      if (!front.KeepWaiting()) throw pc::ProgramExit{0};
+    }
+    const Message first = Await(link, front, MessageType::Hello, SteadyClock::now(), {}, MessageType::Watch);
+    if (first.type != MessageType::Watch) return first;
+    link.SetAsideWatcher(first);
+  }
+}
+
 }  // namespace
 
 std::string Describe(const std::string& version, const std::string& build) {
@@ -91,10 +104,7 @@ Agreement HostGame(EnetLink& link, uint16_t port, const Identity& me, run::HostF
   const std::string waiting = "waiting for the other player on UDP port " + std::to_string(port);
   std::fprintf(stderr, "fudbal: %s\n", waiting.c_str());
   front.ShowStatus(waiting);
-  while (!link.AwaitPlayer(SteadyClock::now() + kLook)) {
-    if (!front.KeepWaiting()) throw pc::ProgramExit{0};
-  }
-  const Message hello = Await(link, front, MessageType::Hello, SteadyClock::now());
+  const Message hello = AwaitPlayersHello(link, front);
   if (hello.type != MessageType::Hello || hello.magic != kProtocolMagic || hello.version != me.version ||
       hello.build != me.build) {
     link.Send(Hello(MessageType::Refuse, me));
@@ -123,6 +133,8 @@ Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, ru
   if (!link.Connect(to, kPatience, error)) End(kExitRefused, "cannot join: " + error);
   link.Send(Hello(watch ? MessageType::Watch : MessageType::Hello, me));
   link.Flush();
+  // A watcher may come before the second player: it is told what it waits for.
+  if (watch) std::fprintf(stderr, "fudbal: connected to %s, waiting for its game to begin\n", link.PeerName().c_str());
   const Message start = Await(link, front, MessageType::Start, SteadyClock::now(), [&link](const Message& m) {
     if (m.type != MessageType::Ping) return;
     Message pong = m;
