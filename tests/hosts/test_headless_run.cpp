@@ -271,7 +271,7 @@ TEST_F(HeadlessRun, BadScriptIsRefusedBeforeTheRun) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(host_headless::RunHeadless(o, NoteRun), 2);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, Path("bad.txt").string() + ":2: unknown key 'Foo'\n");
+  EXPECT_EQ(err, "fudbal: " + Path("bad.txt").string() + ":2: unknown key 'Foo'\n");
   EXPECT_FALSE(gameRan);
   EXPECT_FALSE(fs::exists(Path("trace.jsonl")));
 

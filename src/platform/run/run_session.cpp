@@ -63,7 +63,7 @@ int Played(const Run& run) {
 bool RunSession::Start(const RunOptions& options) {
   std::string error;
   if (Start(options, error)) return true;
-  std::fprintf(stderr, "%s\n", error.c_str());
+  std::fprintf(stderr, "fudbal: %s\n", error.c_str());
   return false;
 }
 
@@ -155,12 +155,12 @@ std::optional<int> RunSession::EndNow() const {
 void RunSession::OutputFailed(const std::string& message) {
   outputFailed_ = true;
   if (std::find(told_.begin(), told_.end(), message) != told_.end()) return;
-  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fprintf(stderr, "fudbal: %s\n", message.c_str());
   told_.push_back(message);
 }
 
 int RunSession::Finish(pc::Clock end, int code) {
-  if (!feeder_.Error().empty()) std::fprintf(stderr, "%s\n", feeder_.Error().c_str());
+  if (!feeder_.Error().empty()) std::fprintf(stderr, "fudbal: %s\n", feeder_.Error().c_str());
   if (synth_) {
     samples_.clear();
     synth_->RenderUntil(end, samples_);
