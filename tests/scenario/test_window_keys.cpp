@@ -402,4 +402,24 @@ TEST_F(WindowKeys, TheWindowShowsThePictureEnlargedEvenly) {
   ASSERT_EQ(QuitWithF10(), 0) << Log();
 }
 
+// A window that cannot be opened plays no game: it writes no settings
+// file, keeps no game and throws away none of the player's kept games.
+TEST(WindowFiles, ARunWithoutAWindowKeepsAndRemovesNothing) {
+  const fs::path dir = fs::temp_directory_path() / ("fudbal_nowindow_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const fs::path games = dir / "data/fudbal/games";
+  fs::create_directories(games);
+  for (int i = 0; i < 40; ++i) {
+    std::ofstream(games / ("game-20260101-0000" + std::to_string(10 + i) + ".txt")) << "100 quit\n";
+  }
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 XDG_CONFIG_HOME='" +
+                              (dir / "config").string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' '" +
+                              FUDBAL_BINARY + "' --data '" + FUDBAL_DATA_DIR + "' 2>/dev/null";
+  const xvfb::Shell run = xvfb::Sh(command);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(fs::exists(dir / "config/fudbal/fudbal.conf")) << "a settings file was written";
+  EXPECT_EQ(FilesIn(games).size(), 40u) << "kept games were added or removed";
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -308,12 +308,29 @@ struct SdlSystem {
 // its defaults, so the player finds it.
 WindowSettings FileSettings(const std::optional<std::filesystem::path>& file) {
   if (!file) return {};
+  return LoadSettings(*file);
+}
+
+// Once there is a window: the first one writes the settings file with its
+// defaults, so the player finds it, and a kept game makes room for itself.
+// A run that never got a window leaves neither.
+void SettleUserFiles(const std::optional<std::filesystem::path>& settingsFile, const WindowSettings& kept,
+                     bool keepsGame) {
   std::error_code ec;
-  const bool firstRun = !std::filesystem::exists(*file, ec);
-  WindowSettings settings = LoadSettings(*file);
   std::string error;
-  if (firstRun && !SaveSettings(*file, settings, error)) std::fprintf(stderr, "fudbal: %s\n", error.c_str());
-  return settings;
+  if (settingsFile && !std::filesystem::exists(*settingsFile, ec) && !SaveSettings(*settingsFile, kept, error)) {
+    std::fprintf(stderr, "fudbal: %s\n", error.c_str());
+  }
+  if (const auto folder = KeptGamesFolder(); keepsGame && folder) PruneKeptGames(*folder, kKeptGames);
+}
+
+// No window: the files are finished, and a kept game that never began is
+// not kept.
+int NoRun(run::RunSession& session, const run::RunOptions& options, bool keepsGame) {
+  const int code = session.Finish(0, 1);
+  std::error_code ec;
+  if (keepsGame) std::filesystem::remove(options.recordFile, ec);
+  return code;
 }
 
 // The run's input and its recording: a watched game plays its file; a game
@@ -338,6 +355,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
   for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->c_str(), w.c_str());
   const run::RunOptions options = WithInput(commandLine);
+  const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;
   if (!session.Start(options)) return 2;
   std::string error;
@@ -350,11 +368,11 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   // are still finished, so that none is left half written.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     NoWindow(SDL_GetError());
-    return session.Finish(0, 1);
+    return NoRun(session, options, keepsGame);
   }
   if (const std::string driver = DriverShowingNothing(); !driver.empty()) {
     NoWindow("no display, only SDL's " + driver + " video driver");
-    return session.Finish(0, 1);
+    return NoRun(session, options, keepsGame);
   }
   int code = 0;
   {
@@ -362,8 +380,9 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     const ScreenOptions screenOptions{settings.scale, settings.fullscreen, settings.integerScale, settings.hercules};
     if (!screen.Open(screenOptions, error)) {
       NoWindow(error);
-      return session.Finish(0, 1);
+      return NoRun(session, options, keepsGame);
     }
+    SettleUserFiles(settingsFile, kept, keepsGame);
     // Without game controllers the game port just has no sticks.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();

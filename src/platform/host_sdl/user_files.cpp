@@ -73,7 +73,6 @@ std::optional<std::filesystem::path> NewKeptGame(std::time_t when) {
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
   if (!std::filesystem::is_directory(*folder, ec)) return std::nullopt;
-  PruneKeptGames(*folder, kKeptGames - 1);
   return NewFileName(*folder, kGamePrefix, when, kGameExtension);
 }
 

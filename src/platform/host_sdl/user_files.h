@@ -30,8 +30,9 @@ std::filesystem::path NewFileName(const std::filesystem::path& folder, std::stri
 // `keep` are left. Only files named as kept games are touched.
 void PruneKeptGames(const std::filesystem::path& folder, int keep);
 
-// The file to record a new game in: made in KeptGamesFolder() after making
-// room for it. Nothing when there is no such folder or it cannot be made.
+// The file to record a new game in, in KeptGamesFolder() (made if need
+// be). Nothing when there is no such folder or it cannot be made. Room is
+// made with PruneKeptGames once the game has a window to be played in.
 std::optional<std::filesystem::path> NewKeptGame(std::time_t when);
 
 }  // namespace host_sdl
