@@ -8,9 +8,9 @@
 #include <cmath>
 #include <utility>
 
-#include "control/computer_opponent.h"
-#include "match/kickoff.h"
-#include "match/match_state.h"
+#include "game/control/computer_opponent.h"
+#include "game/match/kickoff.h"
+#include "game/match/match_state.h"
 
 namespace {
 

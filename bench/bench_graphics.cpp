@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "graphics/pitch_window.h"
-#include "graphics/sprite_queue.h"
-#include "graphics/video.h"
-#include "match/match_state.h"
-#include "platform/pc/machine.h"
-#include "platform/scanout/scanout.h"
-#include "resources/sprites.h"
+#include "game/graphics/pitch_window.h"
+#include "game/graphics/sprite_queue.h"
+#include "game/graphics/video.h"
+#include "game/match/match_state.h"
+#include "machine/pc/machine.h"
+#include "machine/scanout/scanout.h"
+#include "game/resources/sprites.h"
 
 namespace {
 

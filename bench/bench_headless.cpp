@@ -2,10 +2,10 @@
 // nothing but wait for timer ticks, as the game does between frames.
 #include <benchmark/benchmark.h>
 
-#include "match/timer_tick.h"
-#include "platform/host_headless/headless_host.h"
-#include "platform/run/run_options.h"
-#include "platform/pc/pc.h"
+#include "game/match/timer_tick.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/run/run_options.h"
+#include "machine/pc/pc.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void BM_HeadlessIdleTicks(benchmark::State& state) {
   options.maxMs = 100'000'000;
   int64_t total = 0;
   for (auto _ : state) {
-    const int code = host_headless::RunHeadless(options, WaitForTicks);
+    const int code = headless::RunHeadless(options, WaitForTicks);
     if (code != 0) state.SkipWithError("the run did not end cleanly");
     total += ticks;
   }

@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "graphics/scoreboard.h"
-#include "match/match_loop.h"
-#include "match/match_state.h"
-#include "platform/host_headless/headless_host.h"
-#include "platform/run/run_options.h"
-#include "platform/pc/machine.h"
+#include "game/graphics/scoreboard.h"
+#include "game/match/match_loop.h"
+#include "game/match/match_state.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/run/run_options.h"
+#include "machine/pc/machine.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void BM_TwoPersonMatch(benchmark::State& state) {
     ResetRandom(0);
     PanelImage = nullptr;
     const auto start = std::chrono::steady_clock::now();
-    const int code = host_headless::RunHeadless(options, Main);
+    const int code = headless::RunHeadless(options, Main);
     const auto end = std::chrono::steady_clock::now();
     if (code != 0) {
       state.SkipWithError("the run did not end at the setup screen");

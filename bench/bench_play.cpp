@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "match/kickoff.h"
-#include "match/match_state.h"
-#include "play/pitch.h"
-#include "play/play_step.h"
+#include "game/match/kickoff.h"
+#include "game/match/match_state.h"
+#include "game/play/pitch.h"
+#include "game/play/play_step.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/scanout/scanout.h"
+#include "machine/scanout/scanout.h"
 
 namespace {
 

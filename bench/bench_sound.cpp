@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sound/speaker_synth.h"
+#include "machine/sound/speaker_synth.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ega_palette.h"
-#include "graphics/video.h"
-#include "resources/sprites.h"
+#include "game/graphics/video.h"
+#include "game/resources/sprites.h"
 #include "vga_sprites.h"
 
 namespace {

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "ega_palette.h"
-#include "graphics/sprite_queue.h"
+#include "game/graphics/sprite_queue.h"
 #include "math/exact.h"
 #include "pitch_codec.h"
-#include "play/pitch.h"
+#include "game/play/pitch.h"
 #include "png_io.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "ega_palette.h"
-#include "graphics/sprite_queue.h"
-#include "graphics/video.h"
+#include "game/graphics/sprite_queue.h"
+#include "game/graphics/video.h"
 #include "pitch_codec.h"
 #include "png_io.h"
-#include "resources/sprite_art.h"
-#include "resources/sprites.h"
+#include "game/resources/sprite_art.h"
+#include "game/resources/sprites.h"
 #include "vga_sprites.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/video.h"
-#include "resources/sprites.h"
+#include "game/graphics/video.h"
+#include "game/resources/sprites.h"
 
 // Sprites 1..38.
 inline constexpr int kSpriteCount = 38;

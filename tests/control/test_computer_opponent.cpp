@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "control/computer_opponent.h"
-#include "match/match_state.h"
+#include "game/control/computer_opponent.h"
+#include "game/match/match_state.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "control/control_input.h"
-#include "match/formation_table.h"
-#include "match/match_state.h"
-#include "platform/pc/machine.h"
+#include "game/control/control_input.h"
+#include "game/match/formation_table.h"
+#include "game/match/match_state.h"
+#include "machine/pc/machine.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/pc/machine.h"
-#include "resources/font.h"
+#include "machine/pc/machine.h"
+#include "game/resources/font.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnterPrivateFolder("fudbal-fuzz-font");

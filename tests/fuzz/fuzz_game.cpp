@@ -30,17 +30,17 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "graphics/pitch_window.h"
-#include "graphics/replay.h"
-#include "graphics/scoreboard.h"
-#include "graphics/sprite_queue.h"
-#include "graphics/video.h"
-#include "match/match_loop.h"
-#include "match/match_state.h"
-#include "match/timer_tick.h"
-#include "platform/pc/machine.h"
-#include "resources/sprites.h"
-#include "setup/pitch_files.h"
+#include "game/graphics/pitch_window.h"
+#include "game/graphics/replay.h"
+#include "game/graphics/scoreboard.h"
+#include "game/graphics/sprite_queue.h"
+#include "game/graphics/video.h"
+#include "game/match/match_loop.h"
+#include "game/match/match_state.h"
+#include "game/match/timer_tick.h"
+#include "machine/pc/machine.h"
+#include "game/resources/sprites.h"
+#include "game/setup/pitch_files.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "graphics/pitch_window.h"
-#include "graphics/video.h"
-#include "platform/pc/machine.h"
-#include "setup/pitch_files.h"
+#include "game/graphics/pitch_window.h"
+#include "game/graphics/video.h"
+#include "machine/pc/machine.h"
+#include "game/setup/pitch_files.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/run/input_script.h"
-#include "platform/pc/machine.h"
+#include "hosts/run/input_script.h"
+#include "machine/pc/machine.h"
 
 namespace {
 

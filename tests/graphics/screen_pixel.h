@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "graphics/video.h"
-#include "platform/pc/machine.h"
+#include "game/graphics/video.h"
+#include "machine/pc/machine.h"
 
 // Offset in B000h of byte b of Hercules scan line n, margin not included.
 inline uint32_t HgcByte(int n, int b) {

@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "graphics/video.h"
-#include "platform/pc/machine.h"
+#include "game/graphics/video.h"
+#include "machine/pc/machine.h"
 #include "screen_pixel.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "graphics/pitch_window.h"
-#include "graphics/sprite_queue.h"
-#include "graphics/video.h"
-#include "platform/pc/machine.h"
+#include "game/graphics/pitch_window.h"
+#include "game/graphics/sprite_queue.h"
+#include "game/graphics/video.h"
+#include "machine/pc/machine.h"
 #include "screen_pixel.h"
 
 namespace {

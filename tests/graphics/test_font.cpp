@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "graphics/text.h"
-#include "graphics/video.h"
-#include "platform/pc/machine.h"
+#include "game/graphics/text.h"
+#include "game/graphics/video.h"
+#include "machine/pc/machine.h"
 #include "support/program_exit.h"
 #include "support/scratch_directory.h"
-#include "resources/font.h"
-#include "resources/graphics_startup.h"
+#include "game/resources/font.h"
+#include "game/resources/graphics_startup.h"
 
 namespace {
 

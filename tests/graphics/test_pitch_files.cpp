@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/pitch_window.h"
-#include "graphics/video.h"
-#include "platform/pc/machine.h"
+#include "game/graphics/pitch_window.h"
+#include "game/graphics/video.h"
+#include "machine/pc/machine.h"
 #include "support/program_exit.h"
 #include "support/scratch_directory.h"
-#include "setup/pitch_files.h"
+#include "game/setup/pitch_files.h"
 
 namespace {
 

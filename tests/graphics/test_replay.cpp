@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "graphics/pitch_window.h"
-#include "graphics/replay.h"
-#include "graphics/sprite_queue.h"
-#include "graphics/video.h"
-#include "match/match_state.h"
-#include "platform/pc/machine.h"
-#include "resources/font.h"
-#include "resources/sprites.h"
+#include "game/graphics/pitch_window.h"
+#include "game/graphics/replay.h"
+#include "game/graphics/sprite_queue.h"
+#include "game/graphics/video.h"
+#include "game/match/match_state.h"
+#include "machine/pc/machine.h"
+#include "game/resources/font.h"
+#include "game/resources/sprites.h"
 
 namespace {
 

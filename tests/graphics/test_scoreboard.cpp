@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/scoreboard.h"
-#include "graphics/video.h"
-#include "platform/pc/machine.h"
-#include "resources/font.h"
-#include "resources/sprites.h"
+#include "game/graphics/scoreboard.h"
+#include "game/graphics/video.h"
+#include "machine/pc/machine.h"
+#include "game/resources/font.h"
+#include "game/resources/sprites.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "graphics/video.h"
-#include "match/match_state.h"
-#include "platform/pc/machine.h"
-#include "platform/pc/pc.h"
-#include "resources/font.h"
-#include "resources/sprites.h"
-#include "setup/pitch_files.h"
-#include "setup/setup_screen.h"
+#include "game/graphics/video.h"
+#include "game/match/match_state.h"
+#include "machine/pc/machine.h"
+#include "machine/pc/pc.h"
+#include "game/resources/font.h"
+#include "game/resources/sprites.h"
+#include "game/setup/pitch_files.h"
+#include "game/setup/setup_screen.h"
 #include "support/scratch_directory.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/pitch_window.h"
-#include "graphics/sprite_queue.h"
-#include "graphics/video.h"
-#include "platform/pc/machine.h"
-#include "resources/sprites.h"
+#include "game/graphics/pitch_window.h"
+#include "game/graphics/sprite_queue.h"
+#include "game/graphics/video.h"
+#include "machine/pc/machine.h"
+#include "game/resources/sprites.h"
 
 // Failure messages show the eight fields.
 [[maybe_unused]] static void PrintTo(const SpriteEntry& e, std::ostream* os) {

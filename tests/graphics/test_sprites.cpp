@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/video.h"
-#include "resources/sprite_art.h"
-#include "resources/sprites.h"
+#include "game/graphics/video.h"
+#include "game/resources/sprite_art.h"
+#include "game/resources/sprites.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "graphics/pitch_window.h"
-#include "graphics/scoreboard.h"
-#include "graphics/sprite_queue.h"
-#include "graphics/video.h"
-#include "platform/pc/machine.h"
+#include "game/graphics/pitch_window.h"
+#include "game/graphics/scoreboard.h"
+#include "game/graphics/sprite_queue.h"
+#include "game/graphics/video.h"
+#include "machine/pc/machine.h"
 #include "support/scratch_directory.h"
-#include "resources/font.h"
-#include "resources/graphics_startup.h"
-#include "resources/sprites.h"
-#include "setup/pitch_files.h"
+#include "game/resources/font.h"
+#include "game/resources/graphics_startup.h"
+#include "game/resources/sprites.h"
+#include "game/setup/pitch_files.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/text.h"
-#include "graphics/video.h"
-#include "platform/pc/machine.h"
-#include "resources/font.h"
+#include "game/graphics/text.h"
+#include "game/graphics/video.h"
+#include "machine/pc/machine.h"
+#include "game/resources/font.h"
 
 namespace {
 

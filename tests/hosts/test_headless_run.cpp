@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_headless/headless_host.h"
-#include "platform/run/run_options.h"
-#include "platform/pc/machine.h"
-#include "platform/pc/pc.h"
-#include "platform/scanout/scanout.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/run/run_options.h"
+#include "machine/pc/machine.h"
+#include "machine/pc/pc.h"
+#include "machine/scanout/scanout.h"
 
 namespace fs = std::filesystem;
 
@@ -130,13 +130,13 @@ TEST_F(HeadlessRun, RecordingPlaysBackToTheSameTrace) {
   first.scriptFile = Path("in.txt");
   first.recordFile = Path("rec1.txt");
   first.traceFile = Path("trace1.jsonl");
-  ASSERT_EQ(host_headless::RunHeadless(first, EchoGame), 0);
+  ASSERT_EQ(headless::RunHeadless(first, EchoGame), 0);
 
   run::RunOptions second = Headless();
   second.scriptFile = Path("rec1.txt");
   second.recordFile = Path("rec2.txt");
   second.traceFile = Path("trace2.jsonl");
-  ASSERT_EQ(host_headless::RunHeadless(second, EchoGame), 0);
+  ASSERT_EQ(headless::RunHeadless(second, EchoGame), 0);
 
   const std::string trace = ReadText(Path("trace1.jsonl"));
   EXPECT_EQ(ReadText(Path("trace2.jsonl")), trace);
@@ -243,7 +243,7 @@ TEST_F(HeadlessRun, RunsEndWhereTheyShould) {
     c.set(o, dir_);
     o.traceFile = Path("trace.jsonl");
     testing::internal::CaptureStderr();
-    const int code = host_headless::RunHeadless(o, c.game);
+    const int code = headless::RunHeadless(o, c.game);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, c.code) << c.what;
     std::vector<std::string> lines = Lines(ReadText(Path("trace.jsonl")));
@@ -269,7 +269,7 @@ TEST_F(HeadlessRun, BadScriptIsRefusedBeforeTheRun) {
   o.traceFile = Path("trace.jsonl");
   gameRan = false;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(host_headless::RunHeadless(o, NoteRun), 2);
+  EXPECT_EQ(headless::RunHeadless(o, NoteRun), 2);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "fudbal: " + Path("bad.txt").string() + ":2: unknown key 'Foo'\n");
   EXPECT_FALSE(gameRan);
@@ -277,7 +277,7 @@ TEST_F(HeadlessRun, BadScriptIsRefusedBeforeTheRun) {
 
   o.scriptFile = Path("missing.txt");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(host_headless::RunHeadless(o, NoteRun), 2);
+  EXPECT_EQ(headless::RunHeadless(o, NoteRun), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.txt: cannot read"), std::string::npos);
   EXPECT_FALSE(gameRan);
 }
@@ -315,7 +315,7 @@ TEST_F(HeadlessRun, SnapshotsAtTheirOwnSizeByFrameAndByTime) {
   o.snapDir = Path("shots");
   o.snapEvery = 1;
   o.snapAtMs = {100, 1000};
-  ASSERT_EQ(host_headless::RunHeadless(o, DrawThenWait), 0);
+  ASSERT_EQ(headless::RunHeadless(o, DrawThenWait), 0);
 
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(Path("shots"))) files.insert(e.path().filename().string());
@@ -358,7 +358,7 @@ uint32_t Le(const std::string& s, std::size_t at, int bytes) {
 TEST_F(HeadlessRun, WavOfATone) {
   run::RunOptions o = Headless();
   o.wavFile = Path("beep.wav");
-  ASSERT_EQ(host_headless::RunHeadless(o, Beep), 0);
+  ASSERT_EQ(headless::RunHeadless(o, Beep), 0);
   const std::string wav = ReadText(Path("beep.wav"));
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");

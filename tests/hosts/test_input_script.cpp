@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/input_script.h"
+#include "hosts/run/input_script.h"
 
 namespace {
 

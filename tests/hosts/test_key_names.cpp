@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/key_names.h"
+#include "hosts/run/key_names.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "platform/run/key_names.h"
-#include "platform/run/keyboard_input.h"
+#include "hosts/run/key_names.h"
+#include "hosts/run/keyboard_input.h"
 
 namespace {
 

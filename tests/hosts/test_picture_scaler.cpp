@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/host_sdl/picture_scaler.h"
+#include "hosts/window/picture_scaler.h"
 
 namespace {
 
-using host_sdl::Blend;
+using window::Blend;
 using scanout::Box;
-using host_sdl::PictureScaler;
+using window::PictureScaler;
 
 constexpr uint32_t kGuard = 0xA5A5A5u;
 

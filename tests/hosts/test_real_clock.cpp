@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/pc/machine.h"
-#include "platform/run/input_script.h"
-#include "platform/run/real_clock.h"
+#include "machine/pc/machine.h"
+#include "hosts/run/input_script.h"
+#include "hosts/run/real_clock.h"
 
 namespace {
 

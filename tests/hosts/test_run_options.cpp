@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run/run_options.h"
+#include "hosts/run/run_options.h"
 
 namespace {
 

@@ -25,15 +25,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/run/input_script.h"
-#include "platform/run/key_names.h"
-#include "platform/run/run_options.h"
-#include "platform/host_sdl/game_controllers.h"
-#include "platform/host_sdl/keyboard_input.h"
-#include "platform/host_sdl/sdl_host.h"
-#include "platform/pc/machine.h"
-#include "platform/scanout/picture_fit.h"
-#include "platform/scanout/scanout.h"
+#include "hosts/run/input_script.h"
+#include "hosts/run/key_names.h"
+#include "hosts/run/run_options.h"
+#include "hosts/window/game_controllers.h"
+#include "hosts/window/keyboard_input.h"
+#include "hosts/window/sdl_host.h"
+#include "machine/pc/machine.h"
+#include "machine/scanout/picture_fit.h"
+#include "machine/scanout/scanout.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -104,7 +104,7 @@ TEST(KeyboardInput, PressAndReleaseAsAnAtKeyboardSendsThem) {
   const pc::Clock pressedAt = pc::MsToClock(40), releasedAt = pc::MsToClock(90);
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
-    host_sdl::KeyboardInput keyboard;
+    window::KeyboardInput keyboard;
     std::vector<InputEvent> out;
     keyboard.Key(KeyEvent(c.scancode, true), pressedAt, out);
     if (c.text) keyboard.Text(c.text, out);
@@ -117,7 +117,7 @@ TEST(KeyboardInput, PressAndReleaseAsAnAtKeyboardSendsThem) {
 }
 
 TEST(KeyboardInput, RepeatsHostKeysAndStrayReleasesSendNothing) {
-  host_sdl::KeyboardInput keyboard;
+  window::KeyboardInput keyboard;
   std::vector<InputEvent> out;
   keyboard.Key(KeyEvent(SDL_SCANCODE_W, true), 1, out);
   ASSERT_EQ(out.size(), 1u);
@@ -127,11 +127,11 @@ TEST(KeyboardInput, RepeatsHostKeysAndStrayReleasesSendNothing) {
   keyboard.Key(KeyEvent(SDL_SCANCODE_Q, false), 5, out);  // released, never pressed
   keyboard.Key(KeyEvent(SDL_SCANCODE_AUDIOPLAY, true), 6, out);  // no such key on an AT keyboard
   EXPECT_EQ(out.size(), 1u);
-  EXPECT_FALSE(host_sdl::KeyAt(SDL_SCANCODE_F11).has_value());
+  EXPECT_FALSE(window::KeyAt(SDL_SCANCODE_F11).has_value());
 }
 
 TEST(KeyboardInput, TextGoesOnlyToTheKeyJustPressed) {
-  host_sdl::KeyboardInput keyboard;
+  window::KeyboardInput keyboard;
   std::vector<InputEvent> out;
   // Text in a later batch than its key (an input method composing) is dropped.
   keyboard.Key(KeyEvent(SDL_SCANCODE_S, true), 1, out);
@@ -152,7 +152,7 @@ TEST(KeyboardInput, TextGoesOnlyToTheKeyJustPressed) {
 }
 
 TEST(KeyboardInput, LosingTheKeyboardReleasesHeldKeys) {
-  host_sdl::KeyboardInput keyboard;
+  window::KeyboardInput keyboard;
   std::vector<InputEvent> out;
   keyboard.Key(KeyEvent(SDL_SCANCODE_KP_4, true), 1, out);
   keyboard.Key(KeyEvent(SDL_SCANCODE_LEFT, true), 1, out);
@@ -172,7 +172,7 @@ TEST(KeyboardInput, TheBiosBufferFollowsTheLayout) {
   // The German Y key, Shift with the US 2 key typing ", and the keypad's
   // cursor 8 with no text: through the machine's keyboard routine to
   // ReadKey.
-  host_sdl::KeyboardInput keyboard;
+  window::KeyboardInput keyboard;
   std::vector<InputEvent> out;
   const pc::Clock t = pc::MsToClock(5);
   keyboard.Key(KeyEvent(SDL_SCANCODE_Y, true), t, out);
@@ -197,11 +197,11 @@ TEST(KeyboardInput, TheBiosBufferFollowsTheLayout) {
 // ---------------------------------------------------------------- game controllers
 
 TEST(GameControllers, AxisReadingsAsDeflection) {
-  EXPECT_EQ(host_sdl::Deflection(0), 0.0);
-  EXPECT_EQ(host_sdl::Deflection(32767), 1.0);
-  EXPECT_EQ(host_sdl::Deflection(-32767), -1.0);
-  EXPECT_EQ(host_sdl::Deflection(-32768), -1.0);
-  EXPECT_NEAR(host_sdl::Deflection(16384), 0.5, 1e-4);
+  EXPECT_EQ(window::Deflection(0), 0.0);
+  EXPECT_EQ(window::Deflection(32767), 1.0);
+  EXPECT_EQ(window::Deflection(-32767), -1.0);
+  EXPECT_EQ(window::Deflection(-32768), -1.0);
+  EXPECT_NEAR(window::Deflection(16384), 0.5, 1e-4);
 }
 
 // Virtual joysticks stand for the player's game pads: they come and go and
@@ -262,7 +262,7 @@ class VirtualSticks : public testing::Test {
   }
   bool Ours(SDL_JoystickID id) const { return std::find(attached_.begin(), attached_.end(), id) != attached_.end(); }
 
-  std::optional<host_sdl::GameControllers> controllers_{std::in_place};
+  std::optional<window::GameControllers> controllers_{std::in_place};
   std::vector<SDL_JoystickID> attached_;
   std::vector<InputEvent> out_;
   pc::Clock due_ = 1234;
@@ -408,7 +408,7 @@ TEST(WindowedRun, WithoutADisplayNamesTheHeadlessRun) {
       } else {
         unsetenv("SDL_VIDEODRIVER");
       }
-      return host_sdl::RunWindowed(run::RunOptions{}, &GameThatMustNotRun);
+      return window::RunWindowed(run::RunOptions{}, &GameThatMustNotRun);
     });
     ASSERT_TRUE(WIFEXITED(r.status));
     EXPECT_EQ(WEXITSTATUS(r.status), 1);
@@ -429,7 +429,7 @@ TEST(WindowedRun, ADriverShowingNothingRunsWhenNamed) {
     unsetenv("WAYLAND_DISPLAY");
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    return host_sdl::RunWindowed(run::RunOptions{}, &GameThatMustNotRun);
+    return window::RunWindowed(run::RunOptions{}, &GameThatMustNotRun);
   });
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 99) << r.errors;
@@ -536,7 +536,7 @@ class XvfbWindow : public testing::Test {
       // scaling keeps every block sharp (the default blends where two meet).
       run::RunOptions sharp = options;
       sharp.integerScale = sharp.given.integerScale = true;
-      _exit(host_sdl::RunWindowed(sharp, game));
+      _exit(window::RunWindowed(sharp, game));
     }
   }
 

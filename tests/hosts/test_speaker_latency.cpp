@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host_sdl/speaker_output.h"
-#include "platform/run/real_clock.h"
-#include "platform/sound/speaker_synth.h"
+#include "hosts/window/speaker_output.h"
+#include "hosts/run/real_clock.h"
+#include "machine/sound/speaker_synth.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST(SpeakerLatency, ATonesFirstSampleReachesTheCardSoonAfterItsMoment) {
   std::vector<double> latencyMs;
   std::vector<Steady::time_point> moments;
   {
-    host_sdl::SpeakerOutput speaker;
+    window::SpeakerOutput speaker;
     ASSERT_TRUE(speaker.Start(clock, false)) << SDL_GetError();
     // Five beeps 300 ms apart, each set at the machine's present, after
     // the sound has run for a while.

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/sound/speaker_synth.h"
+#include "machine/sound/speaker_synth.h"
 
 namespace {
 

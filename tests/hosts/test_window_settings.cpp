@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_sdl/user_files.h"
-#include "platform/host_sdl/window_settings.h"
-#include "platform/run/real_clock.h"
-#include "platform/run/run_options.h"
+#include "hosts/window/user_files.h"
+#include "hosts/window/window_settings.h"
+#include "hosts/run/real_clock.h"
+#include "hosts/run/run_options.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdl::WindowSettings;
+using window::WindowSettings;
 
 TEST(WindowSettings, ReadsEverySettingAndSaysWhichLinesItCannotUse) {
   WindowSettings s;
   std::vector<std::string> warnings;
-  host_sdl::ParseSettings(
+  window::ParseSettings(
       "# a comment\n"
       "scale = 4\n"
       "integer-scale=yes\n"
@@ -74,10 +74,10 @@ TEST(WindowSettings, ASkippedLineSaysWhy) {
                         Case{"garbage line", "1: not a setting: 'garbage line'"}}) {
     WindowSettings s;
     std::vector<std::string> warnings;
-    host_sdl::ParseSettings(c.line, s, warnings);
+    window::ParseSettings(c.line, s, warnings);
     ASSERT_EQ(warnings.size(), 1u) << c.line;
     EXPECT_EQ(warnings[0], c.warning);
-    EXPECT_EQ(host_sdl::FormatSettings(s), host_sdl::FormatSettings(WindowSettings{})) << c.line << " changed a setting";
+    EXPECT_EQ(window::FormatSettings(s), window::FormatSettings(WindowSettings{})) << c.line << " changed a setting";
   }
 }
 
@@ -87,7 +87,7 @@ TEST(WindowSettings, TheWrittenCommentsLineUp) {
   s.scale = 16;
   s.hercules = scanout::HerculesTint::Green;
   s.layout = "laptop";
-  std::istringstream text(host_sdl::FormatSettings(s));
+  std::istringstream text(window::FormatSettings(s));
   std::set<std::size_t> columns;
   for (std::string line; std::getline(text, line);) {
     if (!line.starts_with("#") && line.find('#') != std::string::npos) columns.insert(line.find('#'));
@@ -105,9 +105,9 @@ TEST(WindowSettings, WhatIsWrittenReadsBackTheSame) {
   s.keyLines = {{"team2.lift", "Tab"}};
   WindowSettings back;
   std::vector<std::string> warnings;
-  host_sdl::ParseSettings(host_sdl::FormatSettings(s), back, warnings);
+  window::ParseSettings(window::FormatSettings(s), back, warnings);
   EXPECT_TRUE(warnings.empty()) << warnings.front();
-  EXPECT_EQ(host_sdl::FormatSettings(back), host_sdl::FormatSettings(s));
+  EXPECT_EQ(window::FormatSettings(back), window::FormatSettings(s));
   EXPECT_EQ(back.scale, 5);
   EXPECT_EQ(back.hercules, scanout::HerculesTint::Green);
 }
@@ -125,9 +125,9 @@ TEST(WindowSettings, ASaveKeepsThePlayersOwnLines) {
       "volume = 70\n";
   WindowSettings s;
   std::vector<std::string> warnings;
-  host_sdl::ParseSettings(old, s, warnings);
+  window::ParseSettings(old, s, warnings);
   s.volume = 50;
-  const std::string merged = host_sdl::MergeSettings(old, s);
+  const std::string merged = window::MergeSettings(old, s);
   std::istringstream lines(merged);
   std::vector<std::string> got;
   for (std::string line; std::getline(lines, line);) got.push_back(line);
@@ -139,23 +139,23 @@ TEST(WindowSettings, ASaveKeepsThePlayersOwnLines) {
   EXPECT_EQ(got[4], "fullscreen = on");
   EXPECT_EQ(got[5].rfind("volume = 50 ", 0), 0u) << "a later line would win over the changed one: " << got[5];
   WindowSettings back;
-  host_sdl::ParseSettings(merged, back, warnings);
-  EXPECT_EQ(host_sdl::FormatSettings(back), host_sdl::FormatSettings(s)) << merged;
-  EXPECT_EQ(host_sdl::MergeSettings(host_sdl::FormatSettings(s), s), host_sdl::FormatSettings(s));
+  window::ParseSettings(merged, back, warnings);
+  EXPECT_EQ(window::FormatSettings(back), window::FormatSettings(s)) << merged;
+  EXPECT_EQ(window::MergeSettings(window::FormatSettings(s), s), window::FormatSettings(s));
 
   const fs::path dir = fs::temp_directory_path() / ("fudbal_merge_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "fudbal.conf") << old;
   std::string error;
-  ASSERT_TRUE(host_sdl::SaveSettings(dir / "fudbal.conf", s, error)) << error;
+  ASSERT_TRUE(window::SaveSettings(dir / "fudbal.conf", s, error)) << error;
   std::ifstream in(dir / "fudbal.conf");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), merged);
   // A file the player emptied is written anew, comments and all.
   std::ofstream(dir / "fudbal.conf") << "\n";
-  ASSERT_TRUE(host_sdl::SaveSettings(dir / "fudbal.conf", s, error)) << error;
+  ASSERT_TRUE(window::SaveSettings(dir / "fudbal.conf", s, error)) << error;
   std::ifstream fresh(dir / "fudbal.conf");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fresh), {}), host_sdl::FormatSettings(s));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fresh), {}), window::FormatSettings(s));
   fs::remove_all(dir);
 }
 
@@ -166,18 +166,18 @@ TEST(WindowSettings, SavedWholeAndTheCommandLineWins) {
   WindowSettings s;
   s.volume = 20;
   std::string error;
-  ASSERT_TRUE(host_sdl::SaveSettings(file, s, error)) << error;
-  EXPECT_EQ(host_sdl::LoadSettings(file).volume, 20);
+  ASSERT_TRUE(window::SaveSettings(file, s, error)) << error;
+  EXPECT_EQ(window::LoadSettings(file).volume, 20);
   EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1)
       << "a temporary file was left beside the settings";
 
   const char* argv[] = {"fudbal", "--scale", "2", "--volume", "80", "--hercules", "amber"};
   run::RunOptions options;
   ASSERT_TRUE(run::ParseRunOptions(7, argv, options, error)) << error;
-  WindowSettings loaded = host_sdl::LoadSettings(file);
+  WindowSettings loaded = window::LoadSettings(file);
   loaded.muted = true;
   loaded.fullscreen = true;
-  host_sdl::ApplyCommandLine(options, loaded);
+  window::ApplyCommandLine(options, loaded);
   EXPECT_EQ(loaded.scale, 2);
   EXPECT_EQ(loaded.volume, 80);
   EXPECT_FALSE(loaded.muted);
@@ -191,7 +191,7 @@ TEST(WindowSettings, TheLaptopLayoutAndTheFilesOwnKeys) {
   s.layout = "laptop";
   s.keyLines = {{"team1.up", "K"}, {"team2.kick", "Z"}, {"team1.up-left", "Nope"}, {"team3.up", "A"}};
   std::vector<std::string> warnings;
-  const host_sdl::ScancodeMap map = host_sdl::MapScancodes(host_sdl::KeyBindings(s, warnings));
+  const window::ScancodeMap map = window::MapScancodes(window::KeyBindings(s, warnings));
   EXPECT_EQ(warnings.size(), 2u);
   struct Case {
     SDL_Scancode from, to;
@@ -212,12 +212,12 @@ TEST(UserFiles, NamesNeverRepeatAndOnlyTheNewestGamesStay) {
   fs::create_directories(dir);
   const std::time_t when = 1767225600;  // one moment for every name
   for (int i = 0; i < 45; ++i) {
-    const fs::path name = host_sdl::NewFileName(dir, "game-", when + i / 3, ".txt");
+    const fs::path name = window::NewFileName(dir, "game-", when + i / 3, ".txt");
     ASSERT_FALSE(fs::exists(name)) << name;
     std::ofstream(name) << i;
   }
   std::ofstream(dir / "notes.txt") << "the player's own";
-  host_sdl::PruneKeptGames(dir, 40);
+  window::PruneKeptGames(dir, 40);
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "match/match_state.h"
-#include "platform/pc/machine.h"
+#include "game/match/match_state.h"
+#include "machine/pc/machine.h"
 
 class InputTest : public ::testing::Test {
  protected:

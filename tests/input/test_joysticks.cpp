@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "input/joysticks.h"
-#include "input/keyboard.h"
+#include "game/input/joysticks.h"
+#include "game/input/keyboard.h"
 #include "input_fixture.h"
-#include "platform/pc/pc.h"
+#include "machine/pc/pc.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The held-key table kept by the keyboard handler.
 #include <array>
 
-#include "input/keyboard.h"
+#include "game/input/keyboard.h"
 #include "input_fixture.h"
-#include "platform/pc/pc.h"
+#include "machine/pc/pc.h"
 
 namespace {
 

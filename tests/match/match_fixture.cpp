@@ -1,11 +1,11 @@
 #include "match_fixture.h"
 
-#include "graphics/scoreboard.h"
-#include "graphics/sprite_queue.h"
-#include "match/match_loop.h"
-#include "match/timer_tick.h"
-#include "resources/graphics_startup.h"
-#include "setup/pitch_files.h"
+#include "game/graphics/scoreboard.h"
+#include "game/graphics/sprite_queue.h"
+#include "game/match/match_loop.h"
+#include "game/match/timer_tick.h"
+#include "game/resources/graphics_startup.h"
+#include "game/setup/pitch_files.h"
 
 void GraphicsMatchTest::SetUp() {
   MatchTest::SetUp();

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "match/match_state.h"
-#include "platform/pc/machine.h"
+#include "game/match/match_state.h"
+#include "machine/pc/machine.h"
 
 class MatchHost : public pc::Host {
  public:

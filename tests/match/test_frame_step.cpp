@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "graphics/sprite_queue.h"
-#include "graphics/video.h"
-#include "match/frame_step.h"
-#include "match/kickoff.h"
-#include "match/match_state.h"
+#include "game/graphics/sprite_queue.h"
+#include "game/graphics/video.h"
+#include "game/match/frame_step.h"
+#include "game/match/kickoff.h"
+#include "game/match/match_state.h"
 #include "match_fixture.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "match/formation_table.h"
-#include "match/kickoff.h"
-#include "match/match_state.h"
+#include "game/match/formation_table.h"
+#include "game/match/kickoff.h"
+#include "game/match/match_state.h"
 
 namespace {
 

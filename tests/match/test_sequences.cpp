@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "match/frame_step.h"
-#include "match/kickoff.h"
-#include "match/match_state.h"
-#include "match/timer_tick.h"
-#include "match/walks.h"
+#include "game/match/frame_step.h"
+#include "game/match/kickoff.h"
+#include "game/match/match_state.h"
+#include "game/match/timer_tick.h"
+#include "game/match/walks.h"
 #include "match_fixture.h"
-#include "platform/pc/machine.h"
+#include "machine/pc/machine.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <set>
 
-#include "input/keyboard.h"
-#include "match/match_state.h"
-#include "match/timer_tick.h"
+#include "game/input/keyboard.h"
+#include "game/match/match_state.h"
+#include "game/match/timer_tick.h"
 #include "match_fixture.h"
-#include "platform/pc/machine.h"
+#include "machine/pc/machine.h"
 
 namespace {
 

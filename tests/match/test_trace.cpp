@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "graphics/video.h"
-#include "match/match_state.h"
-#include "match/trace.h"
+#include "game/graphics/video.h"
+#include "game/match/match_state.h"
+#include "game/match/trace.h"
 #include "match_fixture.h"
-#include "play/play_step.h"
-#include "setup/pitch_files.h"
+#include "game/play/play_step.h"
+#include "game/setup/pitch_files.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <random>
 #include <sstream>
 
-#include "platform/net/ipv6_bridge.h"
+#include "net/ipv6_bridge.h"
 #include "support/xvfb.h"
 
 namespace net_test {

@@ -1,7 +1,7 @@
 // What --join may be given.
 #include <gtest/gtest.h>
 
-#include "platform/net/address.h"
+#include "net/address.h"
 
 namespace {
 

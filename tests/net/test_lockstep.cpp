@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/net/lockstep.h"
+#include "net/lockstep.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "net/net_fixture.h"
-#include "platform/net/enet_link.h"
-#include "platform/net/net_game.h"
+#include "net/enet_link.h"
+#include "net/net_game.h"
 #include "support/scratch_directory.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/net/protocol.h"
+#include "net/protocol.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/seat_keys.h"
-#include "platform/run/key_names.h"
+#include "net/seat_keys.h"
+#include "hosts/run/key_names.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // where it first shows, whichever side is ahead.
 #include <gtest/gtest.h>
 
-#include "platform/net/state_check.h"
+#include "net/state_check.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "machine/pc/machine.h"
 
 class PcTest : public ::testing::Test {
  protected:

@@ -7,10 +7,10 @@
 
 #include <cmath>
 
-#include "match/match_state.h"
-#include "platform/pc/machine.h"
-#include "play/pitch.h"
-#include "play/play_step.h"
+#include "game/match/match_state.h"
+#include "machine/pc/machine.h"
+#include "game/play/pitch.h"
+#include "game/play/play_step.h"
 
 class PlayTest : public ::testing::Test {
  protected:

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scanout/scanout.h"
+#include "machine/scanout/scanout.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // bars, whole multiples when asked, and the window's size for --scale.
 #include <gtest/gtest.h>
 
-#include "platform/scanout/picture_fit.h"
+#include "machine/scanout/picture_fit.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/scanout/scanout.h"
-#include "platform/scanout/text_font.h"
+#include "machine/scanout/scanout.h"
+#include "machine/scanout/text_font.h"
 
 namespace {
 

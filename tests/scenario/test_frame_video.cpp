@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "match/match_loop.h"
-#include "platform/run/input_script.h"
-#include "platform/run/run_options.h"
-#include "platform/pc/machine.h"
+#include "game/match/match_loop.h"
+#include "hosts/run/input_script.h"
+#include "hosts/run/run_options.h"
+#include "machine/pc/machine.h"
 
 namespace {
 

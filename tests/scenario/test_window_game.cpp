@@ -30,9 +30,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pc/machine.h"
-#include "platform/pc/pc.h"
-#include "platform/scanout/scanout.h"
+#include "machine/pc/machine.h"
+#include "machine/pc/pc.h"
+#include "machine/scanout/scanout.h"
 #include "support/xvfb.h"
 #include "trace_reader.h"
 

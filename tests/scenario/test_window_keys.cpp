@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host_sdl/picture_scaler.h"
-#include "platform/scanout/picture_fit.h"
+#include "hosts/window/picture_scaler.h"
+#include "machine/scanout/picture_fit.h"
 #include "support/slurp.h"
 #include "support/xvfb.h"
 #include "trace_reader.h"
@@ -377,7 +377,7 @@ TEST_F(WindowKeys, TheWindowShowsThePictureEnlargedEvenly) {
   const std::optional<scanout::Picture> setup = scenario::ReadSnapshot(shots[0]);
   ASSERT_TRUE(setup && setup->width == 320 && setup->height == 200);
   std::vector<uint32_t> expected(960u * 720u);
-  host_sdl::PictureScaler scaler;
+  window::PictureScaler scaler;
   scaler.Scale(*setup, {0, 0, 960, 720}, expected.data(), 960, true);
 
   Start({});

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scanout/scanout.h"
+#include "machine/scanout/scanout.h"
 
 struct Json {
   enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/pc/machine.h"
+#include "machine/pc/machine.h"
 
 struct Outcome {
   int code = 0;  // 0: the program goes on

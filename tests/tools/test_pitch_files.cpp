@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/sprite_queue.h"
-#include "play/pitch.h"
+#include "game/graphics/sprite_queue.h"
+#include "game/play/pitch.h"
 
 namespace {
 

@@ -1,0 +1,9 @@
+// The keyboard handler of the match and the joystick screen: one held flag
+// per scan code in match.KeyDown.
+#pragma once
+
+#include "game/game_side.h"
+
+void InstallKeyboard();
+void RemoveKeyboard();
+void KeyboardInterrupt();

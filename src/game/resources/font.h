@@ -1,0 +1,13 @@
+// The game's bitmap font, read from "ZAMBRO.SFT".
+#pragma once
+
+#include "game/game_side.h"
+
+#include <array>
+#include <cstdint>
+
+constexpr const char* kFontFileName = "ZAMBRO.SFT";
+constexpr int kFontFileBytes = 1248;
+extern std::array<uint8_t, kFontFileBytes> FontBitmap;  // glyph of code k at 14 + 10k
+
+void LoadFont();

@@ -1,0 +1,22 @@
+// Pitch pictures: the list of "*.TER" files and the run-length decoder.
+#pragma once
+
+#include "game/game_side.h"
+
+#include <string>
+
+// The pitch files the game lists, by their DOS name.
+constexpr const char* kPitchPattern = "*.TER";
+
+extern std::string chosenPitchName;  // at most 12 characters
+extern std::string loadedPitchName;  // the one PitchImage holds; empty: none
+
+// The pitch list of the setup screen: the first file matching "*.TER"
+// (every attribute allowed), then the next one, starting again with the
+// first after the last. Without any pitch file the run ends with run-time
+// error 2 (file not found).
+std::string FirstPitchFile();
+std::string NextPitchFile();
+
+// Decodes chosenPitchName into PitchImage, unless it is already there.
+void LoadPitch();

@@ -1,0 +1,175 @@
+#include "hosts/run/run_session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "hosts/run/key_names.h"
+#include "hosts/run/real_clock.h"
+#include "hosts/run/run_files.h"
+#include "hosts/run/stop_signals.h"
+
+namespace run {
+namespace {
+
+bool MakeSnapFolder(const std::string& dir, std::string& error) {
+  if (dir.empty()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    error = dir + ": cannot make the snapshot folder: " + (ec ? ec.message() : "not a folder");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunSession::Start(const RunOptions& options, std::string& error) {
+  if (!CheckRunFiles(options, error)) return false;
+  if (!options.scriptFile.empty() && !feeder_.Open(options.scriptFile, error)) return false;
+  if (options.headless && !MakeSnapFolder(options.snapDir, error)) return false;
+  if (!options.recordFile.empty() && !recorder_.Open(options.recordFile, error)) return false;
+  if (!options.traceFile.empty() && !trace_.Open(options.traceFile, error)) return false;
+  if (!options.wavFile.empty()) {
+    if (!wav_.Open(options.wavFile, error)) return false;
+    synth_.emplace(sound::SynthOptions{.smallSpeaker = options.speakerFilter});
+  }
+  exitAtSetup_ = options.exitAtSetup;
+  if (std::optional<int64_t> ms = EffectiveMaxMs(options)) timeLimit_ = pc::MsToClock(*ms);
+  CatchStopSignals();
+  return true;
+}
+
+namespace {
+
+template <typename Run>
+int Played(const Run& run) {
+  try {
+    run();
+  } catch (const pc::ProgramExit& exit) {
+    return exit.code;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fudbal: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool RunSession::Start(const RunOptions& options) {
+  std::string error;
+  if (Start(options, error)) return true;
+  std::fprintf(stderr, "fudbal: %s\n", error.c_str());
+  return false;
+}
+
+int PlayGame(void (*game)()) { return Played(game); }
+
+int PlayGame(void (*game)(), pc::Host& host, HostLayer* layer, RunSession& session, HostFront& front) {
+  return Played([&] {
+    pc::AttachHost(layer != nullptr ? &layer->Wrap(host, session, front) : &host);
+    game();
+  });
+}
+
+VirtualWake RunSession::WakeVirtually(pc::Clock now, pc::Clock until) const {
+  const pc::Clock target = std::min(until, NextScriptDue());
+  if (target <= now) return {target, false};
+  if (target >= timeLimit_) return {timeLimit_, true};
+  return {target, false};
+}
+
+void RunSession::PostScriptInput(pc::Clock now) {
+  for (const pc::InputEvent& ev : feeder_.TakeDue(now)) {
+    if (route_ != nullptr) {
+      route_->Take(ev, false);
+    } else {
+      Deliver(ev);
+    }
+  }
+  RecordDelivered();
+}
+
+void RunSession::PostInput(const pc::InputEvent& event) {
+  if (route_ != nullptr) {
+    route_->Take(event, true);
+  } else {
+    Deliver(event);
+  }
+}
+
+void RunSession::Deliver(const pc::InputEvent& event) {
+  recorder_.Add(event);
+  pc::PostInput(event);
+}
+
+void RunSession::PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due) {
+  bool seenKey = false, afterPrefix = false;
+  for (pc::InputEvent& ev : batch) {
+    if (ev.kind == pc::InputEvent::Kind::ScanCode) {
+      if (seenKey && !afterPrefix) due = DueAfter(due);
+      seenKey = true;
+      afterPrefix = ev.code == keys::kExtendedPrefix;
+    }
+    ev.due = std::max(ev.due, due);
+    PostInput(ev);
+  }
+  RecordDelivered();
+}
+
+void RunSession::RecordDelivered() {
+  if (!recorder_.WriteDueBefore(pc::CurrentTime())) OutputFailed(recorder_.Error());
+}
+
+void RunSession::TraceLine(std::string_view line) {
+  if (!trace_.Line(line)) OutputFailed(trace_.Error());
+}
+
+void RunSession::SpeakerChanged(pc::Clock when, uint16_t hz) {
+  if (!synth_) return;
+  // Everything before the change is final, so it goes to the file now and
+  // the synthesiser's queue never fills.
+  samples_.clear();
+  synth_->RenderUntil(when, samples_);
+  if (!wav_.Write(samples_)) OutputFailed(wav_.Error());
+  synth_->Change(when, hz);
+}
+
+void RunSession::ScreenBegins(std::string_view name) {
+  if (name == "setup") ++setupScreens_;
+}
+
+std::optional<int> RunSession::EndNow() const {
+  if (const int signal = StopSignal()) return StoppedRunCode(signal);
+  if (!feeder_.Error().empty()) return 2;
+  if (outputFailed_) return 1;
+  if (exitAtSetup_ > 0 && setupScreens_ >= exitAtSetup_) return 0;
+  return std::nullopt;
+}
+
+// Each failure is told once, however often the file is tried again.
+void RunSession::OutputFailed(const std::string& message) {
+  outputFailed_ = true;
+  if (std::find(told_.begin(), told_.end(), message) != told_.end()) return;
+  std::fprintf(stderr, "fudbal: %s\n", message.c_str());
+  told_.push_back(message);
+}
+
+int RunSession::Finish(pc::Clock end, int code) {
+  if (!feeder_.Error().empty()) std::fprintf(stderr, "fudbal: %s\n", feeder_.Error().c_str());
+  if (synth_) {
+    samples_.clear();
+    synth_->RenderUntil(end, samples_);
+    const bool written = wav_.Write(samples_);
+    if (!wav_.Finish() || !written) OutputFailed(wav_.Error());
+  }
+  if (!trace_.Finish(end, code)) OutputFailed(trace_.Error());
+  if (!recorder_.Finish()) OutputFailed(recorder_.Error());
+  return code == 0 && outputFailed_ ? 1 : code;
+}
+
+}  // namespace run

@@ -1,0 +1,137 @@
+// What a run does besides the game, in a window or headless: scripted input
+// (--script), the recording of all input (--record), the trace (--trace),
+// the speaker as a WAV file (--wav), and the ends a run can be given
+// (--exit-at-setup, --max-ms, a stop signal, a failed write). A host owns
+// one session and forwards its calls to it.
+#pragma once
+
+#include "hosts/hosts_side.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/run/host_layer.h"
+#include "hosts/run/input_script.h"
+#include "hosts/run/run_options.h"
+#include "hosts/run/trace_writer.h"
+#include "hosts/run/wav_file.h"
+#include "machine/pc/machine.h"
+#include "machine/sound/speaker_synth.h"
+
+namespace run {
+
+// Where a wait in virtual time wakes: never past a scripted event (it has
+// to be posted at its own time), at most at the time limit, where the run
+// ends. A moment not after the present is no wait at all.
+struct VirtualWake {
+  pc::Clock at = 0;
+  bool ends = false;
+};
+
+// Runs game() until it ends: the code a ProgramExit carries, or 1 after an
+// unexpected exception, told on stderr.
+int PlayGame(void (*game)());
+// The same with `host` attached first, or what `layer` (the network game)
+// wraps it in, which may end the run before the game begins.
+int PlayGame(void (*game)(), pc::Host& host, HostLayer* layer, RunSession& session, HostFront& front);
+
+class RunSession {
+ public:
+  static constexpr pc::Clock kNever = ScriptFeeder::kNever;
+  // A live host posts scripted input this long before it is due, so that
+  // it is queued in its place among the ticks even when the game is busy.
+  static constexpr pc::Clock kScriptLead = pc::MsToClock(100);
+
+  // Checks every file and folder the options name and the whole script,
+  // then makes the snapshot folder (headless) and creates the output files,
+  // and catches the stop signals. On failure returns false with `error`
+  // ("FILE:LINE: reason" for a script line) before anything is made or
+  // changed; the run must not start and the program exits with 2.
+  bool Start(const RunOptions& options, std::string& error);
+  // The same, telling `error` on stderr.
+  bool Start(const RunOptions& options);
+
+  // ---- input
+  // The due time of the next script event not yet posted, or kNever.
+  pc::Clock NextScriptDue() const { return feeder_.NextDue(); }
+  // A virtual-time host's wait from `now` until `until`.
+  VirtualWake WakeVirtually(pc::Clock now, pc::Clock until) const;
+  // Posts every script event due by `now` to the machine (and records it).
+  void PostScriptInput(pc::Clock now);
+  // A host's own input (a window's keys and sticks): posted and recorded.
+  // For a recording that plays back exactly, give it a due time at a whole
+  // millisecond (pc::MsToClock).
+  void PostInput(const pc::InputEvent& event);
+  // What a live host gathered between two polls, all due at `due`, posted
+  // in order. A key pressed and let go between two polls would be set and
+  // cleared in one wait, and the game, which looks at its key flags
+  // between waits, would never see it held: each key event after the first
+  // is due a millisecond after the one before (an E0h prefix stays with its
+  // key), and what follows it keeps the order it came in.
+  void PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due);
+  // The input goes to `route` instead of the machine (nullptr: straight to
+  // the machine again); what the route passes on it gives to Deliver.
+  void SetRoute(InputRoute* route) { route_ = route; }
+  // Posts an event to the machine and records it.
+  void Deliver(const pc::InputEvent& event);
+
+  // ---- monitor
+  bool Tracing() const { return trace_.IsOpen(); }
+  void TraceLine(std::string_view line);
+  // For the WAV file; the window's own audio is the host's affair.
+  void SpeakerChanged(pc::Clock when, uint16_t hz);
+  // Counts the setup screens for --exit-at-setup.
+  void ScreenBegins(std::string_view name);
+  // The code the run is to end with at the host's next wait, if it is to
+  // end: a stop signal's (StoppedRunCode), 1 after a failed write, 0 once
+  // the Nth setup screen has begun (by then it has been drawn).
+  std::optional<int> EndNow() const;
+  // The moment the run ends with 0 (--max-ms, headless default), or kNever.
+  pc::Clock TimeLimit() const { return timeLimit_; }
+
+  // Something written alongside the run failed (a snapshot): told on
+  // stderr, and the run ends with 1 at the next wait.
+  void OutputFailed(const std::string& message);
+  bool OutputsFailed() const { return outputFailed_; }
+
+  // Ends the run at `end` with `code`: the sound up to `end`, the trace's
+  // end line, the rest of the recording; closes the files. Returns the exit
+  // code (1 for a run that would end with 0 after a failed write).
+  int Finish(pc::Clock end, int code);
+
+ private:
+  // The recording takes what the machine has delivered.
+  void RecordDelivered();
+
+  ScriptFeeder feeder_;
+  InputRecorder recorder_;
+  TraceWriter trace_;
+  std::optional<sound::SpeakerSynth> synth_;
+  WavFile wav_;
+  std::vector<int16_t> samples_;
+  int64_t exitAtSetup_ = 0;
+  int64_t setupScreens_ = 0;
+  pc::Clock timeLimit_ = kNever;
+  bool outputFailed_ = false;
+  InputRoute* route_ = nullptr;
+  std::vector<std::string> told_;
+};
+
+// A host whose monitor hooks go to its run session: the trace, the setup
+// screens counted, the speaker for the WAV file.
+class SessionHost : public pc::Host {
+ public:
+  explicit SessionHost(RunSession& session) : session_(session) {}
+  void SpeakerChanged(pc::Clock when, uint16_t hz) override { session_.SpeakerChanged(when, hz); }
+  bool Tracing() override { return session_.Tracing(); }
+  void TraceLine(std::string_view line) override { session_.TraceLine(line); }
+  void ScreenBegins(std::string_view name) override { session_.ScreenBegins(name); }
+
+ protected:
+  RunSession& session_;
+};
+
+}  // namespace run

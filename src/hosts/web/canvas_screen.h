@@ -1,0 +1,35 @@
+// The monitor on the page: the scan-out of the adapter's memory on a
+// canvas whose pixels are the picture's own, enlarged by the browser to the
+// 4:3 box that the window's rules give for the page's game area.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "hosts/hosts_side.h"
+#include "machine/scanout/scanout.h"
+
+namespace web {
+
+class CanvasScreen {
+ public:
+  explicit CanvasScreen(scanout::HerculesTint tint) : tint_(tint) {}
+
+  // True when the adapter's memory has changed since it was last shown.
+  bool Stale() const;
+  // Scans the memory out (when it changed) and puts it on the canvas.
+  void Show();
+
+ private:
+  scanout::HerculesTint tint_;
+  scanout::Picture picture_;
+  std::vector<uint8_t> rgba_;
+  uint64_t shownGeneration_ = 0;
+  bool shownAny_ = false;
+};
+
+// The canvas's place in a game area of width x height device pixels, by
+// the window's rules (whole multiples only with --integer-scale).
+void FitCanvas(int width, int height, bool wholeNumbers);
+
+}  // namespace web

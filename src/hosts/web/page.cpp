@@ -1,0 +1,32 @@
+#include "hosts/web/page.h"
+
+#include <emscripten.h>
+
+// Each call goes to the page's object Module.page (web/fudbal-page.js).
+// clang-format off
+EM_JS(void, fudbal_page_put_picture, (const uint8_t* rgba, int width, int height), {
+  Module.page.putPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, fudbal_page_place_canvas, (int x, int y, int width, int height), {
+  Module.page.placeCanvas(x, y, width, height);
+});
+EM_JS(void, fudbal_page_read_gamepads, (float* state), {
+  Module.page.readGamepads(HEAPF32.subarray(state >> 2, (state >> 2) + 10));
+});
+EM_JS(void, fudbal_page_take_snapshot, (const char* name), {
+  Module.page.takeSnapshot(UTF8ToString(name));
+});
+EM_JS(void, fudbal_page_finished, (int code), {
+  Module.page.finished(code);
+});
+// clang-format on
+
+namespace web {
+
+void PagePutPicture(const uint8_t* rgba, int width, int height) { fudbal_page_put_picture(rgba, width, height); }
+void PagePlaceCanvas(int x, int y, int width, int height) { fudbal_page_place_canvas(x, y, width, height); }
+void PageReadGamepads(float* state) { fudbal_page_read_gamepads(state); }
+void PageTakeSnapshot(const std::string& name) { fudbal_page_take_snapshot(name.c_str()); }
+void PageFinished(int code) { fudbal_page_finished(code); }
+
+}  // namespace web

@@ -1,0 +1,26 @@
+// The page around the game (web/fudbal-page.js): what the host asks of it.
+// The page in turn hands its events to the host through the functions of
+// page_events.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hosts/hosts_side.h"
+
+namespace web {
+
+// Puts an RGBA picture (4 bytes a pixel, rows from the top) on the canvas,
+// whose pixels are the picture's own.
+void PagePutPicture(const uint8_t* rgba, int width, int height);
+// Places the canvas: a box in device pixels of the page's game area.
+void PagePlaceCanvas(int x, int y, int width, int height);
+// The two game controllers the page sees first, 5 floats each: plugged in
+// (0 or 1), the x and y deflection (-1..1), the first two buttons (0 or 1).
+void PageReadGamepads(float* state);
+// Stores the canvas as it stands as the snapshot `name`.
+void PageTakeSnapshot(const std::string& name);
+// The run has ended with `code`.
+void PageFinished(int code);
+
+}  // namespace web

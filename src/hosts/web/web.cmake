@@ -1,0 +1,54 @@
+# The game as a web page, built by Emscripten's CMake (emcmake): the game's
+# libraries, the run layer without the PNG writer (the page takes its
+# snapshots from the canvas) and the browser host, linked into fudbal.js
+# and fudbal.wasm; the data files that the native build's tools made
+# (FUDBAL_WEB_DATA) are packed beside them as fudbal.data. The page's own
+# files come from web/. Everything lands in site/ of the build folder.
+set(FUDBAL_WEB_DATA "" CACHE PATH "The data folder of a native build (its tools make the files)")
+if(NOT EXISTS "${FUDBAL_WEB_DATA}/ZAMBRO.SFT")
+  message(FATAL_ERROR "FUDBAL_WEB_DATA must name a native build's data folder (make web does)")
+endif()
+set(FUDBAL_SITE ${CMAKE_BINARY_DIR}/site)
+
+# The game throws to end a run (a run-time error, the end of a script), so
+# exceptions are caught.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+fudbal_library(fudbal_run DIRS hosts/run EXCLUDE hosts/run/png_writer.cpp
+  DEPS fudbal_sound fudbal_scanout fudbal_pc)
+fudbal_library(fudbal_web DIRS hosts/web
+  DEPS fudbal_run fudbal_sound fudbal_scanout fudbal_pc)
+
+# The game's waits give the processor back through Asyncify, with room for
+# the game's deepest stack at a wait.
+set(FUDBAL_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1)
+function(fudbal_web_program name)
+  add_executable(${name} src/program/web_main.cpp)
+  target_compile_options(${name} PRIVATE ${FUDBAL_WARNINGS})
+  target_compile_definitions(${name} PRIVATE FUDBAL_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${name} PRIVATE fudbal_match fudbal_web)
+  set_target_properties(${name} PROPERTIES SUFFIX ".js")
+  target_link_options(${name} PRIVATE ${FUDBAL_WEB_LINK} ${ARGN})
+endfunction()
+
+# The page's program: started by the page, its data packed beside it.
+fudbal_web_program(fudbal
+  -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8
+  "SHELL:--preload-file ${FUDBAL_WEB_DATA}@/data" "SHELL:--exclude-file *.stamp")
+set_target_properties(fudbal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FUDBAL_SITE})
+# The same program run by node on this machine's files, with a page that
+# shows nothing (web/node-page.js): the browser build's trace checked
+# against the native one without a browser.
+fudbal_web_program(fudbal_node
+  -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1 -sEXIT_RUNTIME=1
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/node-page.js")
+set_property(TARGET fudbal_node PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node-page.js)
+set_property(TARGET fudbal PROPERTY LINK_DEPENDS ${FUDBAL_WEB_DATA}/ZAMBRO.SFT ${FUDBAL_WEB_DATA}/pitches.stamp)
+
+# The page around the game.
+foreach(page_file IN ITEMS index.html fudbal-page.js)
+  add_custom_command(TARGET fudbal POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page_file} ${FUDBAL_SITE}/${page_file} VERBATIM)
+endforeach()

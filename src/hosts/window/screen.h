@@ -1,0 +1,76 @@
+// The monitor: a resizable window that shows the scan-out of the adapter's
+// memory at 4:3 with black bars, full screen on F11. A graphics card
+// enlarges the picture when there is one; otherwise the picture is enlarged
+// by hand and put straight into the window.
+#pragma once
+
+#include "hosts/hosts_side.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/scanout/picture_fit.h"
+#include "hosts/window/picture_scaler.h"
+#include "machine/scanout/scanout.h"
+
+namespace window {
+
+struct ScreenOptions {
+  int scale = 3;
+  bool fullscreen = false;
+  bool integerScale = false;
+  scanout::HerculesTint hercules = scanout::HerculesTint::White;
+};
+
+class Screen {
+ public:
+  Screen() = default;
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  ~Screen();
+
+  // Opens the window (SDL's video must be up). False with `error` when no
+  // window can be had.
+  bool Open(const ScreenOptions& options, std::string& error);
+  // True when the adapter's memory has changed since it was last shown.
+  bool Stale() const;
+  // Scans the memory out (when it changed) and puts the picture on the glass.
+  void Show();
+  // The window's size or exposure changed: the same picture again.
+  void Redraw();
+  void ToggleFullscreen();
+  bool Fullscreen() const;
+  void SetTitle(const std::string& title);
+
+ private:
+  void Present();
+  void PresentThroughRenderer();
+  // The picture enlarged sharp by whole numbers into a texture of its own,
+  // for the rest of the way to be blended (`mode` becomes linear); the
+  // picture's own texture when the box is a whole multiple already.
+  SDL_Texture* WholeMultiple(const scanout::Box& box, SDL_ScaleMode& mode);
+  void PresentInWindowSurface();
+  bool OpenWindowSurface();
+  // The renderer a graphics card scales with, or the window surface.
+  bool ChooseDrawing(std::string& error);
+  void SetIcon();
+
+  ScreenOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* whole_ = nullptr;
+  int wholeWidth_ = 0, wholeHeight_ = 0;
+  bool windowSurface_ = false;
+  PictureScaler scaler_;
+  std::vector<uint32_t> scaled_;  // for a window whose pixels are not 0x00RRGGBB
+  int textureWidth_ = 0, textureHeight_ = 0;
+  scanout::Picture picture_;
+  uint64_t shownGeneration_ = 0;
+  bool shownAny_ = false;
+};
+
+}  // namespace window

@@ -1,0 +1,412 @@
+#include "hosts/window/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hosts/run/run_session.h"
+#include "hosts/window/game_controllers.h"
+#include "hosts/window/keyboard_input.h"
+#include "hosts/run/real_clock.h"
+#include "hosts/window/screen.h"
+#include "hosts/window/speaker_output.h"
+#include "hosts/window/user_files.h"
+#include "hosts/window/window_controls.h"
+#include "hosts/window/window_settings.h"
+#include "machine/pc/machine.h"
+
+namespace window {
+namespace {
+
+// At most about 70 pictures a second, the refresh of a VGA monitor; the
+// memory changes far more often while the game draws a frame.
+constexpr pc::Clock kPresentInterval = pc::kPitHz / 70;
+// How often the system's events are looked at, at most, and while a
+// joystick is plugged in, at least. Each look is a handful of system calls
+// (the display connection, the joystick hot-plug watch), and the game waits
+// up to eight times in a tick's worth of time during a goal's roar; a key is
+// seen at most this much later, far less than a frame of play.
+constexpr pc::Clock kLookInterval = pc::MsToClock(4);
+constexpr std::chrono::milliseconds kRealLookInterval{4};
+// While paused the window still answers: a redraw, the pause key again.
+constexpr int kPausedLookMs = 100;
+
+void NoWindow(std::string reason) {
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  if (reason.empty()) reason = "no display";
+  std::fprintf(stderr, "fudbal: cannot open a window (%s); run with --headless for a run without one\n",
+               reason.c_str());
+}
+
+// Whether SDL_VIDEODRIVER (one name or a list split by commas) names driver.
+bool AskedFor(const std::string& driver) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr) return false;
+  std::istringstream names(asked);
+  for (std::string name; std::getline(names, name, ',');)
+    if (name == driver) return true;
+  return false;
+}
+
+// Without a display SDL falls back on its video drivers that show nothing,
+// and the game would sit there unseen, waiting for keys that cannot come.
+// Such a driver is taken only when asked for by name. Empty: a real display.
+std::string DriverShowingNothing() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current != nullptr ? current : "";
+  if ((driver == "offscreen" || driver == "dummy") && !AskedFor(driver)) return driver;
+  return {};
+}
+
+class WindowedHost final : public run::SessionHost {
+ public:
+  WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker,
+               WindowControls& controls, const ScancodeMap& keyMap, bool watching)
+      : SessionHost(session), clock_(clock), screen_(screen), speaker_(speaker), controls_(controls), keyMap_(keyMap),
+        watching_(watching) {}
+
+  pc::Clock Now() override { return clock_.Now(); }
+
+  void Sleep(pc::Clock until) override {
+    CheckEnds();
+    const pc::Clock now = Now();
+    // An event already waiting is handled first, at the next poll.
+    if (now >= until || havePending_) return;
+    // The window was closed while the game waits with interrupts off: the
+    // quit cannot be delivered, so the run ends here.
+    if (closing_ && now >= quitDue_) throw pc::ProgramExit{0};
+    pc::Clock wake = std::min(until, session_.TimeLimit());
+    if (closing_) wake = std::min(wake, quitDue_);
+    if (session_.NextScriptDue() != run::RunSession::kNever) {
+      wake = std::min(wake, session_.NextScriptDue() - run::RunSession::kScriptLead);
+    }
+    if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
+    if (wake <= now) return;
+    if (clock_.Rate() == 0) {
+      // Paused: nothing is due until the player goes on.
+      if (SDL_WaitEventTimeout(&pending_, kPausedLookMs) == 1) havePending_ = true;
+      lastLook_ = Now();
+      return;
+    }
+    const auto wakeAt = clock_.TimePointOf(wake);
+    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - run::RealClock::Steady::now());
+    if (SDL_NumJoysticks() > 0) {
+      // With a joystick present SDL's wait looks for events every
+      // millisecond; looking every few milliseconds costs a quarter as much.
+      std::this_thread::sleep_until(clock_.TimePointOf(std::min(wake, lastLook_ + kLookInterval)));
+      if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
+    } else if (realMs >= kRealLookInterval) {
+      // Woken early by any event: the machine polls, then sleeps again. A
+      // wait that ran out saw no event come in all along.
+      const int ms = static_cast<int>(std::min<int64_t>(realMs.count(), 1000));
+      if (SDL_WaitEventTimeout(&pending_, ms) == 1) havePending_ = true;
+      lastLook_ = Now();
+    } else {
+      // A short wait, or the last fraction of a millisecond, so that a tick
+      // is delivered at its time: the next poll looks at the events if due.
+      std::this_thread::sleep_until(wakeAt);
+    }
+  }
+
+  void PollInput() override {
+    CheckEnds();
+    batch_.clear();
+    // Everything that came in since the last poll is due at the next whole
+    // millisecond: after every item the machine has delivered, and written
+    // to a recording at exactly that time.
+    due_ = run::DueAfter(std::max(Now(), pc::CurrentTime()));
+    if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
+    if (havePending_) {
+      havePending_ = false;
+      Handle(pending_);
+    }
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(event);
+    keyboard_.EndBatch();
+    if (controls_.TakeQuit()) Close();
+    if (controls_.Paused() != wasPaused_) {
+      // Keys let go during the pause must not stay held: the game sees
+      // every key released when it stops, and nothing until it goes on.
+      wasPaused_ = controls_.Paused();
+      if (!closing_) keyboard_.ReleaseAll(due_, batch_);
+    }
+    controls_.UpdateTitle();
+    if (!closing_) controllers_.Flush(due_, batch_);
+    // A game played back is watched: the player's keys and sticks are not
+    // its input.
+    if (watching_) std::erase_if(batch_, [](const pc::InputEvent& ev) { return ev.kind != pc::InputEvent::Kind::Quit; });
+    session_.PostLiveBatch(batch_, due_);
+    if (!closing_) session_.PostScriptInput(Now() + run::RunSession::kScriptLead);
+    PresentIfDue();
+  }
+
+  void SpeakerChanged(pc::Clock when, uint16_t hz) override {
+    speaker_.Change(when, hz);
+    SessionHost::SpeakerChanged(when, hz);
+  }
+
+  void CloseControllers() { controllers_.CloseAll(); }
+  // A run ended by closing the window ends at its quit, as the recording
+  // of it played back does.
+  pc::Clock EndTime() const { return closing_ ? std::min(quitDue_, pc::CurrentTime()) : pc::CurrentTime(); }
+
+ private:
+  // A key of the player's as the key it plays as (remapped keys).
+  void PlayerKey(SDL_KeyboardEvent key) {
+    key.keysym.scancode = keyMap_[key.keysym.scancode];
+    keyboard_.Key(key, due_, batch_);
+  }
+
+  void CheckEnds() {
+    // The setup screen counted by --exit-at-setup has been drawn by the
+    // time the game waits; --max-ms counts real milliseconds here.
+    if (std::optional<int> code = session_.EndNow()) throw pc::ProgramExit{*code};
+    if (Now() >= session_.TimeLimit()) throw pc::ProgramExit{0};
+  }
+
+  // Moves what the system has for the window, the keyboard and the
+  // controllers into SDL's queue.
+  void LookAtEvents() {
+    SDL_PumpEvents();
+    lastLook_ = Now();
+  }
+
+  void PresentIfDue() {
+    if (closing_ || !screen_.Stale()) return;
+    const pc::Clock now = Now();
+    if (now - lastPresent_ < kPresentInterval * std::max(1, clock_.Rate())) return;
+    screen_.Show();
+    lastPresent_ = now;
+  }
+
+  // The window closes: the speaker falls silent at once, and the run ends
+  // with a quit that the machine delivers in its place after everything
+  // before it, so that a recording ends the same way.
+  void Close() {
+    if (closing_) return;
+    closing_ = true;
+    speaker_.Stop();
+    quitDue_ = due_;
+    pc::InputEvent quit;
+    quit.kind = pc::InputEvent::Kind::Quit;
+    quit.due = due_;
+    batch_.push_back(quit);
+  }
+
+  void Handle(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+      Close();
+      return;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          Close();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (!closing_) screen_.Redraw();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          controls_.FocusLost();
+          if (!closing_) keyboard_.ReleaseAll(due_, batch_);
+          break;
+        default:
+          break;
+      }
+      return;
+    }
+    if (closing_) return;
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (controls_.Key(event.key) || controls_.Paused()) return;
+        PlayerKey(event.key);
+        return;
+      case SDL_TEXTINPUT:
+        keyboard_.Text(event.text.text, batch_);
+        return;
+      default:
+        controllers_.Handle(event, due_, batch_);
+        return;
+    }
+  }
+
+  const run::RealClock& clock_;
+  Screen& screen_;
+  SpeakerOutput& speaker_;
+  WindowControls& controls_;
+  const ScancodeMap& keyMap_;
+  KeyboardInput keyboard_;
+  bool watching_ = false;
+  bool wasPaused_ = false;
+  GameControllers controllers_;
+
+  std::vector<pc::InputEvent> batch_;
+  pc::Clock due_ = 0;
+  SDL_Event pending_{};
+  bool havePending_ = false;
+  bool closing_ = false;
+  pc::Clock quitDue_ = 0;
+  pc::Clock lastPresent_ = -kPresentInterval;
+  pc::Clock lastLook_ = -kLookInterval;
+};
+
+// What the window does for a network game: its title, its speaker, its
+// events answered while the game waits for the other player.
+class WindowFront final : public run::HostFront {
+ public:
+  WindowFront(WindowControls& controls, SpeakerOutput& speaker, run::RealClock& clock)
+      : controls_(controls), speaker_(speaker), clock_(clock) {}
+  void ShowStatus(std::string_view text) override { controls_.SetStatus(std::string(text)); }
+  void Silence(bool silent) override {
+    if (silent) {
+      speaker_.Hold();
+    } else {
+      speaker_.Resume();
+    }
+  }
+  bool KeepWaiting() override {
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) == 0;
+  }
+  void GameStarts() override {
+    controls_.KeepPace();
+    clock_.Restart();
+  }
+  // The speaker is held while the clock's rate changes.
+  void CatchUp(bool fast) override {
+    speaker_.Hold();
+    clock_.SetRate(fast ? kFastForwardRate : 1);
+    if (!fast) speaker_.Resume();
+  }
+
+ private:
+  WindowControls& controls_;
+  SpeakerOutput& speaker_;
+  run::RealClock& clock_;
+};
+
+// SDL from start to end of the run.
+struct SdlSystem {
+  SdlSystem() = default;
+  SdlSystem(const SdlSystem&) = delete;
+  SdlSystem& operator=(const SdlSystem&) = delete;
+  ~SdlSystem() { SDL_Quit(); }
+};
+
+// The settings file over the defaults; a first window writes the file with
+// its defaults, so the player finds it.
+WindowSettings FileSettings(const std::optional<std::filesystem::path>& file) {
+  if (!file) return {};
+  return LoadSettings(*file);
+}
+
+// Once there is a window: the first one writes the settings file with its
+// defaults, so the player finds it, and a kept game makes room for itself.
+// A run that never got a window leaves neither.
+void SettleUserFiles(const std::optional<std::filesystem::path>& settingsFile, const WindowSettings& kept,
+                     bool keepsGame) {
+  std::error_code ec;
+  std::string error;
+  if (settingsFile && !std::filesystem::exists(*settingsFile, ec) && !SaveSettings(*settingsFile, kept, error)) {
+    std::fprintf(stderr, "fudbal: %s\n", error.c_str());
+  }
+  if (const auto folder = KeptGamesFolder(); keepsGame && folder) PruneKeptGames(*folder, kKeptGames);
+}
+
+// No window: the files are finished, and a kept game that never began is
+// not kept.
+int NoRun(run::RunSession& session, const run::RunOptions& options, bool keepsGame) {
+  const int code = session.Finish(0, 1);
+  std::error_code ec;
+  if (keepsGame) std::filesystem::remove(options.recordFile, ec);
+  return code;
+}
+
+// The run's input and its recording: a watched game plays its file; a game
+// of the player's own is kept unless the command line records it already.
+run::RunOptions WithInput(run::RunOptions options) {
+  if (!options.watchReplay.empty()) {
+    options.scriptFile = options.watchReplay;
+  } else if (options.recordFile.empty() && options.scriptFile.empty()) {
+    if (const auto kept = NewKeptGame(std::time(nullptr))) options.recordFile = kept->string();
+  }
+  return options;
+}
+
+}  // namespace
+
+int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLayer* layer) {
+  const auto settingsFile = SettingsFile();
+  const WindowSettings kept = FileSettings(settingsFile);
+  WindowSettings settings = kept;  // the command line over the file, for this run
+  ApplyCommandLine(commandLine, settings);
+  std::vector<std::string> warnings;
+  const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
+  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->c_str(), w.c_str());
+  const run::RunOptions options = WithInput(commandLine);
+  const bool keepsGame = options.recordFile != commandLine.recordFile;
+  run::RunSession session;
+  if (!session.Start(options)) return 2;
+  std::string error;
+
+  SdlSystem sdl;
+  // The run layer's own handlers end a run stopped by a signal, in the
+  // window as headless.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // With no window there is no run, but the files the options asked for
+  // are still finished, so that none is left half written.
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    NoWindow(SDL_GetError());
+    return NoRun(session, options, keepsGame);
+  }
+  if (const std::string driver = DriverShowingNothing(); !driver.empty()) {
+    NoWindow("no display, only SDL's " + driver + " video driver");
+    return NoRun(session, options, keepsGame);
+  }
+  int code = 0;
+  {
+    Screen screen;
+    const ScreenOptions screenOptions{settings.scale, settings.fullscreen, settings.integerScale, settings.hercules};
+    if (!screen.Open(screenOptions, error)) {
+      NoWindow(error);
+      return NoRun(session, options, keepsGame);
+    }
+    SettleUserFiles(settingsFile, kept, keepsGame);
+    // Without game controllers the game port just has no sticks.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_StartTextInput();
+
+    pc::ResetMachine();
+    run::RealClock clock;
+    SpeakerOutput speaker;
+    speaker.Start(clock, settings.speakerFilter);  // no sound device: a silent run
+    // Opening the sound device takes a tenth of a second or more: the game's
+    // time begins after it, or its first moments would go by at once.
+    speaker.Hold();
+    clock.Restart();
+    speaker.Resume();
+    WindowControls controls(clock, screen, speaker, settings, kept, settingsFile);
+    WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
+    WindowFront front(controls, speaker, clock);
+    code = run::PlayGame(game, host, layer, session, front);
+    speaker.Stop();
+    const pc::Clock end = host.EndTime();
+    pc::AttachHost(nullptr);
+    host.CloseControllers();
+    code = session.Finish(end, code);
+  }
+  return code;
+}
+
+}  // namespace window

@@ -1,0 +1,88 @@
+// The keys that belong to the window, not to the game: none of them is read
+// by any screen of the game, and the game never sees them pressed.
+//
+//   F9 or Pause         pause: the machine's clock stops, the speaker falls silent
+//   Tab (held)          fast forward: the clock runs kFastForwardRate times as fast, silent
+//   F10                 quit, as closing the window does
+//   F12 or PrintScreen  a screenshot at the adapter's own size, in ScreenshotFolder()
+//   F6, F7, F8          sound off and on, softer, louder
+//   F11 or Alt+Enter    full screen and back
+//
+// Pause and fast forward change only how fast machine time follows real
+// time: what the game does at each machine moment, and so a recording, is
+// the same as without them.
+#pragma once
+
+#include "hosts/hosts_side.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "hosts/run/real_clock.h"
+#include "hosts/window/screen.h"
+#include "hosts/window/speaker_output.h"
+#include "hosts/window/window_settings.h"
+
+namespace window {
+
+constexpr int kFastForwardRate = 8;
+// The volume keys' step, per cent.
+constexpr int kVolumeStep = 10;
+
+class WindowControls {
+ public:
+  // `settings` are the run's (the file's with the command line's over
+  // them), `kept` the file's alone: what the player changes in the window
+  // goes to both, and only `kept` is written, so that an option given for
+  // one run never lands in the file. `settingsFile` empty: nothing is written.
+  WindowControls(run::RealClock& clock, Screen& screen, SpeakerOutput& speaker, WindowSettings& settings,
+                 WindowSettings kept, std::optional<std::filesystem::path> settingsFile);
+
+  // A key pressed or released: true when it is the window's (its release
+  // too, so the game never sees half of it).
+  bool Key(const SDL_KeyboardEvent& key);
+  // The window lost the keyboard: fast forward ends with Tab's release.
+  void FocusLost();
+  bool Paused() const { return paused_; }
+  // F10 was pressed since the last call.
+  bool TakeQuit();
+  // The window's title as it should stand now; a message lasts two seconds.
+  void UpdateTitle();
+  // A network game's line in the title (empty: none).
+  void SetStatus(std::string status);
+  // A network game keeps both machines' pace from here on: no pause or fast
+  // forward, which only both machines together could do.
+  void KeepPace() { paceKept_ = true; }
+
+ private:
+  bool Press(SDL_Scancode key, Uint16 mod);
+  void SetPaused(bool paused);
+  void SetFastForward(bool on);
+  void SetVolume(int volume, bool muted);
+  void Screenshot();
+  void Say(std::string message);
+  void Save();
+
+  run::RealClock& clock_;
+  Screen& screen_;
+  SpeakerOutput& speaker_;
+  WindowSettings& settings_;
+  WindowSettings kept_;
+  std::optional<std::filesystem::path> settingsFile_;
+  std::array<bool, SDL_NUM_SCANCODES> taken_{};  // pressed as the window's key, so its release is too
+  bool paused_ = false;
+  bool fastForward_ = false;
+  bool quit_ = false;
+  bool paceKept_ = false;
+  std::string status_;
+  std::string message_;
+  std::chrono::steady_clock::time_point messageEnds_{};
+  std::string shownTitle_;
+};
+
+}  // namespace window

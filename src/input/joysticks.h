@@ -1,9 +1,0 @@
-// Analogue joysticks on the game port: detection screen, calibration, axes, buttons.
-#pragma once
-
-#include <cstdint>
-
-void DetectJoysticks();
-void CalibrateJoysticks();
-void ReadJoystickAxes();
-int16_t JoystickButton(int16_t n);  // 0 A first, 1 A second, 2 B first, 3 B second

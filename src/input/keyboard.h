@@ -1,7 +1,0 @@
-// The keyboard handler of the match and the joystick screen: one held flag
-// per scan code in match.KeyDown.
-#pragma once
-
-void InstallKeyboard();
-void RemoveKeyboard();
-void KeyboardInterrupt();

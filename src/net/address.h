@@ -1,0 +1,31 @@
+// Where to find the other player: what --host and --join are given.
+#pragma once
+
+#include "net/net_side.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hosts/run/run_options.h"
+
+namespace net {
+
+// The UDP port a game is hosted on unless told otherwise.
+constexpr uint16_t kDefaultPort = run::kDefaultNetPort;
+
+struct PeerAddress {
+  std::string host;  // a name, an IPv4 address, or an IPv6 address without brackets
+  uint16_t port = kDefaultPort;
+  bool ipv6 = false;  // given in brackets
+};
+
+// "NAME", "NAME:PORT", "1.2.3.4:PORT", "[::1]" or "[::1]:PORT". Nothing
+// for anything else (an empty name, a bad port, an IPv6 address without
+// its brackets).
+std::optional<PeerAddress> ParsePeerAddress(std::string_view text);
+// A port 1..65535 in decimal.
+std::optional<uint16_t> ParsePort(std::string_view text);
+
+}  // namespace net

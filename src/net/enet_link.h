@@ -1,0 +1,116 @@
+// The connection to the other machine, on ENet: one peer, one channel, every
+// message reliable and in order (ENet resends what is lost and puts back in
+// order what comes out of it). Datagrams from any other address never reach
+// the game: ENet drops what is not its peer's, and a second machine that
+// tries to join is turned away. IPv6 goes through a bridge of ENet's own
+// datagrams (ipv6_bridge.h).
+#pragma once
+
+#include "net/net_side.h"
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/address.h"
+#include "net/ipv6_bridge.h"
+#include "net/protocol.h"
+
+namespace net {
+
+// Watchers a host takes at most.
+constexpr int kMaxWatchers = 4;
+
+class EnetLink {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
+  EnetLink() = default;
+  EnetLink(const EnetLink&) = delete;
+  EnetLink& operator=(const EnetLink&) = delete;
+  ~EnetLink();
+
+  // Opens UDP `port` on every address of this machine, IPv4 and IPv6, for
+  // one player to join. False with `error` (the port taken, no network).
+  bool Listen(uint16_t port, std::string& error);
+  // Connects to a game hosted at `to`, waiting at most `patience`. False
+  // with `error` (a name that does not resolve, nobody answering).
+  bool Connect(const PeerAddress& to, std::chrono::milliseconds patience, std::string& error);
+  // Waits until a player has joined (Listen) or `until`; false at `until`.
+  // Watchers set aside meanwhile hear from the host every second, so that
+  // they do not give it up for silent.
+  bool AwaitPlayer(TimePoint until);
+  // The caller taken as the player said `first`, that it only watches: it
+  // waits for the game with the other early callers, and AwaitPlayer waits
+  // for a player again.
+  void SetAsideWatcher(const Message& first);
+
+  // Sends a message (queued; Flush or Service sends it).
+  void Send(const Message& message);
+  void Flush();
+  // Takes what has come in, waiting up to `wait` for the first of it:
+  // every sound message from the peer goes to `take`. Malformed packets are
+  // counted and dropped.
+  void Service(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take);
+  // The same, stopping as soon as `done` says so: what came after stays
+  // for the next call.
+  void ServiceUntil(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take,
+                    const std::function<bool()>& done);
+
+  // Someone else calls while the game is on: `take` sees its first message
+  // and says whether it stays, as a watcher (the game's input goes to it
+  // too); otherwise it is told the game has its two players.
+  using Caller = ENetPeer*;
+  // Callers whose first message came before this was set are decided now.
+  void OnCaller(std::function<bool(Caller, const Message&)> take);
+  void SendTo(Caller caller, const Message& message);
+  void SendToWatchers(const Message& message);
+  bool HasWatchers() const { return !watchers_.empty(); }
+
+  bool Connected() const { return peer_ != nullptr; }
+  // The peer's connection ended (it left, or ENet gave up on it).
+  bool Lost() const { return lost_; }
+  TimePoint LastHeard() const { return lastHeard_; }
+  uint64_t Dropped() const { return dropped_; }
+  std::string PeerName() const;
+
+  // Says goodbye: the queued messages go first, then the disconnect,
+  // waiting at most `patience` for it to be acknowledged.
+  void Close(std::chrono::milliseconds patience);
+
+  // Bytes sent and received on the wire so far (UDP payload, ENet's own
+  // headers and acknowledgements included).
+  uint64_t BytesSent() const;
+  uint64_t BytesReceived() const;
+  uint64_t PacketsSent() const { return host_ != nullptr ? host_->totalSentPackets : 0; }
+  uint64_t PacketsReceived() const { return host_ != nullptr ? host_->totalReceivedPackets : 0; }
+
+ private:
+  bool Init(std::string& error);
+  // One ENet event; false when none came within `wait`.
+  bool Next(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take);
+  void Received(const ENetEvent& event, const std::function<void(const Message&)>& take);
+
+  void Called(const ENetEvent& event);
+  void Decide(ENetPeer* caller, const std::optional<Message>& first);
+  void TurnAway(ENetPeer* caller);
+
+  std::optional<Ipv6Bridge> bridge_;
+  std::function<bool(Caller, const Message&)> onCaller_;
+  std::vector<ENetPeer*> callers_, watchers_;
+  std::vector<std::pair<ENetPeer*, Message>> early_;  // asked before the game began
+  bool initialised_ = false;
+  ENetHost* host_ = nullptr;
+  ENetPeer* peer_ = nullptr;
+  bool lost_ = false;
+  TimePoint lastHeard_{};
+  TimePoint lastGreeting_{};
+  uint64_t dropped_ = 0;
+};
+
+}  // namespace net

@@ -1,0 +1,99 @@
+#include "net/lockstep.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hosts/run/input_script.h"
+
+namespace net {
+namespace {
+
+// The first whole millisecond at or after t.
+int64_t MsAtOrAfter(pc::Clock t) {
+  int64_t ms = run::ClockToWholeMs(t);
+  if (pc::MsToClock(ms) < t) ++ms;
+  return ms;
+}
+
+// The usual tick: the timer chip's divisor 65536.
+constexpr double kTickMs = 65536.0 * 1000.0 / static_cast<double>(pc::kPitHz);
+// Besides half a round trip and the wait for a promise to be sent, this
+// much covers the jitter of the way.
+constexpr double kJitterMs = 15;
+
+}  // namespace
+
+int DelayTicks(double worstRoundTripMs) {
+  const double needed = worstRoundTripMs / 2 + kPromiseStepMs + kJitterMs;
+  return std::clamp(static_cast<int>(std::ceil(needed / kTickMs)), 2, 9);
+}
+
+int64_t TicksToMs(int ticks) { return std::llround(ticks * kTickMs); }
+
+void Lockstep::AddLocal(pc::InputEvent event, bool live) {
+  const int64_t ms = std::max(MsAtOrAfter(event.due) + (live ? delayMs_ : 0), own_.horizonMs + 1);
+  event.due = pc::MsToClock(ms);
+  // A script read ahead may come after a person's event due later; each
+  // goes in at its moment, after those made before it at the same one.
+  const auto later = [](const pc::InputEvent& a, const pc::InputEvent& b) { return a.due < b.due; };
+  own_.events.insert(std::upper_bound(own_.events.begin(), own_.events.end(), event, later), event);
+  unsent_.insert(std::upper_bound(unsent_.begin(), unsent_.end(), event, later), event);
+}
+
+void Lockstep::Promise(int64_t ms) {
+  // Events already made may lie beyond the present promise; never promise
+  // past what is certain, never take a promise back.
+  own_.horizonMs = std::max(own_.horizonMs, ms);
+}
+
+void Lockstep::PromiseAt(pc::Clock now) {
+  // The last whole millisecond at or before the present.
+  int64_t ms = run::ClockToWholeMs(now);
+  if (pc::MsToClock(ms) > now) --ms;
+  Promise(ms + delayMs_);
+}
+
+bool Lockstep::AddRemote(const Message& input) {
+  if (input.horizonMs < peer_.horizonMs) return false;
+  for (const pc::InputEvent& ev : input.events) {
+    if (run::ClockToWholeMs(ev.due) <= peer_.horizonMs) return false;
+  }
+  peer_.events.insert(peer_.events.end(), input.events.begin(), input.events.end());
+  peer_.horizonMs = input.horizonMs;
+  return true;
+}
+
+pc::Clock Lockstep::SafeUntil() const { return pc::MsToClock(SafeMs() + 1) - 1; }
+
+std::vector<pc::InputEvent> Lockstep::TakeReady() {
+  const pc::Clock until = SafeUntil();
+  Queue& host = Of(Seat::Host);
+  Queue& guest = Of(Seat::Guest);
+  std::vector<pc::InputEvent> ready;
+  for (;;) {
+    const bool hostNext = !host.events.empty() && host.events.front().due <= until;
+    const bool guestNext = !guest.events.empty() && guest.events.front().due <= until;
+    if (!hostNext && !guestNext) return ready;
+    const bool takeHost = hostNext && (!guestNext || host.events.front().due <= guest.events.front().due);
+    Queue& from = takeHost ? host : guest;
+    ready.push_back(from.events.front());
+    from.events.pop_front();
+  }
+}
+
+std::optional<Message> Lockstep::Outgoing(int64_t minStepMs) {
+  // A live event made since the last promise may lie beyond it; the
+  // horizon sent covers it, and from now on binds this side too.
+  if (!unsent_.empty()) Promise(run::ClockToWholeMs(unsent_.back().due));
+  const int64_t horizon = own_.horizonMs;
+  if (unsent_.empty() && (horizon == sentHorizonMs_ || horizon - sentHorizonMs_ < minStepMs)) return std::nullopt;
+  Message m;
+  m.type = MessageType::Input;
+  m.horizonMs = horizon;
+  m.events = std::move(unsent_);
+  unsent_.clear();
+  sentHorizonMs_ = horizon;
+  return m;
+}
+
+}  // namespace net

@@ -1,0 +1,94 @@
+// The heart of a network game: which input may reach the machine, and when.
+//
+// Each side promises a horizon: "no event of mine is due at or before this
+// moment that I have not sent you". An event of a person takes effect the
+// input delay after it happened, so each side can always promise that far
+// ahead of its own present. A machine runs only up to the earlier of the two
+// horizons, and there both sides' events are complete: both machines
+// deliver them, at the same moments, in one order (by moment, then the
+// host's before the guest's, then each side's in the order it made them).
+// Nothing here touches the network or the clock: the host driver feeds it.
+#pragma once
+
+#include "net/net_side.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "net/protocol.h"
+#include "machine/pc/machine.h"
+
+namespace net {
+
+// The host's person plays team 1 and runs the game; the guest's plays team 2.
+enum class Seat : uint8_t { Host = 0, Guest = 1 };
+
+// A side sends its horizon when it has moved this far (or with events, or
+// when it waits itself), so that promises cost a few packets a second.
+constexpr int64_t kPromiseStepMs = 20;
+
+// The input delay for a connection whose round trips took up to
+// `worstRoundTripMs`: whole timer ticks (at the game's usual 18.2 a second),
+// at least 2, at most 9, enough that a promise reaches the other side
+// before its machine needs it.
+int DelayTicks(double worstRoundTripMs);
+// Those ticks in whole milliseconds.
+int64_t TicksToMs(int ticks);
+
+class Lockstep {
+ public:
+  Lockstep(Seat me, int64_t delayMs) : me_(me), delayMs_(delayMs) {}
+
+  Seat Me() const { return me_; }
+  int64_t DelayMs() const { return delayMs_; }
+
+  // An event of this side. A live one (a person's key) happened at its due
+  // time and takes effect the delay later; a scripted one is due at its
+  // own moment. Either way it is moved to a whole millisecond after all
+  // that this side has promised already.
+  void AddLocal(pc::InputEvent event, bool live);
+  // This side has taken every event due by `ms`: promise it.
+  void Promise(int64_t ms);
+  // This side's present is `now`: a person's next event is due the delay
+  // after it at the earliest, and a script has been read up to ReadAhead:
+  // promise so.
+  void PromiseAt(pc::Clock now);
+  // How far a script is to be read at `now` before PromiseAt(now).
+  pc::Clock ReadAhead(pc::Clock now) const { return now + pc::MsToClock(delayMs_ + 1); }
+  // The other side's input. False when it breaks its word: an event due
+  // at or before what it had already promised, or a horizon that goes back.
+  bool AddRemote(const Message& input);
+
+  int64_t OwnHorizonMs() const { return own_.horizonMs; }
+  int64_t PeerHorizonMs() const { return peer_.horizonMs; }
+  // The last machine moment both sides' word covers (-1 before any), and
+  // that as whole milliseconds.
+  pc::Clock SafeUntil() const;
+  int64_t SafeMs() const { return std::min(own_.horizonMs, peer_.horizonMs); }
+
+  // The events whose moment both sides' word covers, in delivery order;
+  // each is handed out once.
+  std::vector<pc::InputEvent> TakeReady();
+  // What to send: the events not sent yet and the present horizon; nothing
+  // when there are no new events and the horizon has moved less than
+  // `minStepMs` since it was last sent.
+  std::optional<Message> Outgoing(int64_t minStepMs);
+
+ private:
+  struct Queue {
+    int64_t horizonMs = -1;
+    std::deque<pc::InputEvent> events;  // due order, not yet handed to the machine
+  };
+  Queue& Of(Seat seat) { return seat == me_ ? own_ : peer_; }
+
+  Seat me_;
+  int64_t delayMs_;
+  Queue own_, peer_;
+  std::vector<pc::InputEvent> unsent_;
+  int64_t sentHorizonMs_ = -1;
+};
+
+}  // namespace net

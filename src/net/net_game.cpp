@@ -1,0 +1,436 @@
+#include "net/net_game.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "net/enet_link.h"
+#include "net/handshake.h"
+#include "net/lockstep.h"
+#include "net/seat_keys.h"
+#include "net/state_check.h"
+#include "hosts/run/input_script.h"
+#include "hosts/run/run_session.h"
+
+namespace net {
+namespace {
+
+using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+// The other side is given up after this long without a word.
+constexpr milliseconds kSilenceLimit(5000);
+// A wait on the network at most this long at a time, so that the window
+// keeps answering.
+constexpr milliseconds kWaitSlice(4);
+// A wait shorter than this is not shown: it is the ordinary pace of a
+// game over a slow connection, not a hold-up.
+constexpr milliseconds kShowWaitAfter(150);
+// The trace lines kept for a desync report.
+constexpr std::size_t kKeptTraceLines = 400;
+// A watcher stays this far behind the game's word, so that a slow moment of
+// the network does not stop its picture.
+constexpr int64_t kWatchLagMs = 3000;
+// A watcher further behind than this (it came in late) runs fast to catch
+// up, until it is within the second.
+constexpr pc::Clock kCatchUpFrom = pc::MsToClock(5000);
+constexpr pc::Clock kCaughtUp = pc::MsToClock(1000);
+
+const char* SeatName(Seat seat) { return seat == Seat::Host ? "host" : "guest"; }
+
+class NetGame final : public run::HostLayer, public pc::Host, public run::InputRoute {
+ public:
+  NetGame(const run::RunOptions& options, const Identity& me, Seat seat)
+      : options_(options), me_(me), keys_(seat), seat_(seat), watching_(options.netWatch) {}
+
+  // ---- the layer
+  pc::Host& Wrap(pc::Host& inner, run::RunSession& session, run::HostFront& front) override {
+    inner_ = &inner;
+    session_ = &session;
+    front_ = &front;
+    Agreement a = seat_ == Seat::Host ? HostGame(link_, Port(), me_, front)
+                                      : JoinGame(link_, *joinAt_, me_, front, watching_);
+    lockstep_.emplace(seat_, a.delayMs);
+    // A watcher's own word never holds anything back: it has no input.
+    if (watching_) lockstep_->Promise(kMaxMoment);
+    if (seat_ == Seat::Host) link_.OnCaller([this](EnetLink::Caller c, const Message& m) { return TakeWatcher(c, m); });
+    Tell(a);
+    session.SetRoute(this);
+    started_ = SteadyClock::now();
+    front.GameStarts();
+    return *this;
+  }
+
+  void JoinAt(const PeerAddress& to) { joinAt_ = to; }
+
+  // After the run: the last word to the other side, and what the person is
+  // told. Returns the exit code.
+  int Finish(int code) {
+    if (!lockstep_) return code;
+    if (peerQuitDue_ && pc::CurrentTime() >= *peerQuitDue_ && code == 0) {
+      std::fprintf(stderr, "fudbal: the other player left the game\n");
+    }
+    if (seat_ == Seat::Host) ForwardToWatchers({}, true);
+    if (link_.Connected() && !watching_) {
+      SendPromises(0);
+      Message bye;
+      bye.type = MessageType::Bye;
+      bye.reason = code == kExitDesync ? ByeReason::Desync
+                   : code == kExitLost ? ByeReason::Lost
+                   : code == 0         ? ByeReason::Ended
+                                       : ByeReason::Failed;
+      link_.Send(bye);
+      link_.SendToWatchers(bye);
+    }
+    link_.Close(milliseconds(1000));
+    if (std::getenv("FUDBAL_NET_STATS") != nullptr) Stats();
+    return code;
+  }
+
+  // ---- the machine's host
+  pc::Clock Now() override { return std::max(pc::CurrentTime(), std::min(inner_->Now(), Limit())); }
+
+  void Sleep(pc::Clock until) override {
+    const pc::Clock limit = Limit();
+    if (until <= limit || inner_->Now() < limit) {
+      Waited(false);
+      inner_->Sleep(std::min(until, limit));
+      return;
+    }
+    Waited(true);
+    Exchange(kWaitSlice, 0);
+  }
+
+  void PollInput() override {
+    inner_->PollInput();
+    Exchange(milliseconds(0), kPromiseStepMs);
+    if (watching_) CatchUp();
+  }
+
+  void SpeakerChanged(pc::Clock when, uint16_t hz) override { inner_->SpeakerChanged(when, hz); }
+  // The trace is always made: both sides hash it.
+  bool Tracing() override { return true; }
+  void TraceLine(std::string_view line) override {
+    hash_.TraceLine(line);
+    recent_.emplace_back(line);
+    if (recent_.size() > kKeptTraceLines) recent_.pop_front();
+    if (inner_->Tracing()) inner_->TraceLine(line);
+  }
+  void ScreenBegins(std::string_view name) override {
+    keys_.ScreenBegins(name);
+    inner_->ScreenBegins(name);
+  }
+  void FrameDrawn() override {
+    inner_->FrameDrawn();
+    if (watching_) return;
+    Message check;
+    check.type = MessageType::Check;
+    check.number = ++frames_;
+    check.momentMs = run::ClockToWholeMs(pc::CurrentTime());
+    check.hash = hash_.Frame(pc::Video());
+    link_.Send(check);
+    if (std::optional<Mismatch> m = book_.Own(check.number, check.momentMs, check.hash)) Apart(*m);
+  }
+
+  // ---- the person's input, before it goes anywhere
+  void Take(const pc::InputEvent& event, bool live) override {
+    // A watcher's keys reach nothing; closing its window ends its own run.
+    if (watching_) {
+      if (event.kind == pc::InputEvent::Kind::Quit) session_->Deliver(event);
+      return;
+    }
+    translated_.clear();
+    keys_.Translate(event, translated_);
+    for (const pc::InputEvent& ev : translated_) lockstep_->AddLocal(ev, live);
+  }
+
+ private:
+  uint16_t Port() const { return options_.netPort != 0 ? options_.netPort : kDefaultPort; }
+
+  // How far the machine may run: as far as both sides' word goes, and a
+  // watcher a few seconds less, until the game's end has been told.
+  pc::Clock Limit() const {
+    const pc::Clock safe = lockstep_->SafeUntil();
+    return watching_ && !peerBye_ ? safe - pc::MsToClock(kWatchLagMs) : safe;
+  }
+
+  // A watcher that came in late runs fast until it is near the game.
+  void CatchUp() {
+    const pc::Clock behind = Limit() - inner_->Now();
+    if (!fast_ && behind > kCatchUpFrom) front_->CatchUp(fast_ = true);
+    if (fast_ && behind < kCaughtUp) front_->CatchUp(fast_ = false);
+  }
+
+  // Someone asks to follow the game: the same game, and room for it. It
+  // gets the delay, everything delivered so far, and from then on what is
+  // delivered as it is.
+  bool TakeWatcher(EnetLink::Caller caller, const Message& watch) {
+    if (watch.version != me_.version || watch.build != me_.build) {
+      Message refuse;
+      refuse.type = MessageType::Refuse;
+      refuse.version = me_.version;
+      refuse.build = me_.build;
+      link_.SendTo(caller, refuse);
+      return false;
+    }
+    if (watchers_ >= kMaxWatchers) return false;
+    ++watchers_;
+    Message start;
+    start.type = MessageType::Start;
+    start.number = static_cast<uint64_t>(lockstep_->DelayMs());
+    link_.SendTo(caller, start);
+    SendHistory(caller);
+    std::fprintf(stderr, "fudbal: a watcher follows the game\n");
+    return true;
+  }
+
+  // The events so far in messages of at most kMaxEventsPerMessage, each cut
+  // between two moments, the last one promising what has been delivered.
+  void SendHistory(EnetLink::Caller caller) {
+    std::size_t from = 0;
+    for (;;) {
+      Message m;
+      m.type = MessageType::Input;
+      std::size_t to = std::min(delivered_.size(), from + kMaxEventsPerMessage);
+      while (to < delivered_.size() && to > from + 1 && delivered_[to].due == delivered_[to - 1].due) --to;
+      m.events.assign(delivered_.begin() + static_cast<std::ptrdiff_t>(from), delivered_.begin() + static_cast<std::ptrdiff_t>(to));
+      m.horizonMs = to < delivered_.size() ? run::ClockToWholeMs(delivered_[to].due) - 1 : releasedMs_;
+      link_.SendTo(caller, m);
+      if (to >= delivered_.size()) return;
+      from = to;
+    }
+  }
+
+  // What the machine has just been given goes to the watchers too, with
+  // the moment it covers.
+  void ForwardToWatchers(std::vector<pc::InputEvent> ready, bool force) {
+    if (!link_.HasWatchers()) return;
+    if (ready.empty() && !force && releasedMs_ - forwardedMs_ < kPromiseStepMs) return;
+    if (ready.empty() && releasedMs_ == forwardedMs_) return;
+    Message m;
+    m.type = MessageType::Input;
+    m.horizonMs = releasedMs_;
+    m.events = std::move(ready);
+    link_.SendToWatchers(m);
+    forwardedMs_ = releasedMs_;
+  }
+
+  void Tell(const Agreement& a) {
+    if (watching_) {
+      status_ = "watching, " + std::to_string(kWatchLagMs / 1000) + " s behind";
+      std::fprintf(stderr, "fudbal: watching the game at %s\n", link_.PeerName().c_str());
+      front_->ShowStatus(status_);
+      return;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "team %d (%s), input delay %lld ms (%d ticks)", seat_ == Seat::Host ? 1 : 2,
+                  SeatName(seat_), static_cast<long long>(a.delayMs), a.ticks);
+    status_ = line;
+    std::fprintf(stderr, "fudbal: playing with %s as %s", link_.PeerName().c_str(), line);
+    if (seat_ == Seat::Host) std::fprintf(stderr, "; round trips up to %.1f ms", a.worstRoundTripMs);
+    std::fputc('\n', stderr);
+    front_->ShowStatus(status_);
+  }
+
+  // The machine stands still for want of the other side's word (or goes
+  // on again): after a moment the window says so and the speaker falls
+  // silent.
+  void Waited(bool waiting) {
+    if (!waiting) {
+      if (shownWaiting_) {
+        front_->ShowStatus(status_);
+        front_->Silence(false);
+      }
+      waitingSince_.reset();
+      shownWaiting_ = false;
+      return;
+    }
+    if (!waitingSince_) waitingSince_ = SteadyClock::now();
+    if (!shownWaiting_ && SteadyClock::now() - *waitingSince_ >= kShowWaitAfter) {
+      shownWaiting_ = true;
+      front_->ShowStatus("waiting for the other player...");
+      front_->Silence(true);
+    }
+    stalled_ += 1;
+  }
+
+  // Reads the script ahead and promises as far as this side can, sends
+  // what the other side lacks, takes what it sent, and gives the machine
+  // every event both sides' word covers.
+  void Exchange(milliseconds wait, int64_t minStepMs) {
+    const pc::Clock before = Limit();
+    if (!watching_) Promise(minStepMs);
+    link_.Service(wait, [this](const Message& m) { Heard(m); });
+    std::vector<pc::InputEvent> ready = lockstep_->TakeReady();
+    releasedMs_ = lockstep_->SafeMs();
+    for (const pc::InputEvent& ev : ready) {
+      delivered_.push_back(ev);
+      session_->Deliver(ev);
+    }
+    const bool gotSome = !ready.empty();
+    if (seat_ == Seat::Host) ForwardToWatchers(std::move(ready), false);
+    if (ending_) End(ending_->first, ending_->second);
+    // Still held up after this exchange: the other side's end matters now.
+    CheckPeer(wait.count() > 0 && !gotSome && Limit() == before);
+  }
+
+  void Promise(int64_t minStepMs) {
+    const pc::Clock now = inner_->Now();
+    session_->PostScriptInput(lockstep_->ReadAhead(now));
+    lockstep_->PromiseAt(now);
+    // Without a window nobody can press anything: this side's input is its
+    // script, known up to the next event not yet taken.
+    if (options_.headless) {
+      const pc::Clock next = session_->NextScriptDue();
+      lockstep_->Promise(next == run::RunSession::kNever ? kMaxMoment : run::ClockToWholeMs(next) - 1);
+    }
+    SendPromises(minStepMs);
+  }
+
+  void SendPromises(int64_t minStepMs) {
+    if (std::optional<Message> m = lockstep_->Outgoing(minStepMs)) {
+      link_.Send(*m);
+      link_.Flush();
+    }
+  }
+
+  void Heard(const Message& m) {
+    switch (m.type) {
+      case MessageType::Input:
+        if (!lockstep_->AddRemote(m)) Ending(kExitLost, "the other player's game broke its word (input in the past)");
+        for (const pc::InputEvent& ev : m.events) {
+          if (ev.kind == pc::InputEvent::Kind::Quit) peerQuitDue_ = ev.due;
+        }
+        break;
+      case MessageType::Check:
+        if (std::optional<Mismatch> mm = book_.Peer(m.number, m.momentMs, m.hash)) Apart(*mm);
+        break;
+      case MessageType::Bye:
+        peerBye_ = m.reason;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The other side's silence or its end matters only where its word runs
+  // out: until then the game goes on with what it sent.
+  void CheckPeer(bool waiting) {
+    const bool silent = SteadyClock::now() - link_.LastHeard() > kSilenceLimit;
+    if (silent && !link_.Lost()) End(kExitLost, "the other player has not answered for 5 seconds");
+    if (!waiting || (!link_.Lost() && !peerBye_)) return;
+    if (watching_ && peerBye_ == ByeReason::Ended) End(0, "the game has ended");
+    if (peerBye_ == ByeReason::Desync) End(kExitDesync, "the other player's game found the two games apart");
+    if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 5 seconds");
+    if (peerBye_) End(kExitPeerEnded, "the other player's game has ended");
+    End(kExitLost, "the connection to the other player was lost");
+  }
+
+  void Ending(int code, std::string message) {
+    if (!ending_) ending_.emplace(code, std::move(message));
+  }
+
+  [[noreturn]] void End(int code, const std::string& message) {
+    std::fprintf(stderr, "fudbal: %s, at %lld ms of play\n", message.c_str(),
+                 static_cast<long long>(run::ClockToWholeMs(pc::CurrentTime())));
+    throw pc::ProgramExit{code};
+  }
+
+  // The two games have gone apart: both sides say where, and this one
+  // writes what it knows.
+  void Apart(const Mismatch& m) {
+    const std::string path = DumpPath();
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "the two games went apart at frame %llu (%lld ms): this side's state hash %016llx, the other's "
+                  "%016llx; see %s",
+                  static_cast<unsigned long long>(m.frame), static_cast<long long>(m.momentMs),
+                  static_cast<unsigned long long>(m.own), static_cast<unsigned long long>(m.peer), path.c_str());
+    WriteDump(path, line);
+    Ending(kExitDesync, line);
+  }
+
+  std::string DumpPath() const {
+    if (!options_.traceFile.empty()) return options_.traceFile + ".desync";
+    return (std::filesystem::temp_directory_path() /
+            ("fudbal-desync-" + std::string(SeatName(seat_)) + "-" + std::to_string(getpid()) + ".txt"))
+        .string();
+  }
+
+  void WriteDump(const std::string& path, const std::string& what) const {
+    std::ofstream out(path, std::ios::trunc);
+    out << "# " << Describe(me_.version, me_.build) << ", the " << SeatName(seat_) << "\n# " << what << "\n";
+    out << "# the input delivered so far, as a script (play it with --headless --script):\n";
+    out << run::FormatInputScript(delivered_);
+    out << "# the last " << recent_.size() << " trace lines:\n";
+    for (const std::string& l : recent_) out << "# " << l << '\n';
+  }
+
+  void Stats() const {
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - started_).count();
+    std::fprintf(stderr,
+                 "fudbal: network: %.1f s, sent %llu bytes (%.0f/s) in %llu datagrams, received %llu bytes (%.0f/s) "
+                 "in %llu, %llu frames compared, %llu waits, %llu packets dropped\n",
+                 seconds, static_cast<unsigned long long>(link_.BytesSent()), link_.BytesSent() / seconds,
+                 static_cast<unsigned long long>(link_.PacketsSent()),
+                 static_cast<unsigned long long>(link_.BytesReceived()), link_.BytesReceived() / seconds,
+                 static_cast<unsigned long long>(link_.PacketsReceived()),
+                 static_cast<unsigned long long>(book_.Compared()), static_cast<unsigned long long>(stalled_),
+                 static_cast<unsigned long long>(link_.Dropped()));
+  }
+
+  const run::RunOptions& options_;
+  Identity me_;
+  SeatKeys keys_;
+  Seat seat_;
+  bool watching_;
+  std::optional<PeerAddress> joinAt_;
+  EnetLink link_;
+  std::optional<Lockstep> lockstep_;
+  pc::Host* inner_ = nullptr;
+  run::RunSession* session_ = nullptr;
+  run::HostFront* front_ = nullptr;
+  std::string status_;
+
+  std::vector<pc::InputEvent> translated_;
+  std::vector<pc::InputEvent> delivered_;
+  std::optional<pc::Clock> peerQuitDue_;
+  std::optional<ByeReason> peerBye_;
+  std::optional<std::pair<int, std::string>> ending_;
+  int watchers_ = 0;
+  int64_t releasedMs_ = -1;   // what the machine has been given covers this far
+  int64_t forwardedMs_ = -1;  // and the watchers were told this far
+  bool fast_ = false;
+
+  StateHash hash_;
+  CheckBook book_;
+  uint64_t frames_ = 0;
+  std::deque<std::string> recent_;
+
+  std::optional<SteadyClock::time_point> waitingSince_;
+  bool shownWaiting_ = false;
+  uint64_t stalled_ = 0;
+  SteadyClock::time_point started_{};
+};
+
+}  // namespace
+
+int RunNetworkGame(const run::RunOptions& options, void (*game)(), const Identity& me, HostRunner runner) {
+  const Seat seat = options.netHost ? Seat::Host : Seat::Guest;
+  NetGame layer(options, me, seat);
+  if (seat == Seat::Guest) {
+    const std::optional<PeerAddress> to = ParsePeerAddress(options.netJoin);
+    if (!to) {
+      std::fprintf(stderr, "fudbal: --join %s: not an address (NAME, NAME:PORT, [IPv6] or [IPv6]:PORT)\n",
+                   options.netJoin.c_str());
+      return 2;
+    }
+    layer.JoinAt(*to);
+  }
+  return layer.Finish(runner(options, game, &layer));
+}
+
+}  // namespace net

@@ -1,0 +1,74 @@
+#include "net/seat_keys.h"
+
+namespace net {
+namespace {
+
+using run::keys::Key;
+
+// A team's ten keys: the eight directions (up-left, up, up-right, left,
+// right, down-left, down, down-right), then kick and lift.
+constexpr int kKeysPerTeam = 10;
+constexpr std::array<uint8_t, kKeysPerTeam> kTeam1 = {71, 72, 73, 75, 77, 79, 80, 81, 28, 14};
+constexpr std::array<uint8_t, kKeysPerTeam> kTeam2 = {17, 18, 19, 31, 33, 45, 46, 47, 30, 16};
+constexpr uint8_t kEsc = 1;
+
+// Which of a team's keys a person's key is: either keyboard half (the
+// keypad with Enter and Backspace, the letters with A and Q), the cursor
+// block (the extended keys at the keypad's codes) and keypad Enter.
+std::optional<int> TeamKeyOf(Key key) {
+  for (int i = 0; i < kKeysPerTeam; ++i) {
+    if (key.code == kTeam1[i] || (!key.extended && key.code == kTeam2[i])) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void SeatKeys::ScreenBegins(std::string_view name) { screen_ = name == "match" ? Screen::Match : Screen::Start; }
+
+std::optional<Key> SeatKeys::PressBecomes(Key key) const {
+  if (screen_ != Screen::Match) {
+    // The start screens and the setup screen are the host's.
+    if (seat_ == Seat::Host) return key;
+    return std::nullopt;
+  }
+  // Esc ends a half: the host's call, as the one who runs the game.
+  if (key.code == kEsc && !key.extended) return seat_ == Seat::Host ? std::optional<Key>(key) : std::nullopt;
+  const std::optional<int> i = TeamKeyOf(key);
+  if (!i) return std::nullopt;
+  return Key{(seat_ == Seat::Host ? kTeam1 : kTeam2)[*i], false, 0};
+}
+
+void SeatKeys::Emit(const pc::InputEvent& like, Key key, bool down, std::vector<pc::InputEvent>& out) const {
+  const run::keys::KeyBytes bytes = run::keys::KeyEvents(key, down, like.due);
+  for (int i = 0; i < bytes.count; ++i) out.push_back(bytes.events[i]);
+}
+
+void SeatKeys::Translate(const pc::InputEvent& event, std::vector<pc::InputEvent>& out) {
+  using Kind = pc::InputEvent::Kind;
+  if (event.kind != Kind::ScanCode) {
+    // Each person's first controller is their team's stick; a second one
+    // would be the other team's, which is not theirs to move.
+    if (event.kind != Kind::Quit && event.stick != 0) return;
+    pc::InputEvent ev = event;
+    if (ev.kind != Kind::Quit) ev.stick = seat_ == Seat::Host ? 0 : 1;
+    out.push_back(ev);
+    return;
+  }
+  if (event.code == run::keys::kExtendedPrefix) {
+    prefix_ = true;
+    return;
+  }
+  Key key{static_cast<uint8_t>(event.code & ~run::keys::kReleaseBit), prefix_, event.character};
+  prefix_ = false;
+  std::optional<Key>& became = pressed_[key.code | (key.extended ? 0x80 : 0)];
+  if (event.code & run::keys::kReleaseBit) {
+    if (became) Emit(event, *became, false, out);
+    became.reset();
+    return;
+  }
+  became = PressBecomes(key);
+  if (became) Emit(event, *became, true, out);
+}
+
+}  // namespace net

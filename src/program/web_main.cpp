@@ -1,0 +1,37 @@
+// fudbal on a web page: the page starts the program with the options of its
+// address (or a test's), the data packed with the page in /data.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "game/match/match_loop.h"
+#include "hosts/web/page.h"
+#include "hosts/web/web_host.h"
+#include "hosts/run/run_options.h"
+
+namespace {
+
+constexpr const char* kPackedData = "/data";
+
+int Run(int argc, char** argv) {
+  run::RunOptions options;
+  int exitCode = 0;
+  if (!run::ReadCommandLine(argc, argv, FUDBAL_VERSION, options, exitCode)) return exitCode;
+  const std::string data = options.dataDir.empty() ? kPackedData : options.dataDir;
+  if (chdir(data.c_str()) != 0) {
+    std::fprintf(stderr, "fudbal: no data folder %s\n", data.c_str());
+    return 2;
+  }
+  return web::RunInBrowser(options, Main);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = Run(argc, argv);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  web::PageFinished(code);
+  return code;
+}

@@ -1,8 +1,0 @@
-// The screen before every match: colours, controls, pitch and team names.
-#pragma once
-
-// Draws the setup screen and answers its keys until Enter starts the match.
-// Works on the match record: the team names and the two controls are
-// changed there, the controls on offer (team1ControlMax, team2ControlMax)
-// only read; the colours go to the colour table, the pitch to chosenPitchName.
-void SetupScreen();
