@@ -173,6 +173,7 @@ Agreement HostGame(EnetLink& link, const Hosting& hosting, const Identity& me, c
 Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, const Waiting& waiting, bool watch) {
   std::string error;
   waiting.front.ShowStatus("joining " + to.host);
+  std::fprintf(stderr, "fudbal: calling %s:%u\n", to.ipv6 ? ("[" + to.host + "]").c_str() : to.host.c_str(), to.port);
   if (!link.Connect(to, kConnectPatience, waiting.keep, error)) {
     if (!waiting.keep()) throw pc::ProgramExit{0};
     End(kExitRefused, "cannot join: " + error);

@@ -365,6 +365,50 @@ TEST(NetworkGameFaults, NobodyAtTheAddressIsToldAfterAWhile) {
   EXPECT_NE(guest.Log().find("cannot join: nobody answered at 127.0.0.1:"), std::string::npos) << guest.Log();
 }
 
+// A stop signal ends every wait before a game at once, as it ends a run
+// alone: the trace finished with the signal's code, then the program ended
+// by the signal. A join to nobody would otherwise give up after 10 s with
+// 12, a host or a watcher would wait for ever.
+TEST(NetworkGameFaults, AStopSignalEndsEveryWaitBeforeTheGame) {
+  ScratchDirectory dir("fudbal-net");
+  const uint16_t port = net_test::FreeUdpPort();
+  const std::string nobody = "127.0.0.1:" + std::to_string(net_test::FreeUdpPort());
+  const std::string trace = (dir.path() / "host.jsonl").string();
+  Player host(Headless({"--host", std::to_string(port), "--trace", trace}), dir.path() / "host.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
+  const std::string code = net_test::CodeIn(host.Log());
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // none: the host itself
+    const char* ready;
+    int signal;
+  };
+  const Case cases[] = {
+      {"a watcher whose host still waits", {"--watch", "127.0.0.1:" + std::to_string(port), code},
+       "waiting for its game to begin", SIGTERM},
+      {"a join to nobody", {"--join", nobody, "abcde-fghjk"}, "calling", SIGINT},
+      {"a join to nobody", {"--join", nobody, "abcde-fghjk"}, "calling", SIGHUP},
+      {"the host waiting for its player", {}, "", SIGINT},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "case" + std::to_string(++n);
+    const std::string own = (dir.path() / (name + ".jsonl")).string();
+    std::optional<Player> p;
+    if (!c.args.empty()) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--trace", own});
+      p.emplace(Headless(args), dir.path() / (name + ".log"));
+      ASSERT_TRUE(p->AwaitLog(c.ready, 10000)) << c.what << p->Log();
+    }
+    Player& who = p ? *p : host;
+    who.Signal(c.signal);
+    EXPECT_EQ(who.Await(20000), -2) << c.what << " ends by its signal, not by giving up\n" << who.Log();
+    EXPECT_NE(ReadFile(p ? own : trace).find("\"code\":" + std::to_string(128 + c.signal) + "}"), std::string::npos)
+        << c.what << ": the trace finished first";
+  }
+}
+
 TEST(NetworkGameFaults, CommandLinesThatCannotMakeAGame) {
   ScratchDirectory dir("fudbal-net");
   struct Case {
