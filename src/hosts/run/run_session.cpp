@@ -139,8 +139,8 @@ void RunSession::SpeakerChanged(pc::Clock when, uint16_t hz) {
   synth_->Change(when, hz);
 }
 
-void RunSession::ScreenBegins(std::string_view name) {
-  if (name == "setup") ++setupScreens_;
+void RunSession::ScreenBegins(pc::Screen screen) {
+  if (screen == pc::Screen::Setup) ++setupScreens_;
 }
 
 std::optional<int> RunSession::EndNow() const {

@@ -84,7 +84,7 @@ class RunSession {
   // For the WAV file; the window's own audio is the host's affair.
   void SpeakerChanged(pc::Clock when, uint16_t hz);
   // Counts the setup screens for --exit-at-setup.
-  void ScreenBegins(std::string_view name);
+  void ScreenBegins(pc::Screen screen);
   // The code the run is to end with at the host's next wait, if it is to
   // end: a stop signal's (StoppedRunCode), 1 after a failed write, 0 once
   // the Nth setup screen has begun (by then it has been drawn).
@@ -128,7 +128,7 @@ class SessionHost : public pc::Host {
   void SpeakerChanged(pc::Clock when, uint16_t hz) override { session_.SpeakerChanged(when, hz); }
   bool Tracing() override { return session_.Tracing(); }
   void TraceLine(std::string_view line) override { session_.TraceLine(line); }
-  void ScreenBegins(std::string_view name) override { session_.ScreenBegins(name); }
+  void ScreenBegins(pc::Screen screen) override { session_.ScreenBegins(screen); }
 
  protected:
   RunSession& session_;
