@@ -24,6 +24,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 // The other side is given up after this long without a word.
 constexpr milliseconds kSilenceLimit(5000);
+// What the other side may not have heard is said again this often: a lost
+// datagram costs this much, not a resend's timeout.
+constexpr milliseconds kRepeatEvery(25);
 // A wait on the network at most this long at a time, so that the window
 // keeps answering.
 constexpr milliseconds kWaitSlice(4);
@@ -87,7 +90,8 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     }
     if (seat_ == Seat::Host) ForwardToWatchers({}, true);
     if (link_.Connected() && !watching_) {
-      SendPromises(0);
+      // The last word goes reliably, before the goodbye.
+      if (std::optional<Message> last = lockstep_->Outgoing(0, true)) link_.Send(*last);
       Message bye;
       bye.type = MessageType::Bye;
       bye.reason = code == kExitDesync ? ByeReason::Desync
@@ -115,7 +119,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     Waited(true);
     // A stop signal ends the run as it would without the network.
     if (std::optional<int> code = session_->EndNow()) throw pc::ProgramExit{*code};
-    Exchange(kWaitSlice, 0);
+    Exchange(kWaitSlice, kPromiseStepMs);
   }
 
   void PollInput() override {
@@ -302,17 +306,21 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     SendPromises(minStepMs);
   }
 
+  // Input goes unsequenced: a lost datagram holds nothing up, and what
+  // it carried comes again with the next.
   void SendPromises(int64_t minStepMs) {
-    if (std::optional<Message> m = lockstep_->Outgoing(minStepMs)) {
-      link_.Send(*m);
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (std::optional<Message> m = lockstep_->Outgoing(minStepMs, now - lastSent_ >= kRepeatEvery)) {
+      link_.SendUnsequenced(*m);
       link_.Flush();
+      lastSent_ = now;
     }
   }
 
   void Heard(const Message& m) {
     switch (m.type) {
       case MessageType::Input:
-        if (!lockstep_->AddRemote(m)) Ending(kExitLost, "the other player's game broke its word (input in the past)");
+        lockstep_->AddRemote(m);
         for (const pc::InputEvent& ev : m.events) {
           if (ev.kind == pc::InputEvent::Kind::Quit) peerQuitDue_ = ev.due;
         }
@@ -427,6 +435,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   bool shownWaiting_ = false;
   uint64_t stalled_ = 0;
   SteadyClock::time_point started_{};
+  SteadyClock::time_point lastSent_{};
 };
 
 // The address to join, or to listen on, told plainly when it is none.

@@ -172,6 +172,7 @@ pc::InputEvent ReadEvent(Reader& r) {
 // Moments go as the difference from the one before: a few bits each.
 void WriteInput(Writer& w, const Message& m) {
   w.Number(static_cast<uint64_t>(m.horizonMs));
+  w.Number(static_cast<uint64_t>(m.ackMs + 1));
   w.Number(m.events.size());
   int64_t last = 0;
   for (const pc::InputEvent& ev : m.events) {
@@ -184,6 +185,9 @@ void WriteInput(Writer& w, const Message& m) {
 
 void ReadInput(Reader& r, Message& m) {
   m.horizonMs = r.Moment();
+  const uint64_t ack = r.Number();
+  if (ack > static_cast<uint64_t>(kMaxMoment) + 1) r.Fail();
+  m.ackMs = static_cast<int64_t>(ack) - 1;
   const uint64_t count = r.Number();
   if (count > kMaxEventsPerMessage) {
     r.Fail();

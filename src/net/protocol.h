@@ -26,7 +26,7 @@ namespace net {
 
 // The first field of a hello: a game that speaks something else is told so
 // plainly instead of being misread. Raised whenever a message changes.
-constexpr uint32_t kProtocolMagic = 0x46554431;  // "FUD1"
+constexpr uint32_t kProtocolMagic = 0x46554432;  // "FUD2"
 
 // Bounds a decoded message stays within.
 constexpr std::size_t kMaxNameBytes = 64;        // a version or build string
@@ -63,8 +63,10 @@ struct Message {
   uint64_t number = 0;
   // Input: "nothing more from me due at or before horizonMs" (the events
   // here included); events in delivery order, all due by the horizon, each
-  // at a whole millisecond (pc::MsToClock).
+  // at a whole millisecond (pc::MsToClock); "I have your word up to ackMs"
+  // (-1: none yet).
   int64_t horizonMs = 0;
+  int64_t ackMs = -1;
   std::vector<pc::InputEvent> events;
   // Check: the hash after frame `number`, drawn at momentMs
   int64_t momentMs = 0;

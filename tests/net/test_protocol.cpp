@@ -25,6 +25,7 @@ Message InputWithEveryKind() {
   Message m;
   m.type = MessageType::Input;
   m.horizonMs = 5000;
+  m.ackMs = 4321;
   pc::InputEvent key = Event(Kind::ScanCode, 1200);
   key.code = 0x9E;
   key.character = 'a';
@@ -82,6 +83,7 @@ TEST(Protocol, EveryMessageReadsBackAsWritten) {
     EXPECT_EQ(back->hash, m.hash);
     EXPECT_EQ(back->reason, m.reason);
     EXPECT_EQ(back->horizonMs, m.horizonMs);
+    EXPECT_EQ(back->ackMs, m.ackMs);
     ASSERT_EQ(back->events.size(), m.events.size());
     for (std::size_t i = 0; i < m.events.size(); ++i) EXPECT_TRUE(SameEvent(back->events[i], m.events[i])) << i;
     EXPECT_EQ(net::Encode(*back), bytes) << "one message, one spelling";
@@ -92,7 +94,10 @@ TEST(Protocol, APromiseWithoutEventsIsAFewBytes) {
   Message m;
   m.type = MessageType::Input;
   m.horizonMs = 3'600'000;
-  EXPECT_LE(net::Encode(m).size(), 6u);
+  m.ackMs = 3'599'900;
+  EXPECT_LE(net::Encode(m).size(), 10u);
+  m.ackMs = net::kMaxMoment;  // a side whose script has told everything
+  EXPECT_TRUE(net::Decode(net::Encode(m)));
 }
 
 // Each case spoils a sound message in one way.
