@@ -12,8 +12,8 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 // ENet gives up on a peer whose acknowledgements stop for this long; the
-// game tells its players sooner (5 s), from its own watch.
-constexpr enet_uint32 kEnetTimeoutMs = 8000;
+// game tells its players sooner (30 s), from its own watch.
+constexpr enet_uint32 kEnetTimeoutMs = 35000;
 
 // A connect unanswered this long is made again: ENet, given up on it,
 // would not send it any more.

@@ -22,8 +22,10 @@ namespace {
 using std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
 
-// The other side is given up after this long without a word.
-constexpr milliseconds kSilenceLimit(5000);
+// The other side is given up after this long without a word; a drop of
+// the line shorter than this the game survives: what was said meanwhile is
+// said again.
+constexpr milliseconds kSilenceLimit(30000);
 // What the other side may not have heard is said again this often: a lost
 // datagram costs this much, not a resend's timeout.
 constexpr milliseconds kRepeatEvery(25);
@@ -259,16 +261,23 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       if (shownWaiting_) {
         front_->ShowStatus(status_);
         front_->Silence(false);
+        front_->Resume(pc::CurrentTime());
       }
       waitingSince_.reset();
       shownWaiting_ = false;
       return;
     }
     if (!waitingSince_) waitingSince_ = SteadyClock::now();
-    if (!shownWaiting_ && SteadyClock::now() - *waitingSince_ >= kShowWaitAfter) {
+    const auto waited = SteadyClock::now() - *waitingSince_;
+    if (!shownWaiting_ && waited >= kShowWaitAfter) {
       shownWaiting_ = true;
-      front_->ShowStatus("waiting for the other player...");
+      shownSeconds_ = -1;
       front_->Silence(true);
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
+    if (shownWaiting_ && shownSeconds_ != seconds) {
+      shownSeconds_ = seconds;
+      front_->ShowStatus("waiting for the other player (" + std::to_string(seconds) + " s)");
     }
     stalled_ += 1;
   }
@@ -340,11 +349,11 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // out: until then the game goes on with what it sent.
   void CheckPeer(bool waiting) {
     const bool silent = SteadyClock::now() - link_.LastHeard() > kSilenceLimit;
-    if (silent && !link_.Lost()) End(kExitLost, "the other player has not answered for 5 seconds");
+    if (silent && !link_.Lost()) End(kExitLost, "the other player has not answered for 30 seconds");
     if (!waiting || (!link_.Lost() && !peerBye_)) return;
     if (watching_ && peerBye_ == ByeReason::Ended) End(0, "the game has ended");
     if (peerBye_ == ByeReason::Desync) End(kExitDesync, "the other player's game found the two games apart");
-    if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 5 seconds");
+    if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 30 seconds");
     if (peerBye_) End(kExitPeerEnded, "the other player's game has ended");
     End(kExitLost, "the connection to the other player was lost");
   }
@@ -433,6 +442,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
 
   std::optional<SteadyClock::time_point> waitingSince_;
   bool shownWaiting_ = false;
+  int64_t shownSeconds_ = -1;
   uint64_t stalled_ = 0;
   SteadyClock::time_point started_{};
   SteadyClock::time_point lastSent_{};
