@@ -23,9 +23,9 @@ constexpr double kJitterMs = 15;
 
 }  // namespace
 
-int DelayTicks(double worstRoundTripMs) {
-  const double needed = worstRoundTripMs / 2 + kPromiseStepMs + kJitterMs;
-  return std::clamp(static_cast<int>(std::ceil(needed / kTickMs)), 2, 9);
+int DelayTicks(double roundTripMs, double spreadMs) {
+  const double needed = roundTripMs / 2 + 2 * spreadMs + kPromiseStepMs + kJitterMs;
+  return std::clamp(static_cast<int>(std::ceil(needed / kTickMs)), 1, 9);
 }
 
 int64_t TicksToMs(int ticks) { return std::llround(ticks * kTickMs); }

@@ -34,11 +34,12 @@ enum class Seat : uint8_t { Host = 0, Guest = 1 };
 // that promises cost a few packets a second.
 constexpr int64_t kPromiseStepMs = 20;
 
-// The input delay for a connection whose round trips took up to
-// `worstRoundTripMs`: whole timer ticks (at the game's usual 18.2 a second),
-// at least 2, at most 9, enough that a promise reaches the other side
-// before its machine needs it.
-int DelayTicks(double worstRoundTripMs);
+// The input delay for a connection whose round trip is `roundTripMs` on
+// the whole and strays from it by `spreadMs` (its mean deviation): whole
+// timer ticks (at the game's usual 18.2 a second), at least 1, at most 9,
+// enough that a promise reaches the other side before its machine needs
+// it, but for a trip twice as slow as the usual spread.
+int DelayTicks(double roundTripMs, double spreadMs = 0);
 // Those ticks in whole milliseconds.
 int64_t TicksToMs(int ticks);
 
@@ -48,6 +49,9 @@ class Lockstep {
 
   Seat Me() const { return me_; }
   int64_t DelayMs() const { return delayMs_; }
+  // The delay from now on. A shorter one takes effect as the present
+  // catches up with what was promised under the longer one.
+  void SetDelay(int64_t delayMs) { delayMs_ = delayMs; }
 
   // An event of this side. A live one (a person's key) happened at its due
   // time and takes effect the delay later; a scripted one is due at its

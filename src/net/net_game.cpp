@@ -35,6 +35,17 @@ constexpr milliseconds kWaitSlice(4);
 // A wait shorter than this is not shown: it is the ordinary pace of a
 // game over a slow connection, not a hold-up.
 constexpr milliseconds kShowWaitAfter(150);
+// The host looks at the round trip this often and changes the input delay
+// by a tick when it is too short, or longer than needed by a margin; both
+// sides change it a second of play after the host's word, each at that
+// moment of its machine.
+constexpr milliseconds kDelayLookEvery(2000);
+constexpr double kShorterMarginMs = 20;
+constexpr int64_t kDelayChangeAfterMs = 1000;
+// The title's round trip is told again this often, and the host times one
+// this often: unsequenced, so that a lost one is only not counted.
+constexpr milliseconds kStatusEvery(1000);
+constexpr milliseconds kPingEvery(500);
 // The trace lines kept for a desync report.
 constexpr std::size_t kKeptTraceLines = 400;
 // A watcher stays this far behind the game's word, so that a slow moment of
@@ -75,7 +86,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     if (seat_ == Seat::Host) link_.OnCaller([this](EnetLink::Caller c, const Message& m) { return TakeWatcher(c, m); });
     Tell(a);
     session.SetRoute(this);
-    started_ = SteadyClock::now();
+    started_ = delayLookedAt_ = SteadyClock::now();
     front.GameStarts();
     return *this;
   }
@@ -243,14 +254,75 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       front_->ShowStatus(status_);
       return;
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "team %d (%s), input delay %lld ms (%d ticks)", seat_ == Seat::Host ? 1 : 2,
-                  SeatName(seat_), static_cast<long long>(a.delayMs), a.ticks);
-    status_ = line;
-    std::fprintf(stderr, "fudbal: playing with %s as %s", link_.PeerName().c_str(), line);
-    if (seat_ == Seat::Host) std::fprintf(stderr, "; round trips up to %.1f ms", a.worstRoundTripMs);
+    ticks_ = a.ticks;
+    trip_ = {a.roundTripMs, a.spreadMs};
+    std::fprintf(stderr, "fudbal: playing with %s as %s", link_.PeerName().c_str(), Status(a.roundTripMs).c_str());
+    if (seat_ == Seat::Host) std::fprintf(stderr, "; round trips %.1f ms +- %.1f", a.roundTripMs, a.spreadMs);
     std::fputc('\n', stderr);
-    front_->ShowStatus(status_);
+    ShowStatus(trip_.ms);
+  }
+
+  std::string Status(double roundTripMs) const {
+    char line[160];
+    std::snprintf(line, sizeof line, "team %d (%s), input delay %lld ms (%d tick%s), round trip %.0f ms",
+                  seat_ == Seat::Host ? 1 : 2, SeatName(seat_), static_cast<long long>(TicksToMs(ticks_)), ticks_,
+                  ticks_ == 1 ? "" : "s", roundTripMs);
+    return line;
+  }
+
+  void ShowStatus(double roundTripMs) {
+    status_ = Status(roundTripMs);
+    shownStatusAt_ = SteadyClock::now();
+    if (!shownWaiting_) front_->ShowStatus(status_);
+  }
+
+  // The host's look at the round trip: a new delay, told to the guest and
+  // taken by both at the same moment of play.
+  void AdaptDelay() {
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (now - shownStatusAt_ >= kStatusEvery) ShowStatus(trip_.ms);
+    if (now - pingedAt_ >= kPingEvery) {
+      Message ping;
+      ping.type = MessageType::Ping;
+      ping.number = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count());
+      link_.SendUnsequenced(ping);
+      pingedAt_ = now;
+    }
+    if (seat_ != Seat::Host || nextDelay_ || now - delayLookedAt_ < kDelayLookEvery) return;
+    delayLookedAt_ = now;
+    const double trip = trip_.ms, spread = trip_.spreadMs;
+    int ticks = ticks_;
+    if (DelayTicks(trip, spread) > ticks_) ticks = ticks_ + 1;
+    if (DelayTicks(trip + kShorterMarginMs, spread) < ticks_) ticks = ticks_ - 1;
+    if (ticks == ticks_) return;
+    Message m;
+    m.type = MessageType::Delay;
+    m.number = static_cast<uint64_t>(ticks);
+    m.momentMs = lockstep_->OwnHorizonMs() + kDelayChangeAfterMs;
+    link_.Send(m);
+    nextDelay_ = m;
+  }
+
+  void TakeDelayWhenDue() {
+    if (!nextDelay_ || pc::CurrentTime() < pc::MsToClock(nextDelay_->momentMs)) return;
+    ticks_ = static_cast<int>(nextDelay_->number);
+    lockstep_->SetDelay(TicksToMs(ticks_));
+    nextDelay_.reset();
+    std::fprintf(stderr, "fudbal: input delay %lld ms (%d ticks) from %lld ms of play\n",
+                 static_cast<long long>(TicksToMs(ticks_)), ticks_, static_cast<long long>(run::ClockToWholeMs(pc::CurrentTime())));
+    ShowStatus(trip_.ms);
+  }
+
+  // A pong to this side's ping: the round trip, smoothed as TCP smooths its
+  // own (an eighth of each new one, a quarter of its deviation).
+  void Timed(const Message& pong) {
+    const auto sent = started_ + std::chrono::microseconds(pong.number);
+    const double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - sent).count();
+    if (ms < 0 || ms > kSilenceLimit.count()) return;
+    // The guest's first: it timed none before the game.
+    if (trip_.ms == 0 && trip_.spreadMs == 0) trip_.ms = ms;
+    trip_.spreadMs += (std::abs(ms - trip_.ms) - trip_.spreadMs) / 4;
+    trip_.ms += (ms - trip_.ms) / 8;
   }
 
   // The machine stands still for want of the other side's word (or goes
@@ -287,7 +359,11 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // every event both sides' word covers.
   void Exchange(milliseconds wait, int64_t minStepMs) {
     const pc::Clock before = Limit();
-    if (!watching_) Promise(minStepMs);
+    if (!watching_) {
+      TakeDelayWhenDue();
+      AdaptDelay();
+      Promise(minStepMs);
+    }
     link_.Service(wait, [this](const Message& m) { Heard(m); });
     std::vector<pc::InputEvent> ready = lockstep_->TakeReady();
     releasedMs_ = lockstep_->SafeMs();
@@ -339,6 +415,18 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
         break;
       case MessageType::Bye:
         peerBye_ = m.reason;
+        break;
+      case MessageType::Delay:
+        if (seat_ == Seat::Guest && !watching_) nextDelay_ = m;
+        break;
+      case MessageType::Ping: {
+        Message pong = m;
+        pong.type = MessageType::Pong;
+        link_.SendUnsequenced(pong);
+        break;
+      }
+      case MessageType::Pong:
+        Timed(m);
         break;
       default:
         break;
@@ -424,6 +512,12 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   run::RunSession* session_ = nullptr;
   run::HostFront* front_ = nullptr;
   std::string status_;
+  int ticks_ = 0;
+  std::optional<Message> nextDelay_;
+  SteadyClock::time_point delayLookedAt_{}, shownStatusAt_{}, pingedAt_{};
+  struct {
+    double ms = 0, spreadMs = 0;
+  } trip_;  // this side's smoothed round trip; the host's chooses the delay
 
   std::vector<pc::InputEvent> translated_;
   std::vector<pc::InputEvent> delivered_;

@@ -236,6 +236,10 @@ std::vector<uint8_t> Encode(const Message& m) {
     case MessageType::Bye:
       w.Byte(static_cast<uint8_t>(m.reason));
       break;
+    case MessageType::Delay:
+      w.Byte(static_cast<uint8_t>(m.number));
+      w.Number(static_cast<uint64_t>(m.momentMs));
+      break;
   }
   return w.Take();
 }
@@ -276,6 +280,11 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
       m.reason = static_cast<ByeReason>(reason);
       break;
     }
+    case MessageType::Delay:
+      m.number = r.Below(10);
+      if (m.number == 0) r.Fail();
+      m.momentMs = r.Moment();
+      break;
     default:
       r.Fail();
       break;

@@ -43,6 +43,7 @@ enum class MessageType : uint8_t {
   Input = 'I',   // input events and the sender's horizon
   Check = 'C',   // the sender's state hash after a frame
   Bye = 'B',     // the sender's game ends, and why
+  Delay = 'D',   // host -> guest: the input delay in ticks from momentMs on
 };
 
 // Why a game ends, told to the other side.
@@ -59,7 +60,7 @@ struct Message {
   // Hello, Watch, Refuse
   uint32_t magic = kProtocolMagic;
   std::string version, build;
-  // Ping, Pong: the number; Start: the input delay in ms
+  // Ping, Pong: the number; Start: the input delay in ms; Delay: in ticks
   uint64_t number = 0;
   // Input: "nothing more from me due at or before horizonMs" (the events
   // here included); events in delivery order, all due by the horizon, each
@@ -68,7 +69,7 @@ struct Message {
   int64_t horizonMs = 0;
   int64_t ackMs = -1;
   std::vector<pc::InputEvent> events;
-  // Check: the hash after frame `number`, drawn at momentMs
+  // Check: the hash after frame `number`, drawn at momentMs; Delay: from then
   int64_t momentMs = 0;
   uint64_t hash = 0;
   // Bye

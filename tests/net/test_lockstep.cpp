@@ -147,11 +147,12 @@ TEST(Lockstep, PromisesGoOutInStepsUnlessThereAreEvents) {
 
 TEST(Lockstep, TheDelayIsAFewTicksChosenFromTheRoundTrip) {
   struct Case {
-    double roundTripMs;
+    double roundTripMs, spreadMs;
     int ticks;
   };
-  for (const Case& c : {Case{0.1, 2}, Case{100, 2}, Case{200, 3}, Case{260, 4}, Case{5000, 9}}) {
-    EXPECT_EQ(net::DelayTicks(c.roundTripMs), c.ticks) << c.roundTripMs;
+  for (const Case& c : {Case{0.1, 0, 1}, Case{30, 0, 1}, Case{100, 0, 2}, Case{100, 30, 3}, Case{200, 0, 3},
+                        Case{260, 0, 4}, Case{300, 100, 8}, Case{5000, 0, 9}}) {
+    EXPECT_EQ(net::DelayTicks(c.roundTripMs, c.spreadMs), c.ticks) << c.roundTripMs << " +- " << c.spreadMs;
   }
   EXPECT_EQ(net::TicksToMs(2), 110);
   EXPECT_EQ(net::TicksToMs(3), 165);

@@ -121,7 +121,7 @@ TEST(NetworkGame, BothEndsOnLoopbackPlayTheMatchOneProcessPlays) {
   const uint16_t port = net_test::FreeUdpPort();
   const Game g = PlayMatch(dir.path(), port, port, 60000);
   ExpectTheSameMatchAsOneProcess(dir.path(), g);
-  EXPECT_NE(g.hostLog.find("input delay 110 ms (2 ticks)"), std::string::npos) << g.hostLog;
+  EXPECT_NE(g.hostLog.find("input delay 55 ms (1 tick), round trip "), std::string::npos) << g.hostLog;
 }
 
 TEST(NetworkGame, OverIPv6TooBothPlayTheMatchOneProcessPlays) {
