@@ -32,6 +32,14 @@ enet_uint32 ENET_CALLBACK MacOf(const ENetBuffer* buffers, std::size_t count) {
   return tag.Value();
 }
 
+// ENet's own give-up time, and no throttle: ENet would drop unsequenced
+// packets on a slow or silent link, the very ones the game repeats so that
+// they get through, and its goodbye.
+void KeepEverything(ENetPeer* peer) {
+  enet_peer_timeout(peer, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+}
+
 milliseconds Left(EnetLink::TimePoint until) {
   return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(until - Clock::now()));
 }
@@ -129,7 +137,7 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, const std::
     if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer == peer) {
       peer_ = peer;
       lastHeard_ = Clock::now();
-      enet_peer_timeout(peer_, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+      KeepEverything(peer_);
       return true;
     }
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
@@ -169,7 +177,7 @@ bool EnetLink::AwaitPlayer(TimePoint until) {
     peer_ = event.peer;
     lost_ = false;
     lastHeard_ = Clock::now();
-    enet_peer_timeout(peer_, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+    KeepEverything(peer_);
   }
   return true;
 }
@@ -352,9 +360,10 @@ void EnetLink::Close(milliseconds patience) {
       return;
     }
   }
-  // Not acknowledged in time (the other side gone or stopped): told once,
-  // unacknowledged, so that it need not wait out its silence if it lives.
-  enet_peer_disconnect_now(peer_, 0);
+  // Not acknowledged in time (the other side gone or stopped): let go
+  // without a word of ENet's, whose disconnect would make the other's ENet
+  // drop what came with it, the game's goodbye (sent unsequenced too).
+  enet_peer_reset(peer_);
   peer_ = nullptr;
 }
 

@@ -112,6 +112,9 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
                    : code == 0         ? ByeReason::Ended
                                        : ByeReason::Failed;
       link_.Send(bye);
+      // Behind checks the other side has not acknowledged (it was silent),
+      // the reliable one may never leave before the connection is closed.
+      link_.SendUnsequenced(bye);
       link_.SendToWatchers(bye);
     }
     link_.Close(milliseconds(1000));

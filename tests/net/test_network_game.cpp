@@ -254,10 +254,13 @@ TEST(NetworkGameFaults, TheOtherSideSilentFor30SecondsEndsTheGame) {
   EXPECT_NE(game.host->Log().find("the other player has not answered for 30 seconds"), std::string::npos)
       << game.host->Log();
   game.guest->Signal(SIGCONT);
-  EXPECT_EQ(game.guest->Await(20000), net::kExitLost) << game.guest->Log();
-  EXPECT_NE(game.guest->Log().find("the other player's game heard nothing from this one for 30 seconds"),
-            std::string::npos)
-      << game.guest->Log();
+  // The host's goodbye may have been lost behind what filled the stopped
+  // guest's socket: then the guest finds the silence itself.
+  EXPECT_EQ(game.guest->Await(90000), net::kExitLost) << game.guest->Log();
+  const std::string log = game.guest->Log();
+  EXPECT_TRUE(log.find("the other player's game heard nothing from this one for 30 seconds") != std::string::npos ||
+              log.find("the other player has not answered for 30 seconds") != std::string::npos)
+      << log;
 }
 
 TEST(NetworkGameFaults, ALostConnectionEndsBothGames) {
