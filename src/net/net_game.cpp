@@ -111,6 +111,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
                    : code == kExitLost ? ByeReason::Lost
                    : code == 0         ? ByeReason::Ended
                                        : ByeReason::Failed;
+      bye.momentMs = std::max<int64_t>(0, lockstep_->OwnHorizonMs());
       link_.Send(bye);
       // Behind checks the other side has not acknowledged (it was silent),
       // the reliable one may never leave before the connection is closed.
@@ -418,6 +419,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
         break;
       case MessageType::Bye:
         peerBye_ = m.reason;
+        peerLastWordMs_ = m.momentMs;
         break;
       case MessageType::Delay:
         if (seat_ == Seat::Guest && !watching_) nextDelay_ = m;
@@ -442,6 +444,8 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     const bool silent = SteadyClock::now() - link_.LastHeard() > kSilenceLimit;
     if (silent && !link_.Lost()) End(kExitLost, "the other player has not answered for 30 seconds");
     if (!waiting || (!link_.Lost() && !peerBye_)) return;
+    // A goodbye that overtook the other side's last word waits for it.
+    if (!watching_ && !link_.Lost() && lockstep_->PeerHorizonMs() < peerLastWordMs_) return;
     if (watching_ && peerBye_ == ByeReason::Ended) End(0, "the game has ended");
     if (peerBye_ == ByeReason::Desync) End(kExitDesync, "the other player's game found the two games apart");
     if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 30 seconds");
@@ -526,6 +530,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   std::vector<pc::InputEvent> delivered_;
   std::optional<pc::Clock> peerQuitDue_;
   std::optional<ByeReason> peerBye_;
+  int64_t peerLastWordMs_ = 0;
   std::optional<std::pair<int, std::string>> ending_;
   int watchers_ = 0;
   int64_t releasedMs_ = -1;   // what the machine has been given covers this far
