@@ -107,20 +107,29 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, const std::
                        std::string& error) {
   if (!Init(error)) return false;
   const std::string where = (to.ipv6 ? "[" + to.host + "]" : to.host) + ":" + std::to_string(to.port);
-  ENetAddress address{};
-  address.port = to.port;
-  if (to.ipv6) {
-    bridge_.emplace();
-    if (!bridge_->Reach(to.host, to.port, error)) return false;
-    address.host = htonl(INADDR_LOOPBACK);
-    address.port = bridge_->LocalPort();
-  } else if (enet_address_set_host(&address, to.host.c_str()) != 0) {
+  const std::optional<PeerAddress> at = Resolved(to);
+  if (!at) {
     error = "cannot find " + to.host;
     return false;
   }
-  if (!MakeHost(nullptr, 1)) {
+  ENetAddress address{};
+  address.port = to.port;
+  if (!at->ipv6 && enet_address_set_host_ip(&address, at->host.c_str()) != 0) {
+    error = "cannot find " + to.host;
+    return false;
+  }
+  // Over IPv6 ENet's socket is on loopback, where the bridge reaches it.
+  ENetAddress local{htonl(INADDR_LOOPBACK), 0};
+  if (!MakeHost(at->ipv6 ? &local : nullptr, 1)) {
     error = "the network cannot be started";
     return false;
+  }
+  if (at->ipv6) {
+    enet_socket_get_address(host_->socket, &local);
+    bridge_.emplace();
+    if (!bridge_->Reach(at->host, to.port, local.port, error)) return false;
+    address.host = htonl(INADDR_LOOPBACK);
+    address.port = bridge_->LocalPort();
   }
   Seal(false);
   const TimePoint until = Clock::now() + patience;
@@ -167,6 +176,7 @@ bool EnetLink::AwaitPlayer(TimePoint until) {
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
       std::erase_if(early_, [&event](const auto& e) { return e.first == event.peer; });
+      Gone(event.peer);
     }
     if (event.type != ENET_EVENT_TYPE_CONNECT) continue;
     // Something else speaking ENet: not a game of ours.
@@ -193,6 +203,10 @@ void EnetLink::LetGo() {
   enet_host_flush(host_);
   enet_peer_disconnect_later(peer_, 0);
   peer_ = nullptr;
+}
+
+void EnetLink::Gone(ENetPeer* peer) {
+  if (bridge_ && peer->address.host == htonl(INADDR_LOOPBACK)) bridge_->Forget(peer->address.port);
 }
 
 Opener& EnetLink::OpenerOf(ENetPeer* peer, uint8_t channel) {
@@ -307,6 +321,7 @@ bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>
       }
       break;
     case ENET_EVENT_TYPE_DISCONNECT:
+      Gone(event.peer);
       if (event.peer == peer_) {
         peer_ = nullptr;
         lost_ = true;

@@ -115,6 +115,8 @@ class EnetLink {
   void Called(const ENetEvent& event);
   void Decide(ENetPeer* caller, const std::optional<Message>& first);
   void TurnAway(ENetPeer* caller);
+  // A peer's connection has ended: a bridge's place for it is free.
+  void Gone(ENetPeer* peer);
 
   std::optional<Ipv6Bridge> bridge_;
   std::function<bool(Caller, const Message&)> onCaller_;

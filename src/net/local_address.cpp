@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netdb.h>
 #include <netinet/in.h>
 
 namespace net {
@@ -26,6 +27,24 @@ std::string ThisMachinesAddress() {
   }
   freeifaddrs(all);
   return !v4.empty() ? v4 : !v6.empty() ? v6 : "127.0.0.1";
+}
+
+std::optional<PeerAddress> Resolved(const PeerAddress& to) {
+  if (to.ipv6) return to;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(to.host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return std::nullopt;
+  PeerAddress a = to;
+  char text[INET6_ADDRSTRLEN] = "";
+  a.ipv6 = found->ai_family == AF_INET6;
+  const void* where = a.ipv6 ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(found->ai_addr)->sin6_addr)
+                             : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr);
+  inet_ntop(found->ai_family, where, text, sizeof text);
+  freeaddrinfo(found);
+  a.host = text;
+  return a;
 }
 
 }  // namespace net

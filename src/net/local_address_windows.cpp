@@ -6,4 +6,7 @@ namespace net {
 
 std::string ThisMachinesAddress() { return "THIS-MACHINES-ADDRESS"; }
 
+// ENet resolves the name, on IPv4.
+std::optional<PeerAddress> Resolved(const PeerAddress& to) { return to; }
+
 }  // namespace net

@@ -551,6 +551,41 @@ TEST(NetworkGameFaults, StrangersBeforeThePlayerLeaveTheHostWaiting) {
   EXPECT_EQ(host.Log().find(" 0.9"), std::string::npos) << host.Log();
 }
 
+// More IPv6 callers than the bridge has places, one after the other, each
+// turned away: each one's place is freed when its connection ends, and the
+// player who comes after them still joins over IPv6 and plays.
+TEST(NetworkGameFaults, IPv6CallersLeaveTheirPlacesForThePlayer) {
+  if (!net_test::HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  ScratchDirectory dir("fudbal-net");
+  const uint16_t port = net_test::FreeUdpPort();
+  WriteFile(dir.path() / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
+  WriteFile(dir.path() / "guest.txt", "4000 tap W\n6000 quit\n");
+  Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
+                        (dir.path() / "host.jsonl").string()}),
+              dir.path() / "host.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
+  const std::string code = net_test::CodeIn(host.Log());
+  const net::GameKeys keys = net::DeriveGameKeys(code);
+  for (int i = 0; i < 10; ++i) {
+    net::EnetLink other(keys);
+    std::string error;
+    ASSERT_TRUE(other.Connect({"::1", port, true}, std::chrono::milliseconds(5000), [] { return true; }, error))
+        << i << ": " << error;
+    other.Send(Hello(net::MessageType::Hello, "0.9"));
+    other.Flush();
+    const std::optional<net::Message> answer = Answer(other);
+    ASSERT_TRUE(answer) << i;
+    EXPECT_EQ(answer->type, net::MessageType::Refuse) << i;
+    other.Close(std::chrono::milliseconds(2000));
+  }
+  Player guest(Headless({"--join", "[::1]:" + std::to_string(port), code, "--script",
+                         (dir.path() / "guest.txt").string(), "--trace", (dir.path() / "guest.jsonl").string()}),
+               dir.path() / "guest.log");
+  EXPECT_EQ(guest.Await(30000), 0) << guest.Log();
+  EXPECT_EQ(host.Await(30000), 0) << host.Log();
+  EXPECT_EQ(ReadFile(dir.path() / "guest.jsonl"), ReadFile(dir.path() / "host.jsonl"));
+}
+
 TEST(NetworkGameFaults, AGuestRefusedByAnotherBuildSaysItsOwnAlone) {
   ScratchDirectory dir("fudbal-net");
   const uint16_t port = net_test::FreeUdpPort();
