@@ -157,6 +157,12 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   void ScreenBegins(pc::Screen screen) override {
     keys_.ScreenBegins(screen);
     inner_->ScreenBegins(screen);
+    // The setup screen is the host's: the guest is told what it waits for.
+    if (seat_ == Seat::Guest && !watching_ && screen == pc::Screen::Setup && !toldSetup_) {
+      toldSetup_ = true;
+      std::fprintf(stderr, "fudbal: team 2 is the computer's until the host gives it to you with F2 on the setup "
+                           "screen\n");
+    }
   }
   void FrameDrawn() override {
     inner_->FrameDrawn();
@@ -189,7 +195,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // watcher a few seconds less, until the game's end has been told.
   pc::Clock Limit() const {
     const pc::Clock safe = lockstep_->SafeUntil();
-    return watching_ && !peerBye_ ? safe - pc::MsToClock(kWatchLagMs) : safe;
+    return watching_ && !peerBye_ && !hostGone_ ? safe - pc::MsToClock(kWatchLagMs) : safe;
   }
 
   // A watcher that came in late runs fast until it is near the game.
@@ -442,7 +448,12 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // out: until then the game goes on with what it sent.
   void CheckPeer(bool waiting) {
     const bool silent = SteadyClock::now() - link_.LastHeard() > kSilenceLimit;
-    if (silent && !link_.Lost()) End(kExitLost, "the other player has not answered for 30 seconds");
+    // A watcher whose host is gone plays out what it has been given first.
+    if (watching_ && (silent || link_.Lost())) hostGone_ = true;
+    if (watching_ && hostGone_ && waiting && !peerBye_) {
+      End(kExitLost, link_.Lost() ? "the connection to the host was lost" : "the host has not answered for 30 seconds");
+    }
+    if (silent && !link_.Lost() && !watching_) End(kExitLost, "the other player has not answered for 30 seconds");
     if (!waiting || (!link_.Lost() && !peerBye_)) return;
     // A goodbye that overtook the other side's last word waits for it.
     if (!watching_ && !link_.Lost() && lockstep_->PeerHorizonMs() < peerLastWordMs_) return;
@@ -530,6 +541,8 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   std::vector<pc::InputEvent> delivered_;
   std::optional<pc::Clock> peerQuitDue_;
   std::optional<ByeReason> peerBye_;
+  bool hostGone_ = false;  // a watcher's host went silent or its connection ended
+  bool toldSetup_ = false;
   int64_t peerLastWordMs_ = 0;
   std::optional<std::pair<int, std::string>> ending_;
   int watchers_ = 0;
