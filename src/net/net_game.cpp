@@ -415,7 +415,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   void Heard(const Message& m) {
     switch (m.type) {
       case MessageType::Input:
-        lockstep_->AddRemote(m);
+        lockstep_->AddRemote(seat_ == Seat::Host ? GuestsOwn(m) : m);
         for (const pc::InputEvent& ev : m.events) {
           if (ev.kind == pc::InputEvent::Kind::Quit) peerQuitDue_ = ev.due;
         }
@@ -442,6 +442,17 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       default:
         break;
     }
+  }
+
+  // The guest's input without what it may not send, told once.
+  Message GuestsOwn(Message m) {
+    const std::size_t before = m.events.size();
+    std::erase_if(m.events, [](const pc::InputEvent& ev) { return !GuestMay(ev); });
+    if (m.events.size() != before && !toldDropped_) {
+      toldDropped_ = true;
+      std::fprintf(stderr, "fudbal: dropped input of the guest's that is not its team's (the host's keys, team 1's)\n");
+    }
+    return m;
   }
 
   // The other side's silence or its end matters only where its word runs
@@ -543,6 +554,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   std::optional<ByeReason> peerBye_;
   bool hostGone_ = false;  // a watcher's host went silent or its connection ended
   bool toldSetup_ = false;
+  bool toldDropped_ = false;
   int64_t peerLastWordMs_ = 0;
   std::optional<std::pair<int, std::string>> ending_;
   int watchers_ = 0;
