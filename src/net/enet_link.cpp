@@ -15,6 +15,9 @@ using Clock = std::chrono::steady_clock;
 // game tells its players sooner (30 s), from its own watch.
 constexpr enet_uint32 kEnetTimeoutMs = 35000;
 
+// A caller turned away has this long to hear why before it is disconnected.
+constexpr milliseconds kLastWordTime(1000);
+
 // A connect unanswered this long is made again: ENet, given up on it,
 // would not send it any more.
 constexpr milliseconds kConnectSlice(50);
@@ -160,6 +163,7 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, const std::
 bool EnetLink::AwaitPlayer(TimePoint until) {
   ENetEvent event;
   while (peer_ == nullptr) {
+    DisconnectLeavers();
     if (!early_.empty() && Clock::now() - lastGreeting_ >= std::chrono::seconds(1)) {
       Message ping;
       ping.type = MessageType::Ping;
@@ -179,6 +183,7 @@ bool EnetLink::AwaitPlayer(TimePoint until) {
       Gone(event.peer);
     }
     if (event.type != ENET_EVENT_TYPE_CONNECT) continue;
+    Bridged(event.peer);
     // Something else speaking ENet: not a game of ours.
     if (event.data != kProtocolMagic) {
       enet_peer_disconnect_now(event.peer, 0);
@@ -200,13 +205,42 @@ void EnetLink::SetAsideWatcher(const Message& first) {
 
 void EnetLink::LetGo() {
   if (peer_ == nullptr) return;
-  enet_host_flush(host_);
-  enet_peer_disconnect_later(peer_, 0);
+  SendOff(peer_);
   peer_ = nullptr;
 }
 
+// ENet drops what came in the datagram of a disconnect, or before it and
+// not yet taken: the last word goes first, and the disconnect a while
+// after, unless the caller has left by then.
+void EnetLink::SendOff(ENetPeer* caller) {
+  enet_host_flush(host_);
+  leaving_.push_back({caller, caller->connectID, Clock::now() + kLastWordTime});
+}
+
+void EnetLink::StopSendingOff(ENetPeer* peer) {
+  std::erase_if(leaving_, [peer](const Leaving& l) { return l.peer == peer; });
+}
+
+void EnetLink::DisconnectLeavers() {
+  const TimePoint now = Clock::now();
+  // A place ENet has given to a new caller since is not the leaver's.
+  for (const Leaving& l : leaving_) {
+    if (l.due <= now && l.peer->connectID == l.connectId) enet_peer_disconnect(l.peer, 0);
+  }
+  std::erase_if(leaving_, [now](const Leaving& l) { return l.due <= now; });
+}
+
+void EnetLink::Bridged(ENetPeer* peer) {
+  if (!bridge_ || peer->address.host != htonl(INADDR_LOOPBACK)) return;
+  if (std::optional<uint64_t> id = bridge_->MappingAt(peer->address.port)) bridged_.emplace_back(peer, *id);
+}
+
 void EnetLink::Gone(ENetPeer* peer) {
-  if (bridge_ && peer->address.host == htonl(INADDR_LOOPBACK)) bridge_->Forget(peer->address.port);
+  StopSendingOff(peer);
+  for (const auto& [who, id] : bridged_) {
+    if (who == peer) bridge_->Forget(id);
+  }
+  std::erase_if(bridged_, [peer](const auto& b) { return b.first == peer; });
 }
 
 Opener& EnetLink::OpenerOf(ENetPeer* peer, uint8_t channel) {
@@ -254,7 +288,7 @@ void EnetLink::TurnAway(ENetPeer* caller) {
   busy.type = MessageType::Bye;
   busy.reason = ByeReason::Busy;
   SendTo(caller, busy);
-  enet_peer_disconnect_later(caller, 0);
+  SendOff(caller);
 }
 
 // A caller's first message decides: a watcher stays, anything else goes.
@@ -312,6 +346,7 @@ bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>
       break;
     case ENET_EVENT_TYPE_CONNECT:
       // Someone else, while a game is on: a watcher, or turned away.
+      Bridged(event.peer);
       if (event.peer != peer_) {
         if (event.data == kProtocolMagic) {
           callers_.push_back(event.peer);
@@ -343,6 +378,7 @@ void EnetLink::Service(milliseconds wait, const std::function<void(const Message
 void EnetLink::ServiceUntil(milliseconds wait, const std::function<void(const Message&)>& take,
                             const std::function<bool()>& done) {
   if (host_ == nullptr) return;
+  DisconnectLeavers();
   // The first wait may sleep; what follows is taken without waiting.
   if (!Next(wait, take)) {
     if (wait.count() == 0) enet_host_service(host_, nullptr, 0);

@@ -56,6 +56,7 @@ bool Ipv6Bridge::AddMapping(const sockaddr_in6& remote, const sockaddr_in& enet)
     return false;
   }
   m.localPort = ntohs(any.sin_port);
+  m.id = nextId_++;
   m.enet = enet;
   const std::lock_guard lock(mutex_);
   mappings_.push_back(m);
@@ -144,20 +145,28 @@ void Ipv6Bridge::Drop(std::vector<Mapping>::iterator m) {
   mappings_.erase(m);
 }
 
-void Ipv6Bridge::Forget(uint16_t localPort) {
+std::optional<uint64_t> Ipv6Bridge::MappingAt(uint16_t localPort) const {
   const std::lock_guard lock(mutex_);
-  forgotten_.push_back(localPort);
+  for (const Mapping& m : mappings_) {
+    if (m.localPort == localPort) return m.id;
+  }
+  return std::nullopt;
+}
+
+void Ipv6Bridge::Forget(uint64_t mapping) {
+  const std::lock_guard lock(mutex_);
+  forgotten_.push_back(mapping);
 }
 
 // On the bridge's own thread, which alone changes the mappings.
 void Ipv6Bridge::DropForgotten() {
-  std::vector<uint16_t> ports;
+  std::vector<uint64_t> ids;
   {
     const std::lock_guard lock(mutex_);
-    ports.swap(forgotten_);
+    ids.swap(forgotten_);
   }
-  for (const uint16_t port : ports) {
-    const auto m = std::find_if(mappings_.begin(), mappings_.end(), [port](const Mapping& x) { return x.localPort == port; });
+  for (const uint64_t id : ids) {
+    const auto m = std::find_if(mappings_.begin(), mappings_.end(), [id](const Mapping& x) { return x.id == id; });
     if (m != mappings_.end() && hostEnet_) Drop(m);
   }
 }

@@ -44,12 +44,16 @@ class Ipv6Bridge {
   // The IPv6 peer ENet sees at 127.0.0.1:localPort, "[addr]:port"; none
   // when that port is not one of the bridge's.
   std::optional<std::string> NameOf(uint16_t localPort) const;
-  // ENet's connection at 127.0.0.1:localPort has ended: its place is free.
-  void Forget(uint16_t localPort);
+  // The mapping ENet sees at 127.0.0.1:localPort now, by a number never
+  // given twice (a port may be given again to a later one).
+  std::optional<uint64_t> MappingAt(uint16_t localPort) const;
+  // ENet's connection through that mapping has ended: its place is free.
+  void Forget(uint64_t mapping);
 
  private:
   struct Mapping {
     sockaddr_in6 remote{};
+    uint64_t id = 0;
     int v4 = -1;           // bound to 127.0.0.1, ENet's peer there
     uint16_t localPort = 0;
     sockaddr_in enet{};    // where ENet's socket is
@@ -70,7 +74,8 @@ class Ipv6Bridge {
   uint16_t guestPort_ = 0;
   mutable std::mutex mutex_;  // the mappings, read by NameOf; the ports forgotten
   std::vector<Mapping> mappings_;
-  std::vector<uint16_t> forgotten_;
+  std::vector<uint64_t> forgotten_;
+  uint64_t nextId_ = 1;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -16,6 +16,8 @@ bool Ipv6Bridge::Serve(uint16_t, const std::string&) { return false; }
 
 std::optional<std::string> Ipv6Bridge::NameOf(uint16_t) const { return std::nullopt; }
 
-void Ipv6Bridge::Forget(uint16_t) {}
+std::optional<uint64_t> Ipv6Bridge::MappingAt(uint16_t) const { return std::nullopt; }
+
+void Ipv6Bridge::Forget(uint64_t) {}
 
 }  // namespace net

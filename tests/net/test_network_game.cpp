@@ -143,6 +143,8 @@ struct BadNetwork {
   Relay::Options relay;
 };
 
+void PrintTo(const BadNetwork& row, std::ostream* out) { *out << row.name; }
+
 class NetworkGameThrough : public testing::TestWithParam<BadNetwork> {};
 
 TEST_P(NetworkGameThrough, ABadNetworkChangesNothingInTheMatch) {
@@ -566,15 +568,18 @@ TEST(NetworkGameFaults, IPv6CallersLeaveTheirPlacesForThePlayer) {
   ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
   const std::string code = net_test::CodeIn(host.Log());
   const net::GameKeys keys = net::DeriveGameKeys(code);
+  // Each caller keeps its socket, as callers from other machines would: no
+  // two of them from the same address and port.
+  std::vector<std::unique_ptr<net::EnetLink>> callers;
   for (int i = 0; i < 10; ++i) {
-    net::EnetLink other(keys);
+    net::EnetLink& other = *callers.emplace_back(std::make_unique<net::EnetLink>(keys));
     std::string error;
     ASSERT_TRUE(other.Connect({"::1", port, true}, std::chrono::milliseconds(5000), [] { return true; }, error))
         << i << ": " << error;
     other.Send(Hello(net::MessageType::Hello, "0.9"));
     other.Flush();
     const std::optional<net::Message> answer = Answer(other);
-    ASSERT_TRUE(answer) << i;
+    ASSERT_TRUE(answer) << i << host.Log();
     EXPECT_EQ(answer->type, net::MessageType::Refuse) << i;
     other.Close(std::chrono::milliseconds(2000));
   }
