@@ -147,6 +147,7 @@ class WindowedHost final : public run::SessionHost {
     session_.PostLiveBatch(batch_, due_);
     if (!closing_) session_.PostScriptInput(Now() + run::RunSession::kScriptLead);
     PresentIfDue();
+    speaker_.Idle();
   }
 
   void SpeakerChanged(pc::Clock when, uint16_t hz) override {
