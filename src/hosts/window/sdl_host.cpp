@@ -67,6 +67,14 @@ std::string DriverShowingNothing() {
   return {};
 }
 
+// SDL connects to the session bus as it starts. With none known, the D-Bus
+// library would launch one for this display (a fork and an exec of
+// dbus-launch, milliseconds of the start-up, and where it is installed a
+// bus left running after the game) which holds none of the services SDL
+// asks it for (the screen saver, an input method): an address that is
+// refused at once stands in. A session's own bus is used as it is.
+void LaunchNoSessionBus() { setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0); }
+
 class WindowedHost final : public run::SessionHost {
  public:
   WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker,
@@ -365,6 +373,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   // The run layer's own handlers end a run stopped by a signal, in the
   // window as headless.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  LaunchNoSessionBus();
   // With no window there is no run, but the files the options asked for
   // are still finished, so that none is left half written.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
