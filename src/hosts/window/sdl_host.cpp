@@ -106,7 +106,9 @@ class WindowedHost final : public run::SessionHost {
       return;
     }
     const auto wakeAt = clock_.TimePointOf(wake);
-    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - run::RealClock::Steady::now());
+    // Whole milliseconds up: a wait cut short by the fraction would wake the
+    // thread twice for every tick, the second time to sleep the rest.
+    const auto realMs = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - run::RealClock::Steady::now());
     if (SDL_NumJoysticks() > 0) {
       // With a joystick present SDL's wait looks for events every
       // millisecond; looking every few milliseconds costs a quarter as much.
