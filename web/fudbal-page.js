@@ -25,6 +25,13 @@
   let running = false;
   let leftAlt = false;
   let audio = null;
+  // The game's wait in progress: calling it ends the wait (null: none).
+  let endWait = null;
+  let paintAsked = false;
+  // A game controller has shown itself (the Gamepad API's event).
+  let padsAnnounced = false;
+  // The game's waits and the page's paints so far, for tests of an idle page.
+  const counts = { waits: 0, paints: 0 };
   let resolveReady, resolveFinished;
   const readyPromise = new Promise((resolve) => { resolveReady = resolve; });
   const finishedPromise = new Promise((resolve) => { resolveFinished = resolve; });
@@ -53,6 +60,9 @@
     },
     readGamepads(state) {
       state.fill(0);
+      // Asking the browser for its controllers sets it polling them, a
+      // share of a core all along: not before one has shown itself.
+      if (!padsAnnounced) return;
       const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter((p) => p && p.connected) : [];
       pads.slice(0, 2).forEach((pad, i) => {
         const at = 5 * i;
@@ -62,6 +72,28 @@
         state[at + 3] = pad.buttons.length > 0 && pad.buttons[0].pressed ? 1 : 0;
         state[at + 4] = pad.buttons.length > 1 && pad.buttons[1].pressed ? 1 : 0;
       });
+    },
+    wait(ms) {
+      ++counts.waits;
+      return new Promise((resolve) => {
+        const timer = ms >= 0 ? setTimeout(() => done(), ms) : null;
+        const done = () => {
+          clearTimeout(timer);
+          endWait = null;
+          resolve();
+        };
+        endWait = done;
+      });
+    },
+    askPaint() {
+      if (paintAsked) return;
+      paintAsked = true;
+      requestAnimationFrame(paint);
+    },
+    audioRuns(runs) {
+      if (!audio) return;
+      audio.resting = !runs;
+      if (runs) audio.context.resume(); else audio.context.suspend();
     },
     takeSnapshot(name) {
       snapshots.push({ name, url: canvas.toDataURL('image/png') });
@@ -82,36 +114,89 @@
   }
 
   function paint() {
-    if (!running) return;
-    Module._fudbal_present();
-    requestAnimationFrame(paint);
+    paintAsked = false;
+    ++counts.paints;
+    if (running) Module._fudbal_present();
+  }
+
+  // The page has told the game something: a wait in progress ends, so that
+  // the game sees it now.
+  function wakeGame() {
+    if (endWait) endWait();
   }
 
   // ---- sound: browsers allow it only after a key press or click
-  // A ScriptProcessorNode (which chromium calls deprecated, on the console
-  // as a warning) rather than an AudioWorklet: worklets exist only on
-  // secure pages (https, or this machine), and the page is to play from any
-  // static server, e.g. one on the local network over plain http.
+  // Where the page is a secure context (https, or this machine) its samples
+  // go through an AudioWorklet (web/fudbal-audio.js); elsewhere, e.g. over
+  // plain http on the local network, worklets do not exist and a
+  // ScriptProcessorNode, which chromium calls deprecated, takes its place.
   function startAudio() {
     if (audio || !ready) return;
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
+    if (!Context) {
+      soundNote.textContent = 'This browser has no Web Audio: the game is silent.';
+      return;
+    }
     const context = new Context({ sampleRate: 44100 });
-    const node = context.createScriptProcessor(AUDIO_BLOCK, 1, 1);
     const analyser = context.createAnalyser();
-    node.onaudioprocess = (e) => {
-      const out = e.outputBuffer.getChannelData(0);
-      const at = Module._fudbal_audio(out.length) >> 1;
-      const samples = Module.HEAP16.subarray(at, at + out.length);
-      for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
-    };
-    node.connect(analyser);
     analyser.connect(context.destination);
+    audio = { context, analyser, resting: false, kind: 'starting' };
+    context.onstatechange = tellSound;
+    const started = (node, kind) => {
+      node.connect(analyser);
+      audio.kind = kind;
+      Module._fudbal_audio_started(AUDIO_BLOCK);
+      wakeGame();
+      tellSound();
+    };
+    if (window.isSecureContext && context.audioWorklet) {
+      context.audioWorklet.addModule('fudbal-audio.js').then(() => {
+        const node = new AudioWorkletNode(context, 'fudbal-speaker',
+          { numberOfInputs: 0, outputChannelCount: [1], processorOptions: { block: AUDIO_BLOCK } });
+        node.port.onmessage = (e) => {
+          const block = new Float32Array(e.data);
+          fillBlock(block);
+          node.port.postMessage(block, [block.buffer]);
+        };
+        started(node, 'worklet');
+      }, (error) => {
+        audio.kind = 'failed';
+        soundNote.textContent = 'The sound could not start (' + error.message + ').';
+      });
+    } else {
+      const node = context.createScriptProcessor(AUDIO_BLOCK, 1, 1);
+      node.onaudioprocess = (e) => fillBlock(e.outputBuffer.getChannelData(0));
+      started(node, 'script');
+    }
     context.resume();
-    audio = { context, node, analyser };
-    Module._fudbal_audio_started(AUDIO_BLOCK);
-    soundNote.textContent = 'Sound on.';
-    soundNote.className = 'on';
+  }
+
+  function fillBlock(out) {
+    const at = Module._fudbal_audio(out.length) >> 1;
+    const samples = Module.HEAP16.subarray(at, at + out.length);
+    for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
+  }
+
+  // The sound line says what the audio context does.
+  function tellSound() {
+    if (!audio || audio.kind === 'failed') return;
+    const state = audio.context.state;
+    let text, on = false;
+    if (audio.kind === 'starting') {
+      text = 'The sound is starting…';
+    } else if (state === 'running') {
+      text = 'Sound on.';
+      on = true;
+    } else if (state === 'suspended' && (audio.resting || document.hidden)) {
+      text = 'Sound on (resting while the game is silent).';
+      on = true;
+    } else if (state === 'suspended') {
+      text = 'The browser holds the sound back: click or press a key.';
+    } else {
+      text = 'The sound has stopped (' + state + ').';
+    }
+    soundNote.textContent = text;
+    soundNote.className = on ? 'on' : '';
   }
 
   // The loudest sample the page's audio put out in its last block (0..1).
@@ -130,7 +215,9 @@
     const text = down && Array.from(e.key).length === 1 ? e.key : '';
     Module.stringToUTF8(text, names + KEY_TEXT_AT, KEY_TEXT_AT);
     const command = leftAlt || (e.ctrlKey && !e.getModifierState('AltGraph'));
-    return Module._fudbal_key(down ? 1 : 0, e.repeat ? 1 : 0, command ? 1 : 0) === 1;
+    const taken = Module._fudbal_key(down ? 1 : 0, e.repeat ? 1 : 0, command ? 1 : 0) === 1;
+    if (taken) wakeGame();
+    return taken;
   }
 
   window.addEventListener('keydown', (e) => {
@@ -149,17 +236,48 @@
   });
   window.addEventListener('blur', () => {
     leftAlt = false;
-    if (ready) Module._fudbal_focus_lost();
+    if (!ready) return;
+    Module._fudbal_focus_lost();
+    wakeGame();
   });
-  window.addEventListener('pointerdown', startAudio);
+  window.addEventListener('pointerdown', () => {
+    startAudio();
+    if (audio && audio.context.state === 'suspended' && !audio.resting) audio.context.resume();
+  });
+
+  // ---- game controllers: the Gamepad API tells nothing of a button or a
+  // stick, so while a controller is there the page looks at each frame and
+  // wakes the game when something changed. A controller shows itself with
+  // its first button press.
+  let padsSeen = '';
+  let watchingPads = false;
+  function padsNow() {
+    const state = new Float32Array(10);
+    page.readGamepads(state);
+    return state.join(',');
+  }
+  function watchPads() {
+    const now = padsNow();
+    if (now !== padsSeen) {
+      padsSeen = now;
+      wakeGame();
+    }
+    watchingPads = navigator.getGamepads && Array.from(navigator.getGamepads()).some((p) => p && p.connected);
+    if (watchingPads) requestAnimationFrame(watchPads);
+  }
+  window.addEventListener('gamepadconnected', () => {
+    padsAnnounced = true;
+    startAudio();
+    if (!watchingPads) watchPads();
+  });
 
   // ---- a hidden page stops the game and its sound
   document.addEventListener('visibilitychange', () => {
     if (!ready) return;
     Module._fudbal_visible(document.hidden ? 0 : 1);
-    if (audio) {
-      if (document.hidden) audio.context.suspend(); else audio.context.resume();
-    }
+    wakeGame();
+    if (audio && document.hidden) audio.context.suspend();
+    if (audio && !document.hidden && !audio.resting) audio.context.resume();
   });
 
   // ---- full screen: the game area alone
@@ -190,7 +308,6 @@
     running = true;
     status.textContent = '';
     fit();
-    requestAnimationFrame(paint);
     Module.callMain(args || []);
     return finishedPromise;
   }
@@ -224,6 +341,8 @@
     snapshots,
     audioLevel,
     firstPictureMs: () => firstPictureMs,
+    counts: () => ({ ...counts }),
+    audioState: () => (audio ? audio.context.state : 'none'),
     machineMs: () => (ready ? Module._fudbal_machine_ms() : 0),
   };
 })();

@@ -4,6 +4,9 @@ Module['page'] = {
   putPicture() {},
   placeCanvas() {},
   readGamepads(state) { state.fill(0); },
+  wait: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(ms, 0))),
+  askPaint() {},
+  audioRuns() {},
   takeSnapshot() {},
   finished() {},
 };

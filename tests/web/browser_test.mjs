@@ -33,6 +33,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { browserArgs } from './browser_args.mjs';
 import { firstDifference, readPng } from './png.mjs';
 
 const [siteArg, buildArg] = process.argv.slice(2);
@@ -106,7 +107,12 @@ async function openPage(browser, origin, query, beforeLoad) {
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport({ width: 1000, height: 760 });
   const trouble = [];
-  page.on('console', (m) => { if (m.type() === 'error') trouble.push('console error: ' + m.text()); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') trouble.push('console error: ' + m.text());
+    // The page, on its own server's origin, is a secure context: its sound
+    // goes through a worklet, not the deprecated ScriptProcessorNode.
+    if (/ScriptProcessor/.test(m.text())) trouble.push('console: ' + m.text());
+  });
   page.on('pageerror', (e) => trouble.push('page error: ' + e.message));
   page.on('request', (r) => {
     if (!r.url().startsWith(origin + '/') && !r.url().startsWith('data:')) trouble.push('request elsewhere: ' + r.url());
@@ -205,6 +211,34 @@ async function awaitMotion(page) {
   return 'the canvas stayed as it was';
 }
 
+// The timer's ticks in a second of machine time.
+const TICKS_A_SECOND = 1193182 / 65536;
+
+// The game's wake-ups and the page's paints over two seconds of machine
+// time, as counted by the page.
+async function idleness(page) {
+  const before = await page.evaluate(() => ({ ...window.fudbal.counts(), ms: window.fudbal.machineMs() }));
+  let after = before;
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS && after.ms - before.ms < 2000;) {
+    await new Promise((r) => setTimeout(r, 200));
+    after = await page.evaluate(() => ({ ...window.fudbal.counts(), ms: window.fudbal.machineMs() }));
+  }
+  const seconds = (after.ms - before.ms) / 1000;
+  return { seconds, paints: after.paints - before.paints, wakesPerSecond: (after.waits - before.waits) / seconds };
+}
+
+// Null once the audio context is suspended for silence, with the sound
+// line telling it.
+async function awaitAudioRest(page) {
+  let state = null;
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS;) {
+    state = await page.evaluate(() => ({ audio: window.fudbal.audioState(), line: document.getElementById('sound').textContent }));
+    if (state.audio === 'suspended' && /resting/.test(state.line)) return null;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return JSON.stringify(state);
+}
+
 const machineMs = (page) => page.evaluate(() => window.fudbal.machineMs());
 
 // Hides the page: null when the machine's time then stands still for a
@@ -244,7 +278,7 @@ async function main() {
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--mute-audio', '--window-size=1000,760'],
+    args: [...browserArgs(), '--mute-audio', '--window-size=1000,760'],
     // Its crash reports' settings and its desktop settings' cache go to the
     // test's own folder, not to the home of whoever runs the test.
     env: { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'), XDG_CACHE_HOME: path.join(work, 'cache') },
@@ -328,7 +362,16 @@ async function main() {
       const difference = nativeSnapshots ? await awaitPicture(page, nativeSnapshots[step.screen]) : 'no snapshot';
       check(!difference, `real time: ${step.key ? step.key + ' brings' : 'the page opens on'} the ${SCREENS[step.screen]}`,
         difference);
+      if (step.screen === 0) {
+        const idle = await idleness(page);
+        check(idle.paints === 0 && idle.wakesPerSecond < 2 * TICKS_A_SECOND,
+          'real time: on the still joystick screen the page paints nothing and the game wakes about once a tick',
+          JSON.stringify(idle));
+      }
     }
+    const resting = await awaitAudioRest(page);
+    check(resting === null, 'real time: after a few silent seconds the page\'s audio rests, and the sound line says so',
+      resting);
     await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
     await page.keyboard.press('Enter');
     const walking = await awaitMotion(page);
@@ -396,7 +439,10 @@ async function main() {
       navigator.getGamepads = () => [{ connected: true, id: 'test pad', mapping: 'standard', axes: [0, 0, 0, 0],
         buttons: [button(window.fakePad.pressed), button(false)] }];
     });
-    await padPage.page.evaluate(() => { window.fakePad.pressed = true; });
+    await padPage.page.evaluate(() => {
+      window.dispatchEvent(new Event('gamepadconnected'));
+      window.fakePad.pressed = true;
+    });
     await new Promise((r) => setTimeout(r, 150));
     await padPage.page.evaluate(() => { window.fakePad.pressed = false; });
     const padDifference = await awaitPicture(padPage.page, announced);

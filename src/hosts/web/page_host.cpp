@@ -19,6 +19,10 @@ const int16_t* Silence(int count) {
 
 const int16_t* PageHost::Audio(int count) { return Silence(count); }
 
+void PageHost::AskPaintIfStale() const {
+  if (screen_.Stale()) PageAskPaint();
+}
+
 void PageHost::EndIfAsked() const {
   // The setup screen counted by --exit-at-setup has been drawn by the time
   // the game waits; a failed write ends the run too.

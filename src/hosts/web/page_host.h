@@ -49,6 +49,8 @@ class PageHost : public run::SessionHost {
   virtual pc::Clock EndTime() const = 0;
 
  protected:
+  // The page paints at its next frame when the picture has changed.
+  void AskPaintIfStale() const;
   // Ends the run where the session says it ends now.
   void EndIfAsked() const;
   // The canvas as it stands, for the page to keep under the name a

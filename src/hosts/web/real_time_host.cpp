@@ -1,33 +1,35 @@
 #include "hosts/web/real_time_host.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
+
+#include "hosts/web/page.h"
 
 namespace web {
 namespace {
 
-// The longest the game sleeps in one go: the page's key events cannot wake
-// it early, so a key is seen at most this much later.
-constexpr int kLongestSleepMs = 8;
-// While hidden the game looks this often whether the page is back.
-constexpr int kHiddenSleepMs = 100;
+// The page's audio rests after the speaker has been silent this long: the
+// browser then stops asking for blocks of silence every few milliseconds.
+constexpr pc::Clock kAudioRestsAfter = pc::MsToClock(3000);
 
 }  // namespace
 
 void RealTimeHost::Sleep(pc::Clock until) {
   CheckEnds();
-  while (Hidden()) emscripten_sleep(kHiddenSleepMs);
+  // Stopped, nothing is due until the page wakes the game.
+  while (clock_.Rate() == 0) PageWait(kUntilWoken);
+  AskPaintIfStale();
+  RestAudioIfQuiet();
   const pc::Clock now = Now();
   if (now >= until || !pageKeys_.empty() || releaseKeys_) return;
   pc::Clock wake = std::min(until, session_.TimeLimit());
   if (session_.NextScriptDue() != run::RunSession::kNever) {
     wake = std::min(wake, session_.NextScriptDue() - run::RunSession::kScriptLead);
   }
-  // The last fraction of a millisecond passes while the machine looks
-  // again, so that a tick is delivered at its time.
-  const int64_t ms = wake > now ? run::WholeMsIn(wake - now) : 0;
-  if (ms > 0) emscripten_sleep(static_cast<unsigned>(std::min<int64_t>(ms, kLongestSleepMs)));
+  if (audioRuns_ && silentSince_ != run::RunSession::kNever) wake = std::min(wake, silentSince_ + kAudioRestsAfter);
+  // Rounded up: the page's timers are no finer than a millisecond, and a
+  // tick woken for a little late is still delivered at its own time.
+  const pc::Clock rate = clock_.Rate();
+  if (wake > now) PageWait(static_cast<int>(run::WholeMsIn((wake - now + rate - 1) / rate) + 1));
 }
 
 void RealTimeHost::PollInput() {
@@ -50,12 +52,21 @@ void RealTimeHost::PollInput() {
 }
 
 void RealTimeHost::SpeakerChanged(pc::Clock when, uint16_t hz) {
-  speaker_.Change(when, hz);
+  if (hz == 0) {
+    silentSince_ = std::min(silentSince_, when);
+  } else {
+    silentSince_ = run::RunSession::kNever;
+  }
+  if (hz != 0 && !audioRuns_ && speaker_.Started()) {
+    WakeAudio(when, hz);
+  } else {
+    speaker_.Change(when, hz);
+  }
   SessionHost::SpeakerChanged(when, hz);
 }
 
 void RealTimeHost::Key(const PageKey& key) {
-  if (!Hidden()) pageKeys_.push_back(key);
+  if (clock_.Rate() != 0) pageKeys_.push_back(key);
 }
 
 void RealTimeHost::FocusLost() {
@@ -64,12 +75,31 @@ void RealTimeHost::FocusLost() {
 }
 
 void RealTimeHost::Visible(bool visible) {
-  if (visible != Hidden()) return;
-  if (!visible) FocusLost();
-  clock_.SetRate(visible ? 1 : 0);
+  if (visible != hidden_) return;
+  hidden_ = !visible;
+  if (hidden_) FocusLost();
+  clock_.SetRate(hidden_ ? 0 : 1);
+  // The page's audio was held meanwhile: it goes on from here.
+  speaker_.Restart(Now(), pc::SpeakerHz());
 }
 
-void RealTimeHost::AudioStarted(int blockSamples) { speaker_.Started(blockSamples, pc::CurrentTime()); }
+void RealTimeHost::AudioStarted(int blockSamples) {
+  speaker_.Started(blockSamples, pc::CurrentTime());
+  audioRuns_ = true;
+  if (pc::SpeakerHz() == 0) silentSince_ = Now();
+}
+
+void RealTimeHost::RestAudioIfQuiet() {
+  if (!audioRuns_ || silentSince_ == run::RunSession::kNever || Now() < silentSince_ + kAudioRestsAfter) return;
+  audioRuns_ = false;
+  PageAudioRuns(false);
+}
+
+void RealTimeHost::WakeAudio(pc::Clock when, uint16_t hz) {
+  audioRuns_ = true;
+  speaker_.Restart(when, hz);
+  PageAudioRuns(true);
+}
 
 void RealTimeHost::CheckEnds() {
   EndIfAsked();

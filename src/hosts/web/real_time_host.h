@@ -9,6 +9,7 @@
 #include "hosts/hosts_side.h"
 #include "hosts/run/keyboard_input.h"
 #include "hosts/run/real_clock.h"
+#include "hosts/run/run_session.h"
 #include "hosts/web/gamepads.h"
 #include "hosts/web/page_host.h"
 #include "hosts/web/web_speaker.h"
@@ -38,7 +39,10 @@ class RealTimeHost final : public PageHost {
 
  private:
   void CheckEnds();
-  bool Hidden() const { return clock_.Rate() == 0; }
+  void RestAudioIfQuiet();
+  // The speaker sounds `hz` from `when` after the page's audio rested: it
+  // runs again from there.
+  void WakeAudio(pc::Clock when, uint16_t hz);
 
   run::RealClock clock_;
   WebSpeaker speaker_;
@@ -46,6 +50,9 @@ class RealTimeHost final : public PageHost {
   Gamepads pads_;
   std::vector<PageKey> pageKeys_;
   bool releaseKeys_ = false;
+  bool hidden_ = false;
+  bool audioRuns_ = false;
+  pc::Clock silentSince_ = 0;  // kNever while the speaker sounds
   std::vector<pc::InputEvent> batch_;
 };
 

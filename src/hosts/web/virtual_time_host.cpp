@@ -36,6 +36,7 @@ void VirtualTimeHost::SnapUntil(pc::Clock t) {
 
 void VirtualTimeHost::GiveThePageATurn() {
   if (std::chrono::steady_clock::now() - lastTurn_ < kWorkBetweenTurns) return;
+  AskPaintIfStale();
   emscripten_sleep(0);
   lastTurn_ = std::chrono::steady_clock::now();
 }
