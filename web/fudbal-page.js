@@ -15,19 +15,35 @@
   const area = document.getElementById('area');
   const status = document.getElementById('status');
   const soundNote = document.getElementById('sound');
+  const fullNote = document.getElementById('full-note');
 
   // Samples the game renders per audio block: 23 ms at 44100 a second.
   const AUDIO_BLOCK = 1024;
   // Bytes from the start of the game's key buffer to the key's text.
   const KEY_TEXT_AT = 64;
+  // The standard mapping's buttons the page reads beyond the two fire
+  // buttons: the D-pad, Back (Select) and Start, and the other face buttons.
+  const PAD = { x: 2, y: 3, back: 8, start: 9, up: 12, down: 13, left: 14, right: 15 };
+  // What Start and the other buttons of the first controller are on each
+  // screen before the match: the keys that lead on, so that a controller
+  // alone can pass them (the graphics question takes VGA).
+  const PAD_KEYS = {
+    joystick: { start: 'Enter' },
+    adapter: { start: 'KeyV' },
+    setup: { start: 'Enter', back: 'F1', x: 'F2', y: 'F3' },
+  };
 
   let ready = false;
   let running = false;
-  let leftAlt = false;
+  // A key has been pressed on a keyboard: the touch controls step aside.
+  let keyboardUsed = false;
   let audio = null;
   // The game's wait in progress: calling it ends the wait (null: none).
   let endWait = null;
   let paintAsked = false;
+  // The game's screen, as it last said ("joystick", "adapter", "setup",
+  // "match"; "" before the first).
+  let screenName = '';
   // A game controller has shown itself (the Gamepad API's event).
   let padsAnnounced = false;
   // The game's waits and the page's paints so far, for tests of an idle page.
@@ -65,12 +81,18 @@
       if (!padsAnnounced) return;
       const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter((p) => p && p.connected) : [];
       pads.slice(0, 2).forEach((pad, i) => {
+        const held = (n) => pad.buttons.length > n && pad.buttons[n].pressed;
         const at = 5 * i;
         state[at] = 1;
         state[at + 1] = pad.axes.length > 0 ? pad.axes[0] : 0;
         state[at + 2] = pad.axes.length > 1 ? pad.axes[1] : 0;
-        state[at + 3] = pad.buttons.length > 0 && pad.buttons[0].pressed ? 1 : 0;
-        state[at + 4] = pad.buttons.length > 1 && pad.buttons[1].pressed ? 1 : 0;
+        // The standard mapping's D-pad steers as the left stick does.
+        if (pad.mapping === 'standard') {
+          if (held(PAD.left) !== held(PAD.right)) state[at + 1] = held(PAD.left) ? -1 : 1;
+          if (held(PAD.up) !== held(PAD.down)) state[at + 2] = held(PAD.up) ? -1 : 1;
+        }
+        state[at + 3] = held(0) ? 1 : 0;
+        state[at + 4] = held(1) ? 1 : 0;
       });
     },
     wait(ms) {
@@ -84,6 +106,10 @@
         };
         endWait = done;
       });
+    },
+    screen(name) {
+      screenName = name;
+      document.body.dataset.screen = name;
     },
     askPaint() {
       if (paintAsked) return;
@@ -208,34 +234,71 @@
   }
 
   // ---- keyboard
-  function sendKey(e, down) {
+  // Tells the game of a key at position `code` (KeyboardEvent.code) that
+  // typed `text`: true when it is one of the game's keys.
+  function tellKey(code, text, down, repeat, command) {
     if (!ready) return false;
     const names = Module._fudbal_key_names();
-    Module.stringToUTF8(e.code, names, KEY_TEXT_AT);
-    const text = down && Array.from(e.key).length === 1 ? e.key : '';
+    Module.stringToUTF8(code, names, KEY_TEXT_AT);
     Module.stringToUTF8(text, names + KEY_TEXT_AT, KEY_TEXT_AT);
-    const command = leftAlt || (e.ctrlKey && !e.getModifierState('AltGraph'));
-    const taken = Module._fudbal_key(down ? 1 : 0, e.repeat ? 1 : 0, command ? 1 : 0) === 1;
+    const taken = Module._fudbal_key(down ? 1 : 0, repeat ? 1 : 0, command ? 1 : 0) === 1;
     if (taken) wakeGame();
     return taken;
   }
 
+  // A key pressed and let go at once, as the page's buttons and a
+  // controller's Start give it.
+  function tapKey(code) {
+    const text = /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : '';
+    tellKey(code, text, true, false, false);
+    tellKey(code, '', false, false, false);
+  }
+
+  // Keys the browser keeps: with Ctrl, Alt or Meta held (its commands),
+  // reload and its tools, Shift+Tab to the page's buttons, and on a button
+  // of the page the keys that use it and move on.
+  const CONTROL_KEYS = new Set(['Tab', 'Enter', 'NumpadEnter', 'Space', 'Escape', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
+    'ArrowRight']);
+  function browsersKey(e) {
+    if (e.ctrlKey || e.metaKey || (e.altKey && !e.getModifierState('AltGraph'))) return true;
+    if (e.code === 'F5' || e.code === 'F12' || (e.code === 'Tab' && e.shiftKey)) return true;
+    return onControl() && CONTROL_KEYS.has(e.code);
+  }
+  function onControl() {
+    const at = document.activeElement;
+    return at !== null && at !== document.body && at !== area && at.closest('header, #touch, dialog') !== null;
+  }
+
+  function usedKeyboard() {
+    if (keyboardUsed) return;
+    keyboardUsed = true;
+    document.body.classList.add('keyboard');
+  }
+
+  // Keys the game took on their way down, whose release it takes too.
+  const keysTaken = new Set();
   window.addEventListener('keydown', (e) => {
     startAudio();
+    usedKeyboard();
     if (e.code === 'F11') {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
       return;
     }
-    if (e.code === 'AltLeft') leftAlt = true;
-    if (sendKey(e, true)) e.preventDefault();
+    if (browsersKey(e)) return;
+    const text = Array.from(e.key).length === 1 ? e.key : '';
+    if (tellKey(e.code, text, true, e.repeat, false)) {
+      keysTaken.add(e.code);
+      e.preventDefault();
+    }
   });
   window.addEventListener('keyup', (e) => {
-    if (e.code === 'AltLeft') leftAlt = false;
-    if (e.code !== 'F11' && sendKey(e, false)) e.preventDefault();
+    if (!keysTaken.delete(e.code)) return;
+    tellKey(e.code, '', false, false, false);
+    e.preventDefault();
   });
   window.addEventListener('blur', () => {
-    leftAlt = false;
+    keysTaken.clear();
     if (!ready) return;
     Module._fudbal_focus_lost();
     wakeGame();
@@ -256,14 +319,28 @@
     page.readGamepads(state);
     return state.join(',');
   }
+  let padButtonsHeld = {};
   function watchPads() {
     const now = padsNow();
     if (now !== padsSeen) {
       padsSeen = now;
       wakeGame();
     }
+    padKeys();
     watchingPads = navigator.getGamepads && Array.from(navigator.getGamepads()).some((p) => p && p.connected);
     if (watchingPads) requestAnimationFrame(watchPads);
+  }
+  // The first controller's Start and other buttons as the keys of the
+  // screen before the match, each on its press.
+  function padKeys() {
+    const pad = Array.from(navigator.getGamepads()).find((p) => p && p.connected && p.mapping === 'standard');
+    const keys = PAD_KEYS[screenName] || {};
+    const held = {};
+    for (const [name, button] of Object.entries(PAD)) {
+      held[name] = pad !== undefined && pad.buttons.length > button && pad.buttons[button].pressed;
+      if (held[name] && !padButtonsHeld[name] && keys[name]) tapKey(keys[name]);
+    }
+    padButtonsHeld = held;
   }
   window.addEventListener('gamepadconnected', () => {
     padsAnnounced = true;
@@ -288,11 +365,26 @@
       area.requestFullscreen().catch(() => {});
     }
   }
-  document.getElementById('full').addEventListener('click', (e) => {
-    toggleFullScreen();
-    e.currentTarget.blur();
+  // A button clicked with the mouse gives the keyboard back to the game;
+  // one used from the keyboard keeps it, to go on from there.
+  function button(id, action) {
+    document.getElementById(id).addEventListener('click', (e) => {
+      action();
+      if (e.detail > 0) e.currentTarget.blur();
+    });
+  }
+  button('full', toggleFullScreen);
+  // In full screen Esc is the browser's way out; where the Keyboard Lock
+  // API exists it is the game's again, and holding it leaves full screen.
+  document.addEventListener('fullscreenchange', () => {
+    const full = document.fullscreenElement !== null;
+    const lock = navigator.keyboard && navigator.keyboard.lock;
+    if (full && lock) navigator.keyboard.lock(['Escape']).catch(() => {});
+    if (!full && lock) navigator.keyboard.unlock();
+    fullNote.textContent = !full ? '' : lock ? 'Hold Esc, or press F11, to leave full screen.'
+      : 'Esc leaves full screen in this browser (F11 too); the game\'s Esc works outside it.';
+    fit();
   });
-  document.addEventListener('fullscreenchange', fit);
   window.addEventListener('resize', fit);
 
   // ---- the run

@@ -6,6 +6,7 @@ Module['page'] = {
   readGamepads(state) { state.fill(0); },
   wait: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(ms, 0))),
   askPaint() {},
+  screen() {},
   audioRuns() {},
   takeSnapshot() {},
   finished() {},

@@ -29,7 +29,16 @@ const server = http.createServer((req, res) => {
   served += body.length;
   res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' }).end(body);
 });
-await new Promise((resolve) => server.listen(8179, '127.0.0.1', resolve));
+// The first free port from 8180 (another run, or the browser test, may hold one).
+const port = await new Promise((resolve, reject) => {
+  const tryPort = (p) => {
+    if (p > 8189) return reject(new Error('no free port in 8180..8189'));
+    server.once('error', () => tryPort(p + 1));
+    server.listen(p, '127.0.0.1', () => resolve(p));
+  };
+  tryPort(8180);
+});
+const origin = `http://127.0.0.1:${port}`;
 
 // Processor time of a process and all its descendants, in seconds.
 function treeSeconds(root) {
@@ -72,10 +81,10 @@ for (let run = 0; run < runs; ++run) {
   const pid = browser.process().pid;
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 760 });
-  await page.goto('http://127.0.0.1:8179/blank.html');
+  await page.goto(origin + '/blank.html');
   shares.blank.push(await share(pid));
   served = 0;
-  await page.goto('http://127.0.0.1:8179/');
+  await page.goto(origin + '/');
   let first = null;
   while (first === null) {
     await sleep(20);

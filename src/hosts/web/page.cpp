@@ -22,6 +22,9 @@ EM_JS(void, fudbal_page_ask_paint, (), {
 EM_JS(void, fudbal_page_audio_runs, (int runs), {
   Module.page.audioRuns(runs !== 0);
 });
+EM_JS(void, fudbal_page_screen, (const char* name), {
+  Module.page.screen(UTF8ToString(name));
+});
 EM_JS(void, fudbal_page_take_snapshot, (const char* name), {
   Module.page.takeSnapshot(UTF8ToString(name));
 });
@@ -38,6 +41,7 @@ void PageReadGamepads(float* state) { fudbal_page_read_gamepads(state); }
 void PageWait(int ms) { fudbal_page_wait(ms); }
 void PageAskPaint() { fudbal_page_ask_paint(); }
 void PageAudioRuns(bool runs) { fudbal_page_audio_runs(runs ? 1 : 0); }
+void PageScreen(const std::string& name) { fudbal_page_screen(name.c_str()); }
 void PageTakeSnapshot(const std::string& name) { fudbal_page_take_snapshot(name.c_str()); }
 void PageFinished(int code) { fudbal_page_finished(code); }
 

@@ -28,6 +28,9 @@ void PageAskPaint();
 // The page's audio rests (false: the speaker has been silent a while, and
 // the browser need not ask for blocks of silence) or runs again (true).
 void PageAudioRuns(bool runs);
+// The game's screen `name` has begun ("joystick", "adapter", "setup",
+// "match"): the page offers that screen's keys.
+void PageScreen(const std::string& name);
 // Stores the canvas as it stands as the snapshot `name`.
 void PageTakeSnapshot(const std::string& name);
 // The run has ended with `code`.

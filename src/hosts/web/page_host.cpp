@@ -11,6 +11,11 @@ void PageHost::FrameDrawn() {
   if (snapshots_.FrameDrawn()) Snapshot();
 }
 
+void PageHost::ScreenBegins(std::string_view name) {
+  PageScreen(std::string(name));
+  SessionHost::ScreenBegins(name);
+}
+
 const int16_t* Silence(int count) {
   static std::vector<int16_t> silence;
   silence.assign(static_cast<std::size_t>(count), 0);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "hosts/hosts_side.h"
 #include "hosts/run/run_options.h"
@@ -32,6 +33,7 @@ class PageHost : public run::SessionHost {
       : SessionHost(session), options_(options), screen_(options.hercules), snapshots_(options) {}
 
   void FrameDrawn() override;
+  void ScreenBegins(std::string_view name) override;
 
   // ---- the page's events; a run that has no use for one leaves it
   virtual void Key(const PageKey&) {}
