@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/pc/pc.h"
+#include "program/program_file.h"
 #include "game/resources/font.h"
 #include "game/setup/pitch_files.h"
 
@@ -36,7 +37,7 @@ bool HoldsFont(const fs::path& dir) {
 std::vector<fs::path> DataFolders() {
   std::vector<fs::path> dirs;
   std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path program = ProgramFile(ec);
   if (!ec) {
     dirs.push_back(program.parent_path() / "data");  // a build's
 #ifdef FUDBAL_DATA_BESIDE_PROGRAM

@@ -1,8 +1,5 @@
 #include "hosts/run/run_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "hosts/run/file_facts.h"
 
 namespace run {
 namespace {
@@ -20,8 +19,7 @@ namespace fs = std::filesystem;
 struct Named {
   const char* option = "";
   std::string path;
-  bool exists = false;
-  struct stat st {};
+  FileFacts facts;
   std::string canonical;  // where it leads, through links
 };
 
@@ -41,7 +39,7 @@ Named Look(const char* option, const std::string& path) {
   Named n;
   n.option = option;
   n.path = path;
-  n.exists = ::stat(path.c_str(), &n.st) == 0;
+  n.facts = FactsOf(path);
   n.canonical = Canonical(path);
   return n;
 }
@@ -49,10 +47,9 @@ Named Look(const char* option, const std::string& path) {
 // One file: the same one on the disk, or the same place for two not made
 // yet. Devices (/dev/null, a terminal) take any number of writers.
 bool Same(const Named& a, const Named& b) {
-  if (a.exists && b.exists) {
-    return a.st.st_dev == b.st.st_dev && a.st.st_ino == b.st.st_ino && !S_ISCHR(a.st.st_mode);
-  }
-  return !a.exists && !b.exists && a.canonical == b.canonical;
+  const FileFacts &x = a.facts, &y = b.facts;
+  if (x.exists && y.exists) return x.volume == y.volume && x.index == y.index && !x.device;
+  return !x.exists && !y.exists && a.canonical == b.canonical;
 }
 
 bool Fail(std::string& error, std::string message) {
@@ -84,28 +81,28 @@ bool SnapshotName(const std::string& name) {
 Named FolderOf(const Named& file) { return Look(file.option, fs::path(file.canonical).parent_path().string()); }
 
 bool WritableFolder(const Named& dir, const std::string& forPath, std::string& error) {
-  if (!dir.exists) return Fail(error, forPath + ": cannot write: no folder " + dir.path);
-  if (!S_ISDIR(dir.st.st_mode)) return Fail(error, forPath + ": cannot write: " + dir.path + " is not a folder");
-  if (::access(dir.path.c_str(), W_OK | X_OK) != 0) return Fail(error, forPath + ": cannot write: " + std::strerror(errno));
+  if (!dir.facts.exists) return Fail(error, forPath + ": cannot write: no folder " + dir.path);
+  if (!dir.facts.folder) return Fail(error, forPath + ": cannot write: " + dir.path + " is not a folder");
+  if (const int refusal = WriteRefusal(dir.path, true)) return Fail(error, forPath + ": cannot write: " + std::strerror(refusal));
   return true;
 }
 
 // A file in the snapshot folder is checked with the folder.
 bool CheckOutputFile(const Named& f, const Named* snap, std::string& error) {
-  if (!f.exists) {
+  if (!f.facts.exists) {
     const Named folder = FolderOf(f);
     return (snap && Same(folder, *snap)) || WritableFolder(folder, f.path, error);
   }
-  if (S_ISDIR(f.st.st_mode)) return Fail(error, std::string(f.option) + " " + f.path + ": a folder, not a file");
-  if (::access(f.path.c_str(), W_OK) != 0) return Fail(error, f.path + ": cannot write: " + std::strerror(errno));
+  if (f.facts.folder) return Fail(error, std::string(f.option) + " " + f.path + ": a folder, not a file");
+  if (const int refusal = WriteRefusal(f.path, false)) return Fail(error, f.path + ": cannot write: " + std::strerror(refusal));
   return true;
 }
 
 // The snapshot folder, or the nearest folder above it that exists, must
 // take new files.
 bool CheckSnapFolder(const Named& d, std::string& error) {
-  if (d.exists) {
-    if (!S_ISDIR(d.st.st_mode)) return Fail(error, "--snap " + d.path + ": not a folder");
+  if (d.facts.exists) {
+    if (!d.facts.folder) return Fail(error, "--snap " + d.path + ": not a folder");
     return WritableFolder(d, d.path, error);
   }
   fs::path above = fs::path(d.canonical).parent_path();

@@ -1,6 +1,5 @@
 #include "hosts/web/page_host.h"
 
-#include <optional>
 #include <vector>
 
 #include "hosts/web/page.h"
@@ -11,9 +10,9 @@ void PageHost::FrameDrawn() {
   if (snapshots_.FrameDrawn()) Snapshot();
 }
 
-void PageHost::ScreenBegins(std::string_view name) {
-  PageScreen(std::string(name));
-  SessionHost::ScreenBegins(name);
+void PageHost::ScreenBegins(pc::Screen screen) {
+  PageScreen(std::string(pc::ScreenName(screen)));
+  SessionHost::ScreenBegins(screen);
 }
 
 const int16_t* Silence(int count) {
@@ -26,12 +25,6 @@ const int16_t* PageHost::Audio(int count) { return Silence(count); }
 
 void PageHost::AskPaintIfStale() const {
   if (screen_.Stale()) PageAskPaint();
-}
-
-void PageHost::EndIfAsked() const {
-  // The setup screen counted by --exit-at-setup has been drawn by the time
-  // the game waits; a failed write ends the run too.
-  if (std::optional<int> code = session_.EndNow()) throw pc::ProgramExit{*code};
 }
 
 void PageHost::Snapshot() {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "hosts/hosts_side.h"
 #include "hosts/run/run_options.h"
@@ -33,7 +32,7 @@ class PageHost : public run::SessionHost {
       : SessionHost(session), options_(options), screen_(options.hercules), snapshots_(options) {}
 
   void FrameDrawn() override;
-  void ScreenBegins(std::string_view name) override;
+  void ScreenBegins(pc::Screen screen) override;
 
   // ---- the page's events; a run that has no use for one leaves it
   virtual void Key(const PageKey&) {}
@@ -53,8 +52,6 @@ class PageHost : public run::SessionHost {
  protected:
   // The page paints at its next frame when the picture has changed.
   void AskPaintIfStale() const;
-  // Ends the run where the session says it ends now.
-  void EndIfAsked() const;
   // The canvas as it stands, for the page to keep under the name a
   // headless run gives the same snapshot.
   void Snapshot();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hosts/run/live_input.h"
 #include "hosts/web/page.h"
 
 namespace web {
@@ -14,17 +15,14 @@ constexpr pc::Clock kAudioRestsAfter = pc::MsToClock(3000);
 }  // namespace
 
 void RealTimeHost::Sleep(pc::Clock until) {
-  CheckEnds();
+  EndIfAsked(Now());
   // Stopped, nothing is due until the page wakes the game.
   while (clock_.Rate() == 0) PageWait(kUntilWoken);
   AskPaintIfStale();
   RestAudioIfQuiet();
   const pc::Clock now = Now();
   if (now >= until || !pageKeys_.empty() || releaseKeys_) return;
-  pc::Clock wake = std::min(until, session_.TimeLimit());
-  if (session_.NextScriptDue() != run::RunSession::kNever) {
-    wake = std::min(wake, session_.NextScriptDue() - run::RunSession::kScriptLead);
-  }
+  pc::Clock wake = session_.LiveWake(until);
   if (audioRuns_ && silentSince_ != run::RunSession::kNever) wake = std::min(wake, silentSince_ + kAudioRestsAfter);
   // Rounded up: the page's timers are no finer than a millisecond, and a
   // tick woken for a little late is still delivered at its own time.
@@ -33,11 +31,9 @@ void RealTimeHost::Sleep(pc::Clock until) {
 }
 
 void RealTimeHost::PollInput() {
-  CheckEnds();
+  EndIfAsked(Now());
   batch_.clear();
-  // Everything that came in since the last poll is due at the next whole
-  // millisecond, after every item the machine has delivered.
-  const pc::Clock due = run::DueAfter(std::max(Now(), pc::CurrentTime()));
+  const pc::Clock due = run::LiveDue(Now());
   if (releaseKeys_) keys_.ReleaseAll(due, batch_);
   releaseKeys_ = false;
   for (const PageKey& k : pageKeys_) {
@@ -101,9 +97,5 @@ void RealTimeHost::WakeAudio(pc::Clock when, uint16_t hz) {
   PageAudioRuns(true);
 }
 
-void RealTimeHost::CheckEnds() {
-  EndIfAsked();
-  if (Now() >= session_.TimeLimit()) throw pc::ProgramExit{0};
-}
 
 }  // namespace web

@@ -38,7 +38,6 @@ class RealTimeHost final : public PageHost {
   pc::Clock EndTime() const override { return pc::CurrentTime(); }
 
  private:
-  void CheckEnds();
   void RestAudioIfQuiet();
   // The speaker sounds `hz` from `when` after the page's audio rested: it
   // runs again from there.

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-
 namespace web {
 namespace {
 
@@ -15,23 +13,12 @@ constexpr auto kWorkBetweenTurns = std::chrono::milliseconds(20);
 
 void VirtualTimeHost::Sleep(pc::Clock until) {
   EndIfAsked();
-  const run::VirtualWake wake = session_.WakeVirtually(now_, until);
-  if (wake.at <= now_ && !wake.ends) return;
-  SnapUntil(wake.at);
-  now_ = std::max(now_, wake.at);
-  if (wake.ends) throw pc::ProgramExit{0};
-  GiveThePageATurn();
+  if (clock_.Sleep(session_, until, snapshots_, [this] { Snapshot(); })) GiveThePageATurn();
 }
 
 void VirtualTimeHost::PollInput() {
   EndIfAsked();
-  session_.PostScriptInput(now_);
-}
-
-pc::Clock VirtualTimeHost::EndTime() const { return std::max(pc::CurrentTime(), now_); }
-
-void VirtualTimeHost::SnapUntil(pc::Clock t) {
-  while (snapshots_.TakeDueBy(t)) Snapshot();
+  session_.PostScriptInput(clock_.Now());
 }
 
 void VirtualTimeHost::GiveThePageATurn() {

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "hosts/hosts_side.h"
+#include "hosts/run/virtual_clock.h"
 #include "hosts/web/page_host.h"
 
 namespace web {
@@ -15,18 +16,15 @@ class VirtualTimeHost final : public PageHost {
  public:
   using PageHost::PageHost;
 
-  pc::Clock Now() override { return now_; }
+  pc::Clock Now() override { return clock_.Now(); }
   void Sleep(pc::Clock until) override;
   void PollInput() override;
-  // The run ends where its clock stands, which a time limit may have
-  // carried past the last thing delivered.
-  pc::Clock EndTime() const override;
+  pc::Clock EndTime() const override { return clock_.EndTime(); }
 
  private:
-  void SnapUntil(pc::Clock t);
   void GiveThePageATurn();
 
-  pc::Clock now_ = 0;
+  run::VirtualClock clock_;
   std::chrono::steady_clock::time_point lastTurn_ = std::chrono::steady_clock::now();
 };
 

@@ -119,7 +119,7 @@ void WindowControls::Screenshot() {
     std::fprintf(stderr, "fudbal: screenshot: %s\n", error.c_str());
     return Say("the screenshot could not be written");
   }
-  std::fprintf(stderr, "fudbal: screenshot %s\n", file.c_str());
+  std::fprintf(stderr, "fudbal: screenshot %s\n", file.string().c_str());
   Say("screenshot " + file.filename().string());
 }
 

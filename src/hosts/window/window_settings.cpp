@@ -275,7 +275,7 @@ WindowSettings LoadSettings(const std::filesystem::path& file) {
   if (!text) return settings;
   std::vector<std::string> warnings;
   ParseSettings(*text, settings, warnings);
-  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s:%s\n", file.c_str(), w.c_str());
+  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s:%s\n", file.string().c_str(), w.c_str());
   return settings;
 }
 
