@@ -2,7 +2,8 @@
 # The Windows build's window under Wine, on a virtual X server: it opens,
 # shows the joystick screen pixel for pixel as the Linux window does, and a
 # key sent by xdotool reaches the game (Enter leaves the joystick screen:
-# the trace says so), and F10 ends it with status 0.
+# the trace says so), and F10 ends it with status 0. It is started as a
+# player in a console starts it: fudbal-console.exe without --headless.
 #
 #   tests/windows/window_under_wine.sh <native-build> <windows-build>
 set -u
@@ -59,7 +60,8 @@ shoot() {
 }
 
 shoot linux "$native/fudbal" --data "$native/data"
-shoot wine wine "$win/fudbal.exe" --data "Z:$native/data"
+# The console program hands the window to fudbal.exe and waits for it.
+shoot wine wine "$win/fudbal-console.exe" --data "Z:$native/data"
 # The pixels are the last width x height x 4 bytes of each XWD file (the
 # header before them names the window and its place); of each pixel's four
 # bytes, one is padding.

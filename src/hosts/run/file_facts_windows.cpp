@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "hosts/run/file_path.h"
+
 namespace run {
 namespace {
 
@@ -18,7 +20,7 @@ HANDLE OpenToLook(const std::wstring& path) {
 
 FileFacts FactsOf(const std::string& path) {
   FileFacts facts;
-  const std::wstring wide = std::filesystem::path(path).wstring();
+  const std::wstring wide = PathOf(path).wstring();
   const HANDLE h = OpenToLook(wide);
   if (h == INVALID_HANDLE_VALUE) return facts;
   facts.exists = true;
@@ -37,7 +39,7 @@ FileFacts FactsOf(const std::string& path) {
 // Windows' permissions are lists that only opening tells: a file is opened
 // for writing without changing it, a folder asked whether it is read-only.
 int WriteRefusal(const std::string& path, bool folder) {
-  const std::wstring wide = std::filesystem::path(path).wstring();
+  const std::wstring wide = PathOf(path).wstring();
   if (folder) {
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     return attributes == INVALID_FILE_ATTRIBUTES ? ENOENT : 0;

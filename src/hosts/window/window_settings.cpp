@@ -266,7 +266,8 @@ WindowSettings LoadSettings(const std::filesystem::path& file) {
 bool SaveSettings(const std::filesystem::path& file, const WindowSettings& settings, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temporary = file.string() + ".new" + std::to_string(getpid());
+  std::filesystem::path temporary = file;
+  temporary += ".new" + std::to_string(getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     // A file emptied by the player is written anew, with its comments.
