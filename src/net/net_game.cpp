@@ -119,9 +119,9 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     if (recent_.size() > kKeptTraceLines) recent_.pop_front();
     if (inner_->Tracing()) inner_->TraceLine(line);
   }
-  void ScreenBegins(std::string_view name) override {
-    keys_.ScreenBegins(name);
-    inner_->ScreenBegins(name);
+  void ScreenBegins(pc::Screen screen) override {
+    keys_.ScreenBegins(screen);
+    inner_->ScreenBegins(screen);
   }
   void FrameDrawn() override {
     inner_->FrameDrawn();

@@ -74,9 +74,9 @@ class FuzzHost final : public pc::Host {
     for (const char c : line) traceHash_ = (traceHash_ ^ static_cast<uint8_t>(c)) * 1099511628211u;
   }
 
-  void ScreenBegins(std::string_view name) override {
+  void ScreenBegins(pc::Screen screen) override {
     if (!screens_.empty()) screens_ += ' ';
-    screens_ += name;
+    screens_ += pc::ScreenName(screen);
   }
   void FrameDrawn() override { ++frames_; }
 

@@ -149,8 +149,8 @@ class ScreenHost : public pc::Host {
   void Sleep(pc::Clock until) override {
     if (until > now) now = until;
   }
-  void ScreenBegins(std::string_view name) override {
-    screens.emplace_back(name);
+  void ScreenBegins(pc::Screen screen) override {
+    screens.emplace_back(pc::ScreenName(screen));
     modes.push_back(pc::Video().mode);
     firstLines.push_back(TextRow(0));
   }

@@ -63,7 +63,7 @@ void SelectAdapter() {
   pc::ConsoleWriteLine("   EGA : pritisni E;");
   pc::ConsoleWriteLine("   VGA : pritisni V;");
   pc::ConsoleWriteLine("   HGC : pritisni H;");
-  pc::ScreenBegins("adapter");
+  pc::ScreenBegins(pc::Screen::Adapter);
 
   VideoAdapter = AdapterNone;
   do {

@@ -426,7 +426,7 @@ void ChangeColour(uint8_t code, int16_t k, int16_t s) {
 }  // namespace
 
 void SetupScreen() {
-  pc::ScreenBegins("setup");
+  pc::ScreenBegins(pc::Screen::Setup);
   int16_t k = 2;
   int16_t s = 5;
   DrawColours(k, s);

@@ -17,9 +17,11 @@
 #include "hosts/web/web_speaker.h"
 #include "machine/pc/machine.h"
 #include "hosts/run/keyboard_input.h"
+#include "hosts/run/live_input.h"
 #include "hosts/run/real_clock.h"
 #include "hosts/run/run_session.h"
 #include "hosts/run/snapshot_plan.h"
+#include "hosts/run/virtual_clock.h"
 
 namespace web {
 namespace {
@@ -47,7 +49,7 @@ class BrowserHost final : public run::SessionHost {
         speaker_(options.speakerFilter), snapshots_(options) {}
 
   pc::Clock Now() override {
-    if (virtual_) return now_;
+    if (virtual_) return virtualClock_.Now();
     return paused_ ? pausedAt_ : clock_.Now() - pausedFor_;
   }
 
@@ -63,13 +65,11 @@ class BrowserHost final : public run::SessionHost {
   void PollInput() override {
     CheckEnds();
     if (virtual_) {
-      session_.PostScriptInput(now_);
+      session_.PostScriptInput(virtualClock_.Now());
       return;
     }
     batch_.clear();
-    // Everything that came in since the last poll is due at the next whole
-    // millisecond, after every item the machine has delivered.
-    due_ = run::DueAfter(std::max(Now(), pc::CurrentTime()));
+    due_ = run::LiveDue(Now());
     if (releaseKeys_) keys_.ReleaseAll(due_, batch_);
     releaseKeys_ = false;
     for (const PageKey& k : pageKeys_) {
@@ -125,23 +125,20 @@ class BrowserHost final : public run::SessionHost {
   // A virtual run ends where its clock stands, which a time limit may have
   // carried past the last thing delivered; a real-time one, as the window's,
   // at the last thing delivered (a script's quit ends it at its own time).
-  pc::Clock EndTime() { return virtual_ ? std::max(pc::CurrentTime(), now_) : pc::CurrentTime(); }
+  pc::Clock EndTime() { return virtual_ ? virtualClock_.EndTime() : pc::CurrentTime(); }
 
  private:
   void CheckEnds() {
-    // The setup screen counted by --exit-at-setup has been drawn by the
-    // time the game waits; a failed write ends the run too.
-    if (std::optional<int> code = session_.EndNow()) throw pc::ProgramExit{*code};
-    if (!virtual_ && Now() >= session_.TimeLimit()) throw pc::ProgramExit{0};
+    if (virtual_) {
+      EndIfAsked();
+    } else {
+      EndIfAsked(Now());
+    }
   }
 
   // As a headless run: straight to the wake-up.
   void SleepVirtually(pc::Clock until) {
-    const run::VirtualWake wake = session_.WakeVirtually(now_, until);
-    if (wake.at <= now_ && !wake.ends) return;
-    SnapUntil(wake.at);
-    now_ = std::max(now_, wake.at);
-    if (wake.ends) throw pc::ProgramExit{0};
+    if (!virtualClock_.Sleep(session_, until, snapshots_, [this] { Snapshot(); })) return;
     if (std::chrono::steady_clock::now() - lastYield_ >= kVirtualWork) {
       emscripten_sleep(0);
       lastYield_ = std::chrono::steady_clock::now();
@@ -152,18 +149,11 @@ class BrowserHost final : public run::SessionHost {
     while (paused_) emscripten_sleep(kHiddenSleepMs);
     const pc::Clock now = Now();
     if (now >= until || !pageKeys_.empty() || releaseKeys_) return;
-    pc::Clock wake = std::min(until, session_.TimeLimit());
-    if (session_.NextScriptDue() != run::RunSession::kNever) {
-      wake = std::min(wake, session_.NextScriptDue() - run::RunSession::kScriptLead);
-    }
+    const pc::Clock wake = session_.LiveWake(until);
     // The last fraction of a millisecond passes while the machine looks
     // again, so that a tick is delivered at its time.
     const int64_t ms = wake > now ? run::WholeMsIn(wake - now) : 0;
     if (ms > 0) emscripten_sleep(static_cast<unsigned>(std::min<int64_t>(ms, kLongestSleepMs)));
-  }
-
-  void SnapUntil(pc::Clock t) {
-    while (snapshots_.TakeDueBy(t)) Snapshot();
   }
 
   // The canvas as it stands, for the page to keep under the name a
@@ -182,7 +172,7 @@ class BrowserHost final : public run::SessionHost {
   run::keys::KeyboardInput keys_;
   Gamepads pads_;
 
-  pc::Clock now_ = 0;  // virtual time
+  run::VirtualClock virtualClock_;
   std::chrono::steady_clock::time_point lastYield_ = std::chrono::steady_clock::now();
   bool paused_ = false;
   pc::Clock pausedAt_ = 0, pausedFor_ = 0;

@@ -142,11 +142,9 @@ void Screen::SetIcon() {
   SDL_FreeSurface(icon);
 }
 
-bool Screen::Stale() const { return !shownAny_ || pc::Video().generation != shownGeneration_; }
-
 void Screen::Show() {
   const pc::VideoState& video = pc::Video();
-  if (Stale()) {
+  if (shown_.Stale()) {
     scanout::ScanOut(video, picture_, options_.hercules);
     const bool newSize = picture_.width != textureWidth_ || picture_.height != textureHeight_;
     if (renderer_ != nullptr && (texture_ == nullptr || newSize)) {
@@ -160,14 +158,13 @@ void Screen::Show() {
     if (renderer_ != nullptr && texture_ != nullptr) {
       SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(), picture_.width * static_cast<int>(sizeof(uint32_t)));
     }
-    shownGeneration_ = video.generation;
-    shownAny_ = true;
+    shown_.Shown();
   }
   Present();
 }
 
 void Screen::Redraw() {
-  if (shownAny_) Present();
+  if (shown_.ShownAny()) Present();
 }
 
 bool Screen::OpenWindowSurface() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "math/decimal.h"
+#include "math/json.h"
 #include "machine/pc/machine_state.h"
 
 namespace pc {
@@ -138,28 +139,11 @@ void AdvanceWithoutDelivery(Clock target) {
   m.now = std::max(m.now, target);
 }
 
-void AppendJsonString(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
-
 void EmitTrace(std::string_view ev, std::string_view first, std::string_view fields) {
   std::string line;
   line.reserve(32 + first.size() + fields.size());
   line += "{\"ev\":";
-  AppendJsonString(line, ev);
+  json::AppendString(line, ev);
   line += ",\"ms\":";
   decimal::AppendShortest(line, ClockToMs(CurrentTime()));
   if (!first.empty()) {
@@ -325,14 +309,24 @@ void TraceEvent(std::string_view ev, std::string_view fields) {
   detail::EmitTrace(ev, {}, fields);
 }
 
-void ScreenBegins(std::string_view name, std::string_view fields) {
+std::string_view ScreenName(Screen screen) {
+  switch (screen) {
+    case Screen::Joystick: return "joystick";
+    case Screen::Adapter: return "adapter";
+    case Screen::Setup: return "setup";
+    case Screen::Match: return "match";
+  }
+  return "unknown";
+}
+
+void ScreenBegins(Screen screen, std::string_view fields) {
   if (!machine.host) return;
   if (machine.host->Tracing()) {
     std::string first = "\"name\":";
-    detail::AppendJsonString(first, name);
+    json::AppendString(first, ScreenName(screen));
     detail::EmitTrace("screen", first, fields);
   }
-  machine.host->ScreenBegins(name);
+  machine.host->ScreenBegins(screen);
 }
 
 void FrameDrawn() {
