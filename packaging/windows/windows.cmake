@@ -48,7 +48,16 @@ install(DIRECTORY ${FUDBAL_NATIVE_BUILD}/data/ DESTINATION data FILES_MATCHING P
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 install(DIRECTORY ${FUDBAL_LICENCES}/ DESTINATION licences)
+# The game's own terms, and those of the compiler's run-time linked in: the
+# C and C++ libraries and the threads of mingw-w64 and GCC.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION licences RENAME fudbal.txt)
+foreach(runtime IN ITEMS mingw-w64-x86-64-dev gcc-mingw-w64-base)
+  if(EXISTS /usr/share/doc/${runtime}/copyright)
+    install(FILES /usr/share/doc/${runtime}/copyright DESTINATION licences RENAME ${runtime}.txt)
+  endif()
+endforeach()
 set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME fudbal-${PROJECT_VERSION}-windows-x86_64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})

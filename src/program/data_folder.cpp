@@ -11,6 +11,7 @@
 #include "program/program_file.h"
 #include "game/resources/font.h"
 #include "game/setup/pitch_files.h"
+#include "hosts/run/file_path.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::vector<fs::path> DataFolders() {
 bool EnterDataFolder(const std::string& named, std::string& error) {
   std::error_code ec;
   if (!named.empty()) {
-    fs::current_path(named, ec);
+    fs::current_path(run::PathOf(named), ec);
     if (ec) error = "--data " + named + ": " + ec.message();
     return !ec;
   }

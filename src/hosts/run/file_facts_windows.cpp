@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "hosts/run/file_path.h"
+
 namespace run {
 namespace {
 
@@ -14,11 +16,25 @@ HANDLE OpenToLook(const std::wstring& path) {
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// The errno that says the same as a Windows error, for the run's messages.
+int Errno(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EBUSY;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_DISK_FULL: return ENOSPC;
+    default: return EIO;
+  }
+}
+
 }  // namespace
 
 FileFacts FactsOf(const std::string& path) {
   FileFacts facts;
-  const std::wstring wide = std::filesystem::path(path).wstring();
+  const std::wstring wide = PathOf(path).wstring();
   const HANDLE h = OpenToLook(wide);
   if (h == INVALID_HANDLE_VALUE) return facts;
   facts.exists = true;
@@ -34,17 +50,16 @@ FileFacts FactsOf(const std::string& path) {
   return facts;
 }
 
-// Windows' permissions are lists that only opening tells: a file is opened
-// for writing without changing it, a folder asked whether it is read-only.
+// Windows' permissions are lists that only trying tells: a file is opened
+// for writing without changing it; in a folder a file is made that is gone
+// again when closed.
 int WriteRefusal(const std::string& path, bool folder) {
-  const std::wstring wide = std::filesystem::path(path).wstring();
-  if (folder) {
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    return attributes == INVALID_FILE_ATTRIBUTES ? ENOENT : 0;
-  }
-  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  std::wstring wide = PathOf(path).wstring();
+  if (folder) wide += L"\\.fudbal-can-write-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               folder ? CREATE_NEW : OPEN_EXISTING,
+                               folder ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Errno(GetLastError());
   CloseHandle(h);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/run/file_facts.h"
+#include "hosts/run/file_path.h"
 
 namespace run {
 namespace {
@@ -40,7 +41,7 @@ Named Look(const char* option, const std::string& path) {
   n.option = option;
   n.path = path;
   n.facts = FactsOf(path);
-  n.canonical = Canonical(path);
+  n.canonical = Canonical(PathOf(path));
   return n;
 }
 
@@ -78,7 +79,7 @@ bool SnapshotName(const std::string& name) {
 }
 
 // The folder a file is in.
-Named FolderOf(const Named& file) { return Look(file.option, fs::path(file.canonical).parent_path().string()); }
+Named FolderOf(const Named& file) { return Look(file.option, PathOf(file.canonical).parent_path().string()); }
 
 bool WritableFolder(const Named& dir, const std::string& forPath, std::string& error) {
   if (!dir.facts.exists) return Fail(error, forPath + ": cannot write: no folder " + dir.path);
@@ -105,17 +106,17 @@ bool CheckSnapFolder(const Named& d, std::string& error) {
     if (!d.facts.folder) return Fail(error, "--snap " + d.path + ": not a folder");
     return WritableFolder(d, d.path, error);
   }
-  fs::path above = fs::path(d.canonical).parent_path();
+  fs::path above = PathOf(d.canonical).parent_path();
   while (!above.empty() && !fs::exists(above) && above != above.root_path()) above = above.parent_path();
   return WritableFolder(Look("--snap", above.string()), d.path, error);
 }
 
 // The font and the pitches in the folder the game reads them from.
 bool DataFile(const Named& f) {
-  const std::string name = Upper(fs::path(f.canonical).filename().string());
+  const std::string name = Upper(PathOf(f.canonical).filename().string());
   const bool dataName = name == "ZAMBRO.SFT" || (name.size() > 4 && name.ends_with(".TER"));
   std::error_code ec;
-  return dataName && fs::equivalent(fs::path(f.canonical).parent_path(), fs::current_path(), ec);
+  return dataName && fs::equivalent(PathOf(f.canonical).parent_path(), fs::current_path(), ec);
 }
 
 bool CheckPurposes(const std::vector<Named>& files, const Named* snap, std::string& error) {
@@ -129,7 +130,7 @@ bool CheckPurposes(const std::vector<Named>& files, const Named* snap, std::stri
     if (snap && Same(files[i], *snap)) {
       return Fail(error, std::string(files[i].option) + " and --snap name the same place: " + files[i].path);
     }
-    if (snap && Same(FolderOf(files[i]), *snap) && SnapshotName(fs::path(files[i].canonical).filename().string())) {
+    if (snap && Same(FolderOf(files[i]), *snap) && SnapshotName(PathOf(files[i].canonical).filename().string())) {
       return Fail(error, std::string(files[i].option) + " " + files[i].path + " is where --snap would put a snapshot");
     }
     if (std::string(files[i].option) != "--script" && DataFile(files[i])) {
