@@ -76,7 +76,11 @@ std::string DriverShowingNothing() {
 // bus left running after the game) which holds none of the services SDL
 // asks it for (the screen saver, an input method): an address that is
 // refused at once stands in. A session's own bus is used as it is.
-void LaunchNoSessionBus() { setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0); }
+void LaunchNoSessionBus() {
+#ifndef _WIN32
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
+#endif
+}
 
 class WindowedHost final : public run::SessionHost {
  public:
