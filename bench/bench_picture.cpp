@@ -109,21 +109,16 @@ void FillShown(pc::DisplayMode mode, uint32_t seed) {
   pc::PokeBlock(ShownSegment(mode), 0, bytes.data(), bytes.size());
 }
 
-// The window the screen opened (the one window there is), at width x
-// height, once SDL has seen it so.
-void ResizeTheWindow(int width, int height) {
-  for (Uint32 id = 1; id < 256; ++id) {
-    SDL_Window* window = SDL_GetWindowFromID(id);
-    if (window == nullptr) continue;
-    SDL_SetWindowSize(window, width, height);
-    for (int tries = 0; tries < 200; ++tries) {
-      SDL_PumpEvents();
-      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-      int w = 0, h = 0;
-      SDL_GetWindowSize(window, &w, &h);
-      if (w == width && h == height) return;
-      SDL_Delay(5);
-    }
+// The screen's window at width x height, once SDL has seen it so.
+void Resize(window::Screen& screen, int width, int height) {
+  SDL_SetWindowSize(screen.Window(), width, height);
+  for (int tries = 0; tries < 200; ++tries) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(screen.Window(), &w, &h);
+    if (w == width && h == height) return;
+    SDL_Delay(5);
   }
 }
 
@@ -136,7 +131,7 @@ void PicturePath(benchmark::State& state, Adapter adapter, Size size, bool smoot
     state.SkipWithError(("no window: " + error).c_str());
     return;
   }
-  ResizeTheWindow(size.width, size.height);
+  Resize(screen, size.width, size.height);
   EnterMode(adapter.mode);
   FillShown(adapter.mode, 12345);
   screen.Redraw();

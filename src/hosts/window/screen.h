@@ -45,6 +45,7 @@ class Screen {
   void ToggleFullscreen();
   bool Fullscreen() const;
   void SetTitle(const std::string& title);
+  SDL_Window* Window() const { return window_; }
 
  private:
   void Present();

@@ -17,6 +17,7 @@
 #include "hosts/run/input_events.h"
 #include "hosts/run/live_input.h"
 #include "hosts/run/run_session.h"
+#include "hosts/window/event_wait.h"
 #include "hosts/window/game_controllers.h"
 #include "hosts/window/keyboard_input.h"
 #include "hosts/run/real_clock.h"
@@ -86,8 +87,8 @@ class WindowedHost final : public run::SessionHost {
  public:
   WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker,
                WindowControls& controls, const ScancodeMap& keyMap, bool watching)
-      : SessionHost(session), clock_(clock), screen_(screen), speaker_(speaker), controls_(controls), keyMap_(keyMap),
-        watching_(watching) {}
+      : SessionHost(session), clock_(clock), screen_(screen), events_(screen.Window()), speaker_(speaker),
+        controls_(controls), keyMap_(keyMap), watching_(watching) {}
 
   pc::Clock Now() override { return clock_.Now(); }
 
@@ -122,7 +123,7 @@ class WindowedHost final : public run::SessionHost {
       // Woken early by any event: the machine polls, then sleeps again. A
       // wait that ran out saw no event come in all along.
       const int ms = static_cast<int>(std::min<int64_t>(realMs.count(), 1000));
-      if (SDL_WaitEventTimeout(&pending_, ms) == 1) havePending_ = true;
+      if (events_.Wait(pending_, ms)) havePending_ = true;
       lastLook_ = Now();
     } else {
       // A short wait, or the last fraction of a millisecond, so that a tick
@@ -245,6 +246,7 @@ class WindowedHost final : public run::SessionHost {
 
   const run::RealClock& clock_;
   Screen& screen_;
+  EventWait events_;
   SpeakerOutput& speaker_;
   WindowControls& controls_;
   const ScancodeMap& keyMap_;
