@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,13 +143,30 @@ struct DiskDriverChosen {
   }
 };
 
-TEST(SpeakerLatency, ATonesFirstSampleReachesTheCardSoonAfterItsMoment) {
-  DiskCard card;
-  ASSERT_TRUE(card.ok());
-  const DiskDriverChosen chosen(card.pipe());
-  card.Listen();
+// The card, listened to from the start of the test.
+class SpeakerLatency : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(card.ok());
+    chosen_.emplace(card.pipe());
+    card.Listen();
+  }
 
+  // A beep of 100 ms set at the machine's present; its moment.
+  Steady::time_point Beep(window::SpeakerOutput& speaker) {
+    const Steady::time_point moment = Steady::now();
+    speaker.Change(clock.Now(), 880);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    speaker.Change(clock.Now(), 0);
+    return moment;
+  }
+
+  DiskCard card;
+  std::optional<DiskDriverChosen> chosen_;
   run::RealClock clock;
+};
+
+TEST_F(SpeakerLatency, ATonesFirstSampleReachesTheCardSoonAfterItsMoment) {
   std::vector<double> latencyMs;
   std::vector<Steady::time_point> moments;
   {
@@ -158,10 +176,7 @@ TEST(SpeakerLatency, ATonesFirstSampleReachesTheCardSoonAfterItsMoment) {
     // the sound has run for a while.
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     for (int i = 0; i < 5; ++i) {
-      moments.push_back(Steady::now());
-      speaker.Change(clock.Now(), 880);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      speaker.Change(clock.Now(), 0);
+      moments.push_back(Beep(speaker));
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     speaker.Stop();
@@ -190,13 +205,7 @@ TEST(SpeakerLatency, ATonesFirstSampleReachesTheCardSoonAfterItsMoment) {
 // After a second of silence the card's thread sleeps (no block comes to the
 // card for as long), and the tone that wakes it is heard whole, as soon
 // after its moment as a tone is awake.
-TEST(SpeakerLatency, TheToneThatEndsASleepIsWholeAndOnTime) {
-  DiskCard card;
-  ASSERT_TRUE(card.ok());
-  const DiskDriverChosen chosen(card.pipe());
-  card.Listen();
-
-  run::RealClock clock;
+TEST_F(SpeakerLatency, TheToneThatEndsASleepIsWholeAndOnTime) {
   Steady::time_point moment;
   {
     window::SpeakerOutput speaker;
@@ -209,10 +218,7 @@ TEST(SpeakerLatency, TheToneThatEndsASleepIsWholeAndOnTime) {
       }
     };
     idleFor(window::kSleepAfterSilence + std::chrono::milliseconds(1200));
-    moment = Steady::now();
-    speaker.Change(clock.Now(), 880);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    speaker.Change(clock.Now(), 0);
+    moment = Beep(speaker);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     speaker.Stop();
   }
