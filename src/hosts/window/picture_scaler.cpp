@@ -99,6 +99,7 @@ bool PictureScaler::PlanPicks(int from) {
   const auto blends = [](const Tap& tap) { return tap.weight != 0 && tap.second != tap.first; };
   std::vector<uint16_t> take(static_cast<std::size_t>(from) * 4, 0);
   picks_.clear();
+  blendsAcross_ = false;
   for (const Tap& tap : columns_) {
     uint16_t* own = &take[static_cast<std::size_t>(tap.first) * 4];
     if (!blends(tap)) {
@@ -109,6 +110,7 @@ bool PictureScaler::PlanPicks(int from) {
     if (tap.second != tap.first + 1 || (own[0] != 0 && own[0] != tap.weight)) return false;
     std::fill(own, own + 4, static_cast<uint16_t>(tap.weight));
     picks_.push_back(static_cast<uint32_t>(from + tap.first));
+    blendsAcross_ = true;
   }
   take_ = std::move(take);
   return true;
@@ -123,10 +125,13 @@ void PictureScaler::ScaleRow(const uint32_t* source, uint32_t* out) {
   }
   // The row, then each pixel blended with the next, side by side: every
   // output is one of them.
-  const int width = static_cast<int>(take_.size() / 4);
-  std::memcpy(both_.data(), source, static_cast<std::size_t>(width) * sizeof(uint32_t));
-  BlendNeighbours(source, take_.data(), both_.data() + width, width - 1);
-  const uint32_t* from = both_.data();
+  const uint32_t* from = source;
+  if (blendsAcross_) {
+    const int width = static_cast<int>(take_.size() / 4);
+    std::memcpy(both_.data(), source, static_cast<std::size_t>(width) * sizeof(uint32_t));
+    BlendNeighbours(source, take_.data(), both_.data() + width, width - 1);
+    from = both_.data();
+  }
   const std::size_t count = picks_.size();
   const uint32_t* pick = picks_.data();
   for (std::size_t x = 0; x < count; ++x) out[x] = from[pick[x]];
@@ -161,16 +166,20 @@ void PictureScaler::FindChanged(const scanout::Picture& picture, scanout::Box bo
   const std::size_t pixels = picture.pixels.size();
   const bool same = shown_.size() == pixels && shownImage_ == image && shownPitch_ == pitch && shownBox_ == box;
   changed_.assign(static_cast<std::size_t>(picture.height), 1);
-  if (same) {
-    const std::size_t width = static_cast<std::size_t>(picture.width);
-    for (std::size_t y = 0; y < changed_.size(); ++y) {
-      changed_[y] = std::memcmp(&shown_[y * width], &picture.pixels[y * width], width * sizeof(uint32_t)) != 0;
-    }
-  }
-  shown_.assign(picture.pixels.begin(), picture.pixels.end());
   shownImage_ = image;
   shownPitch_ = pitch;
   shownBox_ = box;
+  if (!same) {
+    shown_.assign(picture.pixels.begin(), picture.pixels.end());
+    return;
+  }
+  // Only the rows that changed are copied: a picture is read once whether
+  // little of it changed or all.
+  const std::size_t width = static_cast<std::size_t>(picture.width), rowBytes = width * sizeof(uint32_t);
+  for (std::size_t y = 0; y < changed_.size(); ++y) {
+    changed_[y] = std::memcmp(&shown_[y * width], &picture.pixels[y * width], rowBytes) != 0;
+    if (changed_[y]) std::memcpy(&shown_[y * width], &picture.pixels[y * width], rowBytes);
+  }
 }
 
 void PictureScaler::Note(int y) {
