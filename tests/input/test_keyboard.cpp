@@ -30,7 +30,7 @@ TEST_F(KeyboardTest, PrefixesOnlyClearTheirFlagsAndTheNextCodeIsThePlainKey) {
   RemoveKeyboard();
 }
 
-TEST_F(KeyboardTest, NothingReachesTheBiosBufferAndTheKeyboardIsAcknowledged) {
+TEST_F(KeyboardTest, NothingReachesTheBiosBufferAndPort61IsLeftAsItWas) {
   pc::OutPort(pc::kPortKeyboardControl, 0x4C);
   InstallKeyboard();
   const uint16_t head = pc::PeekWord(pc::kBiosDataSegment, pc::kBiosKeyboardHead);
