@@ -136,7 +136,7 @@ TEST_F(TimerTickTest, ASideOnItsJoystickReadsTheStickButtonsNotTheKeys) {
     TimerTick();
     post(pc::InputEvent::Kind::Button, b.stick, b.button, false);
     TimerTick();
-    for (int16_t side : {+1, -1}) {
+    for (const int16_t side : {int16_t{+1}, int16_t{-1}}) {
       for (bool kick : {true, false}) {
         const int16_t latch = kick ? match.kickHold[side] : match.liftHold[side];
         const int expected = (side == b.side && kick == b.kick) ? 2 : 0;
