@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "hosts/run/file_path.h"
 #include "hosts/run/png_writer.h"
 #include "hosts/run/run_session.h"
 #include "hosts/run/snapshot_plan.h"
@@ -43,11 +44,11 @@ class HeadlessHost final : public run::SessionHost {
   void Snapshot() {
     if (session_.OutputsFailed()) return;
     scanout::ScanOut(pc::Video(), picture_, options_.hercules);
-    const std::string path = (std::filesystem::path(options_.snapDir) / snapshots_.NextName()).string();
+    const std::string path = (run::PathOf(options_.snapDir) / snapshots_.NextName()).string();
     std::string error;
     if (!run::WritePng(path, picture_, error)) {
       std::error_code ec;
-      std::filesystem::remove(path, ec);
+      std::filesystem::remove(run::PathOf(path), ec);
       session_.OutputFailed(error);
     }
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "hosts/run/file_path.h"
 #include "hosts/run/live_input.h"
 #include "hosts/run/run_files.h"
 #include "hosts/run/stop_signals.h"
@@ -16,8 +17,8 @@ namespace {
 bool MakeSnapFolder(const std::string& dir, std::string& error) {
   if (dir.empty()) return true;
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir)) {
+  std::filesystem::create_directories(PathOf(dir), ec);
+  if (ec || !std::filesystem::is_directory(PathOf(dir), ec)) {
     error = dir + ": cannot make the snapshot folder: " + (ec ? ec.message() : "not a folder");
     return false;
   }

@@ -42,6 +42,10 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
 // (the renderer is then asked, as before). libX11 is SDL's own, already
 // loaded.
 bool MayHaveAGraphicsCard(SDL_Window* window) {
+#ifndef SDL_VIDEO_DRIVER_X11
+  (void)window;
+  return true;  // an SDL without X (Windows)
+#else
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
@@ -56,6 +60,7 @@ bool MayHaveAGraphicsCard(SDL_Window* window) {
   }
   SDL_UnloadObject(x11);
   return direct;
+#endif
 }
 
 // 0x00RRGGBB words in memory order, as the scan-out gives them.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/run/file_path.h"
 #include "hosts/run/input_events.h"
 #include "hosts/run/live_input.h"
 #include "hosts/run/run_session.h"
@@ -315,7 +316,7 @@ void SettleUserFiles(const std::optional<std::filesystem::path>& settingsFile, c
 int NoRun(run::RunSession& session, const run::RunOptions& options, bool keepsGame) {
   const int code = session.Finish(0, 1);
   std::error_code ec;
-  if (keepsGame) std::filesystem::remove(options.recordFile, ec);
+  if (keepsGame) std::filesystem::remove(run::PathOf(options.recordFile), ec);
   return code;
 }
 
@@ -339,7 +340,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   ApplyCommandLine(commandLine, settings);
   std::vector<std::string> warnings;
   const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
-  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->c_str(), w.c_str());
+  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->string().c_str(), w.c_str());
   const run::RunOptions options = WithInput(commandLine);
   const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;
