@@ -121,7 +121,7 @@ inline std::string PlayAndHash(const std::string& scriptPath, const std::string&
     pc::AttachHost(&host);
     int code = 0;
     try {
-      Main();
+      game::Main();
     } catch (const pc::ProgramExit& e) {
       code = e.code;
     }

@@ -8,6 +8,8 @@
 
 #include "frame_hashes.h"
 
+using namespace game;
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: %s <source folder> <data folder> <table file>\n", argv[0]);

@@ -7,6 +7,8 @@
 #include "game/match/match_state.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 namespace {
 
 constexpr uint8_t kKeypad4 = 75, kKeypad6 = 77, kKeypad8 = 72, kKeypad9 = 73;

@@ -9,6 +9,8 @@
 #include "machine/pc/machine.h"
 #include "game/resources/font.h"
 
+using namespace game;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnterPrivateFolder("fudbal-fuzz-font");
   return 0;

@@ -10,6 +10,8 @@
 #include "machine/pc/machine.h"
 #include "screen_pixel.h"
 
+using namespace game;
+
 namespace {
 
 constexpr uint16_t kHgc = 0xB000, kCga = 0xB800;

@@ -11,6 +11,8 @@
 #include "game/resources/sprite_art.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 constexpr int kSprites = 38;

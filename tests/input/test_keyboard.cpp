@@ -5,6 +5,8 @@
 #include "input_fixture.h"
 #include "machine/pc/pc.h"
 
+using namespace game;
+
 namespace {
 
 class KeyboardTest : public InputTest {};

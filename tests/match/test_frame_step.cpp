@@ -9,6 +9,8 @@
 #include "game/match/match_state.h"
 #include "match_fixture.h"
 
+using namespace game;
+
 namespace {
 
 class FrameQueueTest : public MatchTest {

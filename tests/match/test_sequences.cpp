@@ -11,6 +11,8 @@
 #include "match_fixture.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 namespace {
 
 using SequenceTest = GraphicsMatchTest;

@@ -9,6 +9,8 @@
 #include "match_fixture.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 namespace {
 
 constexpr pc::Clock kTick = 65536;  // one normal tick in timer-chip periods

@@ -18,6 +18,8 @@
 
 #include "../tools/frame_hashes.h"
 
+using namespace game;
+
 namespace {
 
 using frame_hashes::kScripts;

@@ -7,6 +7,8 @@
 #include "game/input/joysticks.h"
 #include "game/match/match_state.h"
 
+namespace game {
+
 namespace {
 
 // One side's half of the keyboard: eight direction keys by scan code; the
@@ -93,3 +95,5 @@ void UpdateControls() {
   Remember(+1);
   Remember(-1);
 }
+
+}  // namespace game

@@ -14,6 +14,8 @@
 #include "machine/pc/pc.h"
 #include "game/resources/sprites.h"
 
+namespace game {
+
 ScoreboardRecord scoreboardPanel;
 
 namespace {
@@ -223,3 +225,5 @@ void PlotClockDot(int16_t n) {
   scoreboardPanel.clockDots = n;
   PutPixel(scoreboardPanel.clockDotX[n], scoreboardPanel.clockDotY[n], kDialColour);
 }
+
+}  // namespace game

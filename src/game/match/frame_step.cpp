@@ -12,6 +12,8 @@
 #include "game/play/pitch.h"
 #include "game/play/play_step.h"
 
+namespace game {
+
 namespace {
 
 constexpr int16_t kFrameTicks = 4;
@@ -198,3 +200,5 @@ void FrameStep() {
 
   if (m.goalSide != 0) GoalSequence();
 }
+
+}  // namespace game
