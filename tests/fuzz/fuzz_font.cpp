@@ -8,6 +8,7 @@
 #include "fuzz/fuzz_support.h"
 #include "machine/pc/machine.h"
 #include "game/resources/font.h"
+#include "game/resources/sprites.h"
 
 using namespace game;
 
