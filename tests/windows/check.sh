@@ -18,6 +18,10 @@ native=$(cd "$1" 2>/dev/null && pwd) || { echo "$0: no build folder $1" >&2; exi
 win=$(cd "$2" 2>/dev/null && pwd) || { echo "$0: no build folder $2" >&2; exit 2; }
 export WINEPREFIX=${WINEPREFIX:-$win/wine} WINEDEBUG=-all WINEARCH=win64
 trap 'wineserver -k 2>/dev/null' EXIT
+# A new Wine folder is made by its first program, which says so on stderr:
+# made here, so that the runs' stderr holds only the game's.
+wineboot --init >/dev/null 2>&1
+wineserver -w
 work=$(mktemp -d "${TMPDIR:-/tmp}/fudbal-windows-XXXXXX")
 failed=0
 "$here/wine_build.sh" "$win" "$work/under-wine"

@@ -25,6 +25,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/fudbal-wine-window-XXXXXX")
 # under Wine) place the edges of a stretched pixel by their own rules.
 export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 export WINEPREFIX=${WINEPREFIX:-$win/wine} WINEDEBUG=-all WINEARCH=win64
+wineboot --init >/dev/null 2>&1
 pid=""
 fail() {
   echo "FAILED: $*"
