@@ -20,8 +20,9 @@ export WINEPREFIX=${WINEPREFIX:-$win/wine} WINEDEBUG=-all WINEARCH=win64
 trap 'wineserver -k 2>/dev/null' EXIT
 # A new Wine folder is made by its first program, which says so on stderr:
 # made here, so that the runs' stderr holds only the game's.
+# (wineboot returns once the folder is made; Wine's own services go on
+# running, so that waiting for its server to end would wait for ever.)
 wineboot --init >/dev/null 2>&1
-wineserver -w
 work=$(mktemp -d "${TMPDIR:-/tmp}/fudbal-windows-XXXXXX")
 failed=0
 "$here/wine_build.sh" "$win" "$work/under-wine"
