@@ -64,6 +64,44 @@ else
   failed=1
 fi
 
+# The checks of a run's files before it starts, as Windows answers them:
+# exit status wanted, then the options. A refused run changes no file.
+files=$work/files
+mkdir -p "$files"
+ln -s "$files/a.jsonl" "$files/link.wav"
+refusals=(
+  "0 --trace $files/a.jsonl --wav $files/b.wav"
+  "2 --trace $files/a.jsonl --wav $files/../files/a.jsonl"
+  "2 --trace $files/a.jsonl --wav $files/link.wav"
+  "2 --trace $files/none/t.jsonl"
+  "2 --trace $native/data/ZAMBRO.SFT"
+  "2 --trace $files/a.jsonl --snap $files/a.jsonl"
+  "0 --trace NUL --wav NUL"
+)
+for case in "${refusals[@]}"; do
+  read -r want options <<< "$case"
+  echo kept > "$files/a.jsonl"
+  echo kept > "$files/b.wav"
+  # shellcheck disable=SC2086
+  "$wined" --headless --data "$native/data" --script "$here/../determinism/two_people.txt" --max-ms 1000 $options \
+    >/dev/null 2>"$files/err"
+  got=$?
+  if [ $got -ne "$want" ] || { [ "$want" -ne 0 ] && [ "$(cat "$files/a.jsonl" "$files/b.wav")" != "$(printf 'kept\nkept')" ]; }; then
+    echo "FAILED under Wine: $options: exit status $got, not $want, or a refused run changed a file: $(head -c 300 "$files/err")"
+    failed=1
+  fi
+done
+# Without fudbal.exe beside it, the console program says so.
+mkdir -p "$work/alone"
+cp "$win/fudbal-console.exe" "$work/alone/"
+WINEPREFIX=$WINEPREFIX timeout 120 wine "$work/alone/fudbal-console.exe" --data "Z:$native/data" 2>"$work/alone/err"
+got=$?
+if [ $got -ne 1 ] || ! grep -q "the window program is missing" "$work/alone/err"; then
+  echo "FAILED under Wine: without fudbal.exe, exit status $got: $(head -c 300 "$work/alone/err")"
+  failed=1
+fi
+[ $failed -eq 0 ] && echo "same   the run's file checks under Wine (${#refusals[@]} cases) and a missing window program"
+
 "$here/window_under_wine.sh" "$native" "$win" || failed=1
 if [ $failed -eq 0 ]; then rm -rf "$work"; else echo "runs kept in $work"; fi
 exit $failed
