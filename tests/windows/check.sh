@@ -3,7 +3,9 @@
 # the determinism scripts give the same traces, WAV files and snapshots
 # byte for byte, and so does a random script of 20 minutes of play; names
 # with letters outside ASCII work for every file a run reads and writes;
-# the window shows what the Linux window shows and takes keys.
+# the run's files are checked as on Linux; a Linux and a Windows game play
+# one network game; the window shows what the Linux window shows and takes
+# keys.
 #
 #   tests/windows/check.sh <native-build> <windows-build>
 #
@@ -101,6 +103,31 @@ if [ $got -ne 1 ] || ! grep -q "the window program is missing" "$work/alone/err"
   failed=1
 fi
 [ $failed -eq 0 ] && echo "same   the run's file checks under Wine (${#refusals[@]} cases) and a missing window program"
+
+# A network game on this machine's loopback: the native build hosts, the
+# Windows build under Wine joins; both must play the same match.
+net=$work/net
+mkdir -p "$net"
+printf '500 tap Enter\n1500 tap V\n3000 tap Enter\n25000 tap KP6\n26000 tap Enter\n' > "$net/host.txt"
+printf '24000 tap W\n25500 tap A\n' > "$net/guest.txt"
+port=$((20000 + $$ % 20000))
+timeout 120 "$native/fudbal" --headless --data "$native/data" --host $port --script "$net/host.txt" \
+  --trace "$net/host.jsonl" --exit-at-setup 2 >/dev/null 2>"$net/host.err" &
+host=$!
+for _ in $(seq 100); do grep -q "waiting for the other player" "$net/host.err" && break; sleep 0.1; done
+"$wined" --headless --data "$native/data" --join 127.0.0.1:$port --script "$net/guest.txt" --trace "$net/guest.jsonl" \
+  --exit-at-setup 2 >/dev/null 2>"$net/guest.err"
+guest_code=$?
+wait $host
+host_code=$?
+if [ $host_code -ne 0 ] || [ $guest_code -ne 0 ] || ! cmp -s "$net/host.jsonl" "$net/guest.jsonl" ||
+   ! grep -q '"ev":"walkoff"' "$net/host.jsonl"; then
+  echo "FAILED a network game of Linux and Windows: exit status $host_code and $guest_code, or two matches"
+  head -c 300 "$net/host.err" "$net/guest.err"
+  failed=1
+else
+  echo "same   a network game, Linux hosting and Windows joining: $(wc -l < "$net/host.jsonl") trace lines on both"
+fi
 
 "$here/window_under_wine.sh" "$native" "$win" || failed=1
 if [ $failed -eq 0 ]; then rm -rf "$work"; else echo "runs kept in $work"; fi
