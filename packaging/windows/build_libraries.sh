@@ -134,7 +134,7 @@ if needs_build libsodium "$v"; then
   rm -rf "$work/build-libsodium" && mkdir -p "$work/build-libsodium"
   # Debian's source, as its own build does, makes its configure script first.
   [ -x "$src/configure" ] || (cd "$src" && autoreconf -fi >/dev/null 2>&1)
-  (cd "$work/build-libsodium" && CC=$cc "$src/configure" --host=$host --prefix="$prefix" --disable-shared --enable-static \
+  (cd "$work/build-libsodium" && CC=$cc AR=$host-ar RANLIB=$host-ranlib STRIP=$host-strip "$src/configure" --host=$host --prefix="$prefix" --disable-shared --enable-static \
       --disable-dependency-tracking >/dev/null && make -j "$jobs" >/dev/null && make install >/dev/null)
   licence libsodium "$src/LICENSE"
   echo "$v" > "$prefix/built/libsodium"
