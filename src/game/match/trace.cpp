@@ -93,7 +93,7 @@ void TraceMatchScreen() {
   }
   std::string f;
   Key(f, "adapter");
-  AppendInt(f, VideoAdapter);
+  AppendInt(f, videoCard.adapter);
   Key(f, "names");
   f += '[';
   json::AppendString(f, match.teamName1);
@@ -102,7 +102,7 @@ void TraceMatchScreen() {
   f += ']';
   AppendPair(f, "controls", match.team1Control, match.team2Control);
   Key(f, "pitch");
-  json::AppendString(f, chosenPitchName);
+  json::AppendString(f, pitchList.chosen);
   pc::ScreenBegins(pc::Screen::Match, f);
 }
 
@@ -134,7 +134,7 @@ void TraceFrame() {
   Key(f, "ready");
   AppendBool(f, m.setPieceReady);
   Key(f, "scroll");
-  AppendInt(f, ScrollPos);
+  AppendInt(f, pitchWindow.scrollPos);
   AppendFigures(f, "x", m.playerX);
   AppendFigures(f, "y", m.playerY);
   AppendFigures(f, "pose", m.pose);
