@@ -115,7 +115,9 @@ timeout 120 "$native/fudbal" --headless --data "$native/data" --host $port --scr
   --trace "$net/host.jsonl" --exit-at-setup 2 >/dev/null 2>"$net/host.err" &
 host=$!
 for _ in $(seq 100); do grep -q "waiting for the other player" "$net/host.err" && break; sleep 0.1; done
-"$wined" --headless --data "$native/data" --join 127.0.0.1:$port --script "$net/guest.txt" --trace "$net/guest.jsonl" \
+# The host tells the game's code: "fudbal --join ADDRESS:PORT CODE".
+code=$(sed -n 's/^ *fudbal --join [^ ]* //p' "$net/host.err")
+"$wined" --headless --data "$native/data" --join 127.0.0.1:$port "$code" --script "$net/guest.txt" --trace "$net/guest.jsonl" \
   --exit-at-setup 2 >/dev/null 2>"$net/guest.err"
 guest_code=$?
 wait $host
