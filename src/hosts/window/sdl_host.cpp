@@ -270,6 +270,10 @@ class WindowFront final : public run::HostFront {
     controls_.KeepPace();
     clock_.Restart();
   }
+  void Resume(pc::Clock at) override {
+    controls_.KeepPace();
+    clock_.SetTo(at);
+  }
   // The speaker is held while the clock's rate changes.
   void CatchUp(bool fast) override {
     speaker_.Hold();
