@@ -110,6 +110,7 @@
     screen(name) {
       screenName = name;
       document.body.dataset.screen = name;
+      window.dispatchEvent(new CustomEvent('fudbal-screen', { detail: name }));
     },
     askPaint() {
       if (paintAsked) return;
@@ -249,9 +250,8 @@
   // A key pressed and let go at once, as the page's buttons and a
   // controller's Start give it.
   function tapKey(code) {
-    const text = /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : '';
-    tellKey(code, text, true, false, false);
-    tellKey(code, '', false, false, false);
+    window.fudbal.press(code, true);
+    window.fudbal.press(code, false);
   }
 
   // Keys the browser keeps: with Ctrl, Alt or Meta held (its commands),
@@ -433,6 +433,9 @@
     snapshots,
     audioLevel,
     firstPictureMs: () => firstPictureMs,
+    // A key of the game's held (true) or let go, as from the page's controls.
+    press: (code, down) => tellKey(code, down && /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : '', down,
+      false, false),
     counts: () => ({ ...counts }),
     audioState: () => (audio ? audio.context.state : 'none'),
     machineMs: () => (ready ? Module._fudbal_machine_ms() : 0),

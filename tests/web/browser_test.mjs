@@ -57,6 +57,11 @@ const SCREENS = ['joystick screen', 'adapter question', 'setup screen', 'walk-on
 const STEP_WAIT_MS = 15000;
 // The scripted run in real time: its first seconds.
 const REAL_TIME_MS = 26000;
+// The longest a match played by touch may take, its halves ended early.
+const MATCH_BY_TOUCH_MS = 150000;
+// A phone and a tablet held sideways, in CSS pixels.
+const TOUCH_DEVICES = { phone: { width: 844, height: 390, deviceScaleFactor: 3 },
+  tablet: { width: 1180, height: 820, deviceScaleFactor: 2 } };
 // How long after a screen is shown the test presses the next key.
 const KEY_AFTER_MS = 500;
 
@@ -102,10 +107,10 @@ function native(script, out, extra = []) {
 }
 
 // ---- one page, watched: console errors, page errors, requests elsewhere
-async function openPage(browser, origin, query, beforeLoad) {
+async function openPage(browser, origin, query, beforeLoad, viewport = { width: 1000, height: 760 }) {
   const page = await browser.newPage();
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.setViewport({ width: 1000, height: 760 });
+  await page.setViewport(viewport);
   const trouble = [];
   page.on('console', (m) => {
     if (m.type() === 'error') trouble.push('console error: ' + m.text());
@@ -237,6 +242,97 @@ async function awaitAudioRest(page) {
     await new Promise((r) => setTimeout(r, 200));
   }
   return JSON.stringify(state);
+}
+
+// The page's game screen, as the game last named it.
+const screenOf = (page) => page.evaluate(() => document.body.dataset.screen || '');
+
+async function awaitScreen(page, name, waitMs = STEP_WAIT_MS) {
+  for (const start = Date.now(); Date.now() - start < waitMs;) {
+    if (await screenOf(page) === name) return null;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return `still on "${await screenOf(page)}" screen, not "${name}"`;
+}
+
+// The centre of an element, in the page's CSS pixels.
+async function centreOf(page, selector) {
+  return page.evaluate((sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2, shown: r.width > 0 && r.height > 0 };
+  }, selector);
+}
+
+// Fingers on the screen through the DevTools protocol: `points` are all
+// the fingers down after the event ({x, y, id}).
+function touches(cdp, type, points) {
+  return cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+}
+
+// A match played by touch alone on a device of `size`: the screens' own
+// buttons, the stick and kick with two fingers at once, the half ended by
+// holding its button, until the next setup screen. Null when it went so,
+// and the recording of the run (the keys the touches gave), else what
+// went wrong.
+async function playByTouch(browser, origin, size) {
+  const { page, trouble } = await openPage(browser, origin, '?options=--record%20/tmp/touch.txt', null,
+    { ...size, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  const tap = async (label) => {
+    const at = await page.evaluate((text) => {
+      const b = [...document.querySelectorAll('#screen-keys button')].find((e) => e.textContent.startsWith(text));
+      if (!b) return null;
+      const r = b.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, label);
+    if (!at) return `no "${label}" button`;
+    await touches(cdp, 'touchStart', [{ ...at, id: 1 }]);
+    await new Promise((r) => setTimeout(r, 120));
+    await touches(cdp, 'touchEnd', []);
+    return null;
+  };
+  try {
+    const stick = await centreOf(page, '#stick');
+    const kick = await centreOf(page, '#fire [data-key="Enter"]');
+    if (!stick.shown || !kick.shown) return 'no touch controls shown';
+    const fits = await canvasFits(page, false);
+    if (fits) return fits;
+    for (const [label, next] of [['Start', 'adapter'], ['VGA', 'setup'], ['Play', 'match']]) {
+      await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+      const wrong = (await tap(label)) || (await awaitScreen(page, next));
+      if (wrong) return `${label}: ${wrong}`;
+    }
+    // Run right with one finger and kick with another meanwhile.
+    const right = { x: stick.x + 40, y: stick.y, id: 1 };
+    await touches(cdp, 'touchStart', [right]);
+    await touches(cdp, 'touchStart', [right, { ...kick, id: 2 }]);
+    await new Promise((r) => setTimeout(r, 600));
+    await touches(cdp, 'touchEnd', [right]);
+    await touches(cdp, 'touchEnd', []);
+    // Each half ends while its button is held; then the next setup screen.
+    for (const start = Date.now(); await screenOf(page) === 'match';) {
+      if (Date.now() - start > MATCH_BY_TOUCH_MS) return 'the match did not end';
+      const hold = await page.evaluate(() => {
+        const b = document.querySelector('#screen-keys button[data-key="Escape"]');
+        if (!b) return null;
+        const r = b.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2, id: 3 };
+      });
+      if (hold) await touches(cdp, 'touchStart', [hold]);
+      await new Promise((r) => setTimeout(r, 1500));
+      if (hold) await touches(cdp, 'touchEnd', []);
+      await new Promise((r) => setTimeout(r, 500));
+    }
+    const wrong = await awaitScreen(page, 'setup');
+    if (wrong) return `after the match: ${wrong}`;
+    const recording = await page.evaluate(() => window.fudbal.readFile('/tmp/touch.txt'));
+    for (const key of ['Enter', 'V', 'KP6', 'Esc']) {
+      if (!new RegExp(`^\\d+ (down|tap) ${key}\\b`, 'm').test(recording)) return `no ${key} in the recording`;
+    }
+    return trouble.length > 0 ? trouble.join('; ') : null;
+  } finally {
+    await page.close();
+  }
 }
 
 const machineMs = (page) => page.evaluate(() => window.fudbal.machineMs());
@@ -498,6 +594,18 @@ async function main() {
       kept.filter((k, i) => k !== keptWanted[i]).join(', '));
     pageTrouble.push(...keysPage.trouble);
     await keysPage.page.close();
+
+    // Touch alone, on a phone and a tablet.
+    for (const [device, size] of Object.entries(TOUCH_DEVICES)) {
+      const wrong = await playByTouch(browser, origin, size);
+      check(!wrong, `touch, on a ${device} (${size.width} x ${size.height}): a whole match played by touch alone`, wrong);
+    }
+    const portrait = await openPage(browser, origin, '', null,
+      { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const turn = await portrait.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+    check(turn !== 'none', 'touch, on a phone held upright: the page says to turn it', turn);
+    pageTrouble.push(...portrait.trouble);
+    await portrait.page.close();
 
     check(pageTrouble.length === 0, 'no console error, no page error, every request to the page\'s own server',
       pageTrouble.slice(0, 5).join('; '));
