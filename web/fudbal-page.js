@@ -19,6 +19,8 @@
 
   // Samples the game renders per audio block: 23 ms at 44100 a second.
   const AUDIO_BLOCK = 1024;
+  // Where the page keeps its settings in localStorage.
+  const SETTINGS_KEY = 'fudbal.settings';
   // Bytes from the start of the game's key buffer to the key's text.
   const KEY_TEXT_AT = 64;
   // The standard mapping's buttons the page reads beyond the two fire
@@ -280,12 +282,13 @@
   window.addEventListener('keydown', (e) => {
     startAudio();
     usedKeyboard();
-    if (e.code === 'F11') {
+    if (browsersKey(e)) return;
+    const own = PAGE_KEYS[e.code];
+    if (own && !(e.code === 'Tab' && onControl())) {
       e.preventDefault();
-      if (!e.repeat) toggleFullScreen();
+      if (!e.repeat) own(true);
       return;
     }
-    if (browsersKey(e)) return;
     const text = Array.from(e.key).length === 1 ? e.key : '';
     if (tellKey(e.code, text, true, e.repeat, false)) {
       keysTaken.add(e.code);
@@ -293,12 +296,14 @@
     }
   });
   window.addEventListener('keyup', (e) => {
+    if (e.code === 'Tab') setFast(false);
     if (!keysTaken.delete(e.code)) return;
     tellKey(e.code, '', false, false, false);
     e.preventDefault();
   });
   window.addEventListener('blur', () => {
     keysTaken.clear();
+    setFast(false);
     if (!ready) return;
     Module._fudbal_focus_lost();
     wakeGame();
@@ -357,6 +362,76 @@
     if (audio && !document.hidden && !audio.resting) audio.context.resume();
   });
 
+  // ---- the player's controls, as the window's keys: none of them is a
+  // key of the game's, and the game never sees them
+  const settings = loadSettings();
+  let paused = false, fast = false;
+  let messageTimer = null;
+  function say(text) {
+    const message = document.getElementById('message');
+    message.textContent = text;
+    clearTimeout(messageTimer);
+    if (text && !paused) messageTimer = setTimeout(() => { message.textContent = paused ? PAUSED : ''; }, 2000);
+  }
+  const PAUSED = 'Paused: F9 or the Pause button goes on.';
+  function setPaused(on) {
+    if (!ready || on === paused) return;
+    paused = on;
+    Module._fudbal_pause(on ? 1 : 0);
+    wakeGame();
+    document.getElementById('pause').setAttribute('aria-pressed', String(on));
+    document.getElementById('pause').textContent = on ? 'Go on' : 'Pause';
+    say(on ? PAUSED : '');
+  }
+  function setFast(on) {
+    if (!ready || on === fast) return;
+    fast = on;
+    Module._fudbal_fast_forward(on ? 1 : 0);
+    wakeGame();
+    say(on ? 'Fast forward' : '');
+  }
+  function applyVolume() {
+    if (!ready) return;
+    Module._fudbal_volume(settings.muted ? 0 : settings.volume);
+    document.getElementById('mute').setAttribute('aria-pressed', String(settings.muted));
+    document.getElementById('mute').textContent = settings.muted ? 'Sound on' : 'Mute';
+  }
+  function setVolume(volume, muted) {
+    settings.volume = Math.max(0, Math.min(100, volume));
+    settings.muted = muted;
+    applyVolume();
+    saveSettings(settings);
+    say(muted ? 'Sound off' : `Volume ${settings.volume} %`);
+  }
+  const VOLUME_STEP = 10;
+  // A PNG of the picture at the adapter's own size, as a download.
+  function screenshot() {
+    if (!ready) return;
+    Module._fudbal_present();
+    const stamp = new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
+    const name = `fudbal-${stamp}.png`;
+    canvas.toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      say(`Screenshot ${canvas.width} x ${canvas.height}: ${name}`);
+    }, 'image/png');
+  }
+  // The page's own keys: each is given true when pressed (Tab false too,
+  // when let go).
+  const PAGE_KEYS = {
+    F9: () => setPaused(!paused),
+    Pause: () => setPaused(!paused),
+    Tab: (down) => setFast(down),
+    F6: () => setVolume(settings.volume, !settings.muted),
+    F7: () => setVolume(settings.volume - VOLUME_STEP, false),
+    F8: () => setVolume(settings.volume + VOLUME_STEP, false),
+    PrintScreen: screenshot,
+    F11: toggleFullScreen,
+  };
+
   // ---- full screen: the game area alone
   function toggleFullScreen() {
     if (document.fullscreenElement) {
@@ -374,6 +449,25 @@
     });
   }
   button('full', toggleFullScreen);
+  button('pause', () => setPaused(!paused));
+  button('mute', () => setVolume(settings.volume, !settings.muted));
+  button('softer', () => setVolume(settings.volume - VOLUME_STEP, false));
+  button('louder', () => setVolume(settings.volume + VOLUME_STEP, false));
+  button('shot', screenshot);
+  // Fast forward lasts while the button is held, by a finger, the mouse or
+  // Space or Enter on it.
+  const fastButton = document.getElementById('fast');
+  fastButton.addEventListener('pointerdown', (e) => {
+    fastButton.setPointerCapture(e.pointerId);
+    setFast(true);
+  });
+  for (const end of ['pointerup', 'pointercancel']) fastButton.addEventListener(end, () => setFast(false));
+  fastButton.addEventListener('keydown', (e) => {
+    if ((e.code === 'Space' || e.code === 'Enter') && !e.repeat) setFast(true);
+  });
+  fastButton.addEventListener('keyup', (e) => {
+    if (e.code === 'Space' || e.code === 'Enter') setFast(false);
+  });
   // In full screen Esc is the browser's way out; where the Keyboard Lock
   // API exists it is the game's again, and holding it leaves full screen.
   document.addEventListener('fullscreenchange', () => {
@@ -386,6 +480,27 @@
     fit();
   });
   window.addEventListener('resize', fit);
+
+  // ---- settings kept between visits (localStorage; a browser that keeps
+  // nothing plays with the first settings)
+  function loadSettings() {
+    const first = { volume: 100, muted: false };
+    try {
+      const kept = JSON.parse(localStorage.getItem(SETTINGS_KEY) || '{}');
+      return {
+        volume: Number.isInteger(kept.volume) && kept.volume >= 0 && kept.volume <= 100 ? kept.volume : first.volume,
+        muted: kept.muted === true,
+        options: typeof kept.options === 'string' ? kept.options : '',
+      };
+    } catch {
+      return first;
+    }
+  }
+  function saveSettings(values) {
+    try {
+      localStorage.setItem(SETTINGS_KEY, JSON.stringify(values));
+    } catch { /* private browsing, or storage full: kept for this visit only */ }
+  }
 
   // ---- the run
   // Starts the game with `args` (the command line's options) after writing
@@ -400,6 +515,7 @@
     running = true;
     status.textContent = '';
     fit();
+    applyVolume();
     Module.callMain(args || []);
     return finishedPromise;
   }
@@ -438,6 +554,8 @@
       false, false),
     counts: () => ({ ...counts }),
     audioState: () => (audio ? audio.context.state : 'none'),
+    clockRate: () => (ready ? Module._fudbal_clock_rate() : 1),
+    message: () => document.getElementById('message').textContent,
     machineMs: () => (ready ? Module._fudbal_machine_ms() : 0),
   };
 })();

@@ -309,7 +309,10 @@ async function playByTouch(browser, origin, size) {
     await new Promise((r) => setTimeout(r, 600));
     await touches(cdp, 'touchEnd', [right]);
     await touches(cdp, 'touchEnd', []);
-    // Each half ends while its button is held; then the next setup screen.
+    // Each half ends while its button is held, with a finger on fast
+    // forward all along; then the next setup screen.
+    const fast = { ...(await centreOf(page, '#fast')), id: 4 };
+    await touches(cdp, 'touchStart', [fast]);
     for (const start = Date.now(); await screenOf(page) === 'match';) {
       if (Date.now() - start > MATCH_BY_TOUCH_MS) return 'the match did not end';
       const hold = await page.evaluate(() => {
@@ -318,11 +321,12 @@ async function playByTouch(browser, origin, size) {
         const r = b.getBoundingClientRect();
         return { x: r.x + r.width / 2, y: r.y + r.height / 2, id: 3 };
       });
-      if (hold) await touches(cdp, 'touchStart', [hold]);
-      await new Promise((r) => setTimeout(r, 1500));
-      if (hold) await touches(cdp, 'touchEnd', []);
-      await new Promise((r) => setTimeout(r, 500));
+      if (hold) await touches(cdp, 'touchStart', [fast, hold]);
+      await new Promise((r) => setTimeout(r, 1000));
+      if (hold) await touches(cdp, 'touchEnd', [fast]);
+      await new Promise((r) => setTimeout(r, 300));
     }
+    await touches(cdp, 'touchEnd', []);
     const wrong = await awaitScreen(page, 'setup');
     if (wrong) return `after the match: ${wrong}`;
     const recording = await page.evaluate(() => window.fudbal.readFile('/tmp/touch.txt'));
@@ -333,6 +337,46 @@ async function playByTouch(browser, origin, size) {
   } finally {
     await page.close();
   }
+}
+
+// The window's keys on the page, and its buttons: pause (the machine's
+// time stands, the screenshot of the paused picture is that picture at the
+// adapter's size, a download), fast forward while Tab is held, the volume
+// kept for the next visit. [what, null or what went wrong] for each.
+async function playersControls(page) {
+  const results = [];
+  const folder = fs.mkdtempSync(path.join(work, 'downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await page.keyboard.press('F9');
+  const pausedAt = await machineMs(page);
+  await new Promise((r) => setTimeout(r, 1000));
+  const still = await machineMs(page);
+  results.push(['F9 pauses, and the picture says so', still === pausedAt && /Paused/.test(await page.evaluate(() =>
+    window.fudbal.message())) ? null : `machine time ${pausedAt} then ${still} ms`]);
+  await page.click('#shot');
+  let shot = null;
+  for (const start = Date.now(); !shot && Date.now() - start < STEP_WAIT_MS;) {
+    await new Promise((r) => setTimeout(r, 100));
+    shot = fs.readdirSync(folder).find((f) => /^fudbal-.*\.png$/.test(f));
+  }
+  const difference = shot ? firstDifference(readPng(fs.readFileSync(path.join(folder, shot))), await canvasPicture(page))
+    : 'no download';
+  results.push(['the Screenshot button downloads the picture at the adapter\'s size', difference]);
+  await page.keyboard.press('F9');
+  results.push(['F9 again goes on', await awaitMotion(page)]);
+  await page.keyboard.down('Tab');
+  const fastRate = await page.evaluate(() => window.fudbal.clockRate());
+  await page.keyboard.up('Tab');
+  const afterRate = await page.evaluate(() => window.fudbal.clockRate());
+  results.push(['Tab held runs the clock fast, let go at its pace again',
+    fastRate === 8 && afterRate === 1 ? null : `rates ${fastRate} and ${afterRate}`]);
+  await page.keyboard.press('F7');
+  const kept = await page.evaluate(() => ({ line: window.fudbal.message(), kept: localStorage.getItem('fudbal.settings') }));
+  results.push(['F7 is softer, said on the picture and kept for the next visit',
+    /Volume 90 %/.test(kept.line) && JSON.parse(kept.kept).volume === 90 ? null : JSON.stringify(kept)]);
+  await page.keyboard.press('F8');
+  return results;
 }
 
 const machineMs = (page) => page.evaluate(() => window.fudbal.machineMs());
@@ -478,6 +522,8 @@ async function main() {
     check(still === null, 'real time: while the page is hidden the match stands still', still);
     const moving = await shownMovesOn(page);
     check(moving === null, 'real time: shown again, the match goes on', moving);
+    const controls = await playersControls(page);
+    for (const [what, wrong] of controls) check(wrong === null, `real time, the page's controls: ${what}`, wrong);
     pageTrouble.push(...trouble);
     await page.close();
 
