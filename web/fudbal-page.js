@@ -264,6 +264,7 @@
   function browsersKey(e) {
     if (e.ctrlKey || e.metaKey || (e.altKey && !e.getModifierState('AltGraph'))) return true;
     if (e.code === 'F5' || e.code === 'F12' || (e.code === 'Tab' && e.shiftKey)) return true;
+    if (gamesDialog.open) return true;
     return onControl() && CONTROL_KEYS.has(e.code);
   }
   function onControl() {
@@ -502,6 +503,53 @@
     } catch { /* private browsing, or storage full: kept for this visit only */ }
   }
 
+  // ---- the games kept
+  const keepGame = () => window.fudbalGames.keep().catch(() => {});
+  window.addEventListener('fudbal-screen', keepGame);
+  window.addEventListener('pagehide', keepGame);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) keepGame(); });
+  const gamesDialog = document.getElementById('games-dialog');
+  function minutes(ms) {
+    const s = Math.round(ms / 1000);
+    return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+  }
+  async function showGames() {
+    await keepGame();
+    const list = document.getElementById('games-list');
+    list.replaceChildren();
+    for (const game of await window.fudbalGames.list().catch(() => [])) {
+      const item = document.createElement('li');
+      item.textContent = `${new Date(game.started).toLocaleString()}, ${minutes(game.ms)} `;
+      const act = (label, action) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = label;
+        b.addEventListener('click', action);
+        item.append(b);
+      };
+      act('Watch', () => window.fudbalGames.watch(game.text));
+      act('Download', () => window.fudbalGames.download(game.text, game.started));
+      act('Link', async () => {
+        const field = document.getElementById('games-link');
+        field.value = await window.fudbalGames.link(game.text);
+        document.getElementById('games-link-line').hidden = false;
+        field.select();
+      });
+      list.append(item);
+    }
+    if (!gamesDialog.open) gamesDialog.showModal();
+  }
+  button('games', () => { showGames(); });
+  document.getElementById('games-load').addEventListener('change', async (e) => {
+    const file = e.target.files[0];
+    if (!file) return;
+    if (file.size > window.fudbalGames.LONGEST_RECORDING) {
+      say('That file is too long to be a recording.');
+      return;
+    }
+    window.fudbalGames.watch(await file.text());
+  });
+
   // ---- the run
   // Starts the game with `args` (the command line's options) after writing
   // `files` (path: text) into its file system.
@@ -536,8 +584,19 @@
         status.textContent = '';
         return;
       }
-      const options = (params.get('options') || '').split(' ').filter((o) => o);
-      start(options);
+      // The options the address gives are kept for the visits without any.
+      if (params.has('options')) {
+        settings.options = params.get('options');
+        saveSettings(settings);
+      }
+      const options = (settings.options || '').split(' ').filter((o) => o);
+      window.fudbalGames.readWith((file) => Module.FS.readFile(file, { encoding: 'utf8' }));
+      window.fudbalGames.input(options).then(({ args, files, watching }) => {
+        document.getElementById('watching').hidden = !watching;
+        start(args, files);
+      }, (error) => {
+        status.textContent = 'The replay link could not be read (' + error.message + ').';
+      });
     },
   };
 

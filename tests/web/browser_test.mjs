@@ -31,6 +31,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
+import zlib from 'node:zlib';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { browserArgs } from './browser_args.mjs';
@@ -108,7 +109,10 @@ function native(script, out, extra = []) {
 
 // ---- one page, watched: console errors, page errors, requests elsewhere
 async function openPage(browser, origin, query, beforeLoad, viewport = { width: 1000, height: 760 }) {
-  const page = await browser.newPage();
+  // Each page in a context of its own: what one page keeps (its settings,
+  // its games) is not the next one's.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport(viewport);
   const trouble = [];
@@ -244,6 +248,10 @@ async function awaitAudioRest(page) {
   return JSON.stringify(state);
 }
 
+// A recording as the page's replay links carry it, and back.
+const squeeze = (text) => zlib.deflateRawSync(Buffer.from(text)).toString('base64url');
+const unsqueeze = (link) => zlib.inflateRawSync(Buffer.from(link.slice(link.indexOf('#replay=') + 8), 'base64url')).toString();
+
 // The page's game screen, as the game last named it.
 const screenOf = (page) => page.evaluate(() => document.body.dataset.screen || '');
 
@@ -275,7 +283,7 @@ function touches(cdp, type, points) {
 // and the recording of the run (the keys the touches gave), else what
 // went wrong.
 async function playByTouch(browser, origin, size) {
-  const { page, trouble } = await openPage(browser, origin, '?options=--record%20/tmp/touch.txt', null,
+  const { page, trouble } = await openPage(browser, origin, '?options=--trace%20/tmp/touch.jsonl', null,
     { ...size, isMobile: true, hasTouch: true });
   const cdp = await page.createCDPSession();
   const tap = async (label) => {
@@ -329,10 +337,28 @@ async function playByTouch(browser, origin, size) {
     await touches(cdp, 'touchEnd', []);
     const wrong = await awaitScreen(page, 'setup');
     if (wrong) return `after the match: ${wrong}`;
-    const recording = await page.evaluate(() => window.fudbal.readFile('/tmp/touch.txt'));
+    // The game is kept, and its link carries its recording.
+    await page.click('#games');
+    await page.waitForSelector('#games-list li button', { timeout: STEP_WAIT_MS });
+    const buttons = await page.$$('#games-list li:first-child button');
+    await buttons[2].click();
+    await page.waitForFunction(() => document.getElementById('games-link').value !== '', { timeout: STEP_WAIT_MS });
+    const kept = await page.evaluate(async () => ({ link: document.getElementById('games-link').value,
+      text: (await window.fudbalGames.list())[0].text }));
+    const recording = await page.evaluate(() => window.fudbal.readFile('/games/recording.txt'));
+    const trace = await page.evaluate(() => window.fudbal.readFile('/tmp/touch.jsonl'));
     for (const key of ['Enter', 'V', 'KP6', 'Esc']) {
       if (!new RegExp(`^\\d+ (down|tap) ${key}\\b`, 'm').test(recording)) return `no ${key} in the recording`;
     }
+    if (!kept.link.startsWith(origin + '/?options=') || unsqueeze(kept.link) !== kept.text || !recording.startsWith(kept.text)) {
+      return `the kept game's link does not carry its recording: ${kept.link.slice(0, 80)}`;
+    }
+    // The page's recording played natively gives the page's trace.
+    const file = path.join(work, `touch-${size.width}.txt`);
+    fs.writeFileSync(file, recording);
+    const nativeTrace = native(file, file + '.jsonl').toString();
+    const whole = trace.slice(0, trace.lastIndexOf('\n') + 1);
+    if (whole.length < 1000 || !nativeTrace.startsWith(whole)) return 'the recording played natively gives another trace';
     return trouble.length > 0 ? trouble.join('; ') : null;
   } finally {
     await page.close();
@@ -347,7 +373,8 @@ async function playersControls(page) {
   const results = [];
   const folder = fs.mkdtempSync(path.join(work, 'downloads-'));
   const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder,
+    browserContextId: page.browserContext().id });
   await page.keyboard.press('F9');
   const pausedAt = await machineMs(page);
   await new Promise((r) => setTimeout(r, 1000));
@@ -640,6 +667,21 @@ async function main() {
       kept.filter((k, i) => k !== keptWanted[i]).join(', '));
     pageTrouble.push(...keysPage.trouble);
     await keysPage.page.close();
+
+    // A native recording in a replay link: the page plays it back, to the
+    // native trace.
+    const replayScript = path.join(work, 'replay.txt');
+    fs.writeFileSync(replayScript, '500 tap Enter\n1500 tap V\n2500 tap F3\n3000 tap F1\n3500 quit\n');
+    const replayExpected = native(replayScript, replayScript + '.jsonl');
+    const replayPage = await openPage(browser, origin,
+      `?options=--trace%20/tmp/replay.jsonl#replay=${squeeze(fs.readFileSync(replayScript, 'utf8'))}`);
+    const replayed = await replayPage.page.evaluate(async () => ({ code: await window.fudbal.finished,
+      trace: window.fudbal.readFile('/tmp/replay.jsonl'), watching: !document.getElementById('watching').hidden }));
+    check(replayed.code === 0 && replayed.watching && Buffer.from(replayed.trace).equals(replayExpected),
+      'a replay link plays a native recording back, watched, to the native trace',
+      `code ${replayed.code}, watching ${replayed.watching}, ${replayed.trace.length} bytes against ${replayExpected.length}`);
+    pageTrouble.push(...replayPage.trouble);
+    await replayPage.page.close();
 
     // Touch alone, on a phone and a tablet.
     for (const [device, size] of Object.entries(TOUCH_DEVICES)) {

@@ -43,6 +43,7 @@ void RealTimeHost::PollInput() {
   pageKeys_.clear();
   keys_.EndBatch();
   pads_.Poll(due, batch_);
+  if (watching_) batch_.clear();
   session_.PostLiveBatch(batch_, due);
   session_.PostScriptInput(Now() + run::RunSession::kScriptLead);
 }

@@ -18,8 +18,10 @@ namespace web {
 
 class RealTimeHost final : public PageHost {
  public:
-  RealTimeHost(run::RunSession& session, const run::RunOptions& options)
-      : PageHost(session, options), speaker_(options.speakerFilter) {}
+  // `watching`: a recording is played back (--watch-replay), and the
+  // player's keys and controllers are not its input.
+  RealTimeHost(run::RunSession& session, const run::RunOptions& options, bool watching)
+      : PageHost(session, options), speaker_(options.speakerFilter), watching_(watching) {}
 
   pc::Clock Now() override { return clock_.Now(); }
   void Sleep(pc::Clock until) override;
@@ -57,6 +59,7 @@ class RealTimeHost final : public PageHost {
   Gamepads pads_;
   std::vector<PageKey> pageKeys_;
   bool releaseKeys_ = false;
+  const bool watching_;
   bool hidden_ = false, paused_ = false, fastForward_ = false;
   bool audioRuns_ = false;
   pc::Clock silentSince_ = 0;  // kNever while the speaker sounds

@@ -37,12 +37,15 @@ void PlaceCanvas() {
 // The host made for the run, in virtual time with --headless.
 std::unique_ptr<PageHost> MakeHost(run::RunSession& session, const run::RunOptions& options) {
   if (options.headless) return std::make_unique<VirtualTimeHost>(session, options);
-  return std::make_unique<RealTimeHost>(session, options);
+  return std::make_unique<RealTimeHost>(session, options, !options.watchReplay.empty());
 }
 
 }  // namespace
 
-int RunInBrowser(const run::RunOptions& options, void (*game)()) {
+int RunInBrowser(const run::RunOptions& given, void (*game)()) {
+  // A watched game plays its file.
+  run::RunOptions options = given;
+  if (!options.watchReplay.empty()) options.scriptFile = options.watchReplay;
   run::RunSession session;
   if (!session.Start(options)) return 2;
   pc::ResetMachine();
