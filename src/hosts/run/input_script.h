@@ -95,9 +95,9 @@ class ScriptFeeder {
 // recording.
 class InputRecorder {
  public:
-  // Records into `path` (false with `error` when it cannot be created).
-  bool Open(const std::string& path, std::string& error);
   bool IsOpen() const { return file_.IsOpen(); }
+  // The file, for the run's opening of all its files at once.
+  OutputFile& File() { return file_; }
   // Each event as it is posted to the machine.
   void Add(const pc::InputEvent& event);
   // Writes the events due before `bound`: the machine has delivered
