@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 
 #include "math/decimal.h"
@@ -73,12 +74,43 @@ bool ParseOneOrTwo(std::string_view text, uint8_t& index) {
   return false;
 }
 
+// The events a run holds at once as it reads a script: those not yet due
+// at the time of the line read, counted by due time.
+class WaitingEvents {
+ public:
+  // The events of a line at `lineMs`; false once more than
+  // kMaxWaitingEvents wait.
+  bool Add(int64_t lineMs, std::span<const InputEvent> events) {
+    const pc::Clock now = pc::MsToClock(lineMs);
+    while (!byDue_.empty() && byDue_.begin()->first < now) {
+      waiting_ -= byDue_.begin()->second;
+      byDue_.erase(byDue_.begin());
+    }
+    for (const InputEvent& ev : events) ++byDue_[ev.due];
+    waiting_ += events.size();
+    return waiting_ <= kMaxWaitingEvents;
+  }
+
+ private:
+  std::map<pc::Clock, std::size_t> byDue_;
+  std::size_t waiting_ = 0;
+};
+
 class Parser {
  public:
   Parser(std::string_view name, std::vector<InputEvent>& out, std::string& error)
       : name_(name), out_(out), error_(error) {}
 
+  // One line's events added to the output; false with the error.
   bool Line(std::string_view line, int number) {
+    const std::size_t before = out_.size();
+    if (!Events(line, number)) return false;
+    if (waiting_.Add(lastMs_, std::span<const InputEvent>(out_).subspan(before))) return true;
+    return Fail("more than " + std::to_string(kMaxWaitingEvents) +
+                " events due at or after this line's time, the most a script may hold at once");
+  }
+
+  bool Events(std::string_view line, int number) {
     number_ = number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::size_t first = 0;
@@ -234,6 +266,7 @@ class Parser {
   int64_t lastMs_ = 0;
   std::array<bool, 2> mentioned_{};
   std::array<bool, 2> pluggedByScript_{};
+  WaitingEvents waiting_;
 };
 
 std::string CharacterText(uint8_t c) {

@@ -44,6 +44,11 @@ constexpr int64_t kTypeHoldMs = 30;
 // endless device or a pipe that never ends is read no further).
 constexpr uint64_t kMaxScriptBytes = 64ull << 20;
 constexpr std::size_t kMaxScriptLineBytes = 4096;
+// Events of lines read that are due at or after the line being read: what
+// the run holds of a script at once (events due at one moment are handed
+// to the machine together). Beyond it a script is refused, so that a run's
+// memory stays within a few megabytes whatever its script.
+constexpr std::size_t kMaxWaitingEvents = 65536;
 
 // Reads a script into events in delivery order (due times non-decreasing,
 // same-time events in file order). On a bad script returns false with

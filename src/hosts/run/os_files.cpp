@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "hosts/run/stop_signals.h"
 
@@ -73,6 +74,16 @@ FileId IdOfPath(const std::string& path) {
 FileId IdOfDescriptor(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 ? IdOf(st) : FileId{};
+}
+
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, ec); ++hops) {
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
 }
 
 void KeepStandardDescriptorsOpen() {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ bool SameFile(const FileId& a, const FileId& b);
 // Through links; `known` false when there is nothing at `path`.
 FileId IdOfPath(const std::string& path);
 FileId IdOfDescriptor(int fd);
+
+// Where `path` leads through its links, also when the last of them
+// leads to nothing yet (then the path that would be made).
+std::filesystem::path FollowLinks(std::filesystem::path path);
 
 // Descriptors 0, 1 and 2 open (on /dev/null where they were closed), so
 // that no file the run opens later takes the place of standard output.

@@ -21,13 +21,9 @@ struct Named {
 };
 
 // Where a path leads: through its links, also a link to a file not made yet.
-std::string Canonical(fs::path p) {
+std::string Canonical(const fs::path& path) {
   std::error_code ec;
-  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
-    const fs::path target = fs::read_symlink(p, ec);
-    if (ec) break;
-    p = target.is_absolute() ? target : p.parent_path() / target;
-  }
+  const fs::path p = os::FollowLinks(path);
   const fs::path canonical = fs::weakly_canonical(p, ec);
   return ec ? fs::absolute(p, ec).lexically_normal().string() : canonical.string();
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/run/quoted.h"
 #include "hosts/run/run_session.h"
 #include "hosts/window/game_controllers.h"
 #include "hosts/window/keyboard_input.h"
@@ -353,10 +354,13 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   ApplyCommandLine(commandLine, settings);
   std::vector<std::string> warnings;
   const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
-  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->c_str(), w.c_str());
+  for (const std::string& w : warnings) {
+    std::fprintf(stderr, "fudbal: %s: %s\n", run::Printable(settingsFile->string()).c_str(), run::Printable(w).c_str());
+  }
   const run::RunOptions options = WithInput(commandLine);
   const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;
+  if (settingsFile) session.Keep("the window's settings file", settingsFile->string());
   if (!session.Start(options)) return 2;
   std::string error;
 
