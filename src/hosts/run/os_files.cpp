@@ -86,14 +86,27 @@ std::filesystem::path FollowLinks(std::filesystem::path path) {
   return path;
 }
 
+namespace {
+FileId standIns[3];
+}  // namespace
+
 void KeepStandardDescriptorsOpen() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    // The lowest free descriptor is this one.
-    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (null >= 0 && null != fd) ::close(null);
+    // The lowest free descriptor is this one, the pipe's read end; with
+    // its write end closed, reading it ends at once and writing it fails.
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    if (ends[0] != fd) {
+      ::dup2(ends[0], fd);
+      ::close(ends[0]);
+    }
+    ::close(ends[1]);
+    standIns[fd] = IdOfDescriptor(fd);
   }
 }
+
+FileId StandIn(int fd) { return fd >= 0 && fd <= 2 ? standIns[fd] : FileId{}; }
 
 int OpenOutput(const std::string& path, bool& made, std::string& reason) {
   // Made, or found: a file that appears or goes between the two tries is

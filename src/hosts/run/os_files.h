@@ -37,9 +37,13 @@ FileId IdOfDescriptor(int fd);
 // leads to nothing yet (then the path that would be made).
 std::filesystem::path FollowLinks(std::filesystem::path path);
 
-// Descriptors 0, 1 and 2 open (on /dev/null where they were closed), so
-// that no file the run opens later takes the place of standard output.
+// Descriptors 0, 1 and 2 open, so that no file the run opens later takes
+// the place of standard output: one that was closed gets a stand-in (the
+// read end of an empty pipe), and StandIn tells which file that is, so
+// that an output naming it (/dev/stdout) is refused rather than lost.
 void KeepStandardDescriptorsOpen();
+// The stand-in for descriptor `fd` (0..2), `known` false when it was open.
+FileId StandIn(int fd);
 
 // Opens `path` for writing as it is, emptying nothing: an existing file
 // (also through a link), or a new file made here, never through a link at

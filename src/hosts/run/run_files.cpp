@@ -95,6 +95,15 @@ bool CheckOutputFile(const Named& f, const Named* snap, std::string& error) {
   return true;
 }
 
+// The first entry of `dir` with a snapshot's name, or "".
+std::string SnapshotIn(const std::string& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (SnapshotName(it->path().filename().string())) return it->path().filename().string();
+  }
+  return {};
+}
+
 // The folders a snapshot folder still needs, read as the system reads the
 // name: the part that exists, then plain names to make in it. False with
 // `error` for a name that goes on from a missing folder with "." or "..".
@@ -126,6 +135,10 @@ bool PlanSnapFolder(const std::string& dir, std::string& existing, std::vector<s
 bool CheckSnapFolder(const Named& d, std::string& error) {
   if (d.id.known) {
     if (!d.id.folder) return Fail(error, "--snap " + Printable(d.path) + ": not a folder");
+    if (const std::string old = SnapshotIn(d.path); !old.empty()) {
+      return Fail(error, "--snap " + Printable(d.path) + ": " + Printable(old) +
+                             " is there already, and snapshots are written only as new files");
+    }
     return WritableFolder(d, d.path, error);
   }
   std::string existing;

@@ -53,6 +53,10 @@ bool RunSession::OpenOutputs(const RunOptions& options, std::string& error) {
   std::vector<RunFile> kept = kept_;
   for (RunFile& k : kept) k.id = os::IdOfPath(k.path);
   kept.push_back(RunFile{"the run's own pipe", "", os::IdOfDescriptor(StopDescriptor())});
+  const char* const standard[] = {"standard input", "standard output", "standard error"};
+  for (int fd = 0; fd <= 2; ++fd) {
+    kept.push_back(RunFile{std::string(standard[fd]) + " (closed when the run began)", "", os::StandIn(fd)});
+  }
   if (!CheckOpenedFiles(opened, options.scriptFile.empty() ? nullptr : &script, kept, error)) return refuse();
   for (OutputFile* f : open) {
     if (!f->Lock(error)) return refuse();
