@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/run/png_writer.h"
 #include "support/scratch_directory.h"
 #include "support/xvfb.h"
 #include "trace_reader.h"
@@ -302,6 +303,26 @@ TEST_F(RunFiles, AReadOnlySnapshotFolderIsRefusedBeforeTheRun) {
   EXPECT_EQ(out.status, 2);
   EXPECT_NE(out.stderrText.find("Shut: cannot write"), std::string::npos) << out.stderrText;
   EXPECT_EQ(Slurp("T"), "an old trace\n");
+}
+
+// A snapshot is a new file or nothing: a file or a link that appeared at
+// its name (after the run checked its folder) stays as it was, and no
+// half-written file is left beside it.
+TEST_F(RunFiles, ASnapshotIsWrittenOnlyAsANewFile) {
+  fs::create_directories("S");
+  Put("S/old.png", "old");
+  fs::create_symlink("../T", "S/link.png");
+  const scanout::Picture picture{2, 1, {0x112233, 0x445566}};
+  std::string error;
+  EXPECT_FALSE(run::WritePng("S/old.png", picture, error));
+  EXPECT_NE(error.find("S/old.png: cannot write"), std::string::npos) << error;
+  EXPECT_FALSE(run::WritePng("S/link.png", picture, error));
+  EXPECT_TRUE(run::WritePng("S/new.png", picture, error)) << error;
+  EXPECT_EQ(Slurp("S/old.png"), "old");
+  EXPECT_EQ(Slurp("T"), "an old trace\n");
+  EXPECT_TRUE(fs::is_symlink("S/link.png"));
+  EXPECT_EQ(Slurp("S/new.png").substr(1, 3), "PNG");
+  EXPECT_EQ(std::distance(fs::directory_iterator("S"), fs::directory_iterator{}), 3) << "a part-written file is left";
 }
 
 // Two names of one folder through a bind mount: the two outputs are one
