@@ -154,6 +154,11 @@ int OpenToRead(const std::string& path, std::string& reason) {
 }
 
 int64_t Read(int fd, char* buffer, std::size_t n) {
+  // A terminal or a pipe may keep the read waiting: a stop ends it.
+  if (!AwaitInput(fd)) {
+    errno = EINTR;
+    return -1;
+  }
   ssize_t got = 0;
   do got = ::read(fd, buffer, n);
   while (got < 0 && errno == EINTR);

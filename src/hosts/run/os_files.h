@@ -58,7 +58,8 @@ int CreateNew(const std::string& path, std::string& reason);
 // read or a stop signal comes (then -1 with the reason "stopped"); -1 with
 // `reason` otherwise.
 int OpenToRead(const std::string& path, std::string& reason);
-// Up to `n` bytes into `buffer`: how many, 0 at the end, -1 with errno set.
+// Up to `n` bytes into `buffer`: how many, 0 at the end, -1 with errno set
+// (EINTR when a stop signal came while it waited).
 int64_t Read(int fd, char* buffer, std::size_t n);
 // At the start of the file; Rewind goes back there (false when it cannot).
 bool AtStart(int fd);
