@@ -2,14 +2,18 @@
 // ball, drawn from the game's own sprites in the VGA colours, enlarged four
 // times on a clear 64 x 64 ground.
 //
-//   make_icon ICON.png [ICON.inc]
+//   make_icon ICON.png [ICON.inc [ICON.ico]]
 //
 // ICON.inc, when named, holds the same pixels as the bytes of a C array
-// (red, green, blue, alpha, row after row), for the window's own icon.
+// (red, green, blue, alpha, row after row), for the window's own icon;
+// ICON.ico the PNG picture as a Windows icon, for the program's resources.
 #include <png.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "ega_palette.h"
@@ -32,7 +36,7 @@ struct Rgba {
 };
 
 uint8_t At(int sprite, int variant, int r, int c) {
-  return spriteBitmaps[sprite][variant * kRows * kColumns + r * kColumns + c];
+  return spriteTables.bitmaps[sprite][variant * kRows * kColumns + r * kColumns + c];
 }
 
 // Rows `firstRow`.. of a sprite with its top left corner at (left, top) in
@@ -83,11 +87,31 @@ bool WriteBytes(const char* path, const std::vector<Rgba>& icon) {
   return std::fclose(file) == 0;
 }
 
+// An icon file of one picture, the PNG file itself (which Windows reads
+// since Vista): a header, one entry for the 64 x 64 picture, the bytes.
+bool WriteIco(const char* path, const char* pngPath) {
+  std::ifstream in(pngPath, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in || png.empty()) return false;
+  const auto le16 = [](std::string& s, uint32_t v) { s += static_cast<char>(v & 0xff), s += static_cast<char>(v >> 8); };
+  std::string ico;
+  for (uint32_t v : {0u, 1u, 1u}) le16(ico, v);  // reserved, type icon, one picture
+  ico += static_cast<char>(kSize);
+  ico += static_cast<char>(kSize);
+  ico += std::string(2, '\0');          // no palette
+  for (uint32_t v : {1u, 32u}) le16(ico, v);  // planes, bits per pixel
+  const uint32_t size = static_cast<uint32_t>(png.size()), offset = 6 + 16;
+  for (uint32_t v : {size, offset}) le16(ico, v & 0xffff), le16(ico, v >> 16);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << ico << png;
+  return static_cast<bool>(out.flush());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: make_icon ICON.png [ICON.inc]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: make_icon ICON.png [ICON.inc [ICON.ico]]\n");
     return 2;
   }
   std::vector<std::vector<uint8_t>> blocks;
@@ -98,7 +122,8 @@ int main(int argc, char** argv) {
   Paint(icon, kRunner, 0, kRows - 1, 0, 0);
   Paint(icon, kBall, 0, 5, kSize - kColumns * kScale + 6 * kScale / 2, kSize - 6 * kScale);
   for (int i = 1; i < argc; ++i) {
-    if (!(i == 1 ? WritePng(argv[i], icon) : WriteBytes(argv[i], icon))) {
+    const bool written = i == 1 ? WritePng(argv[i], icon) : i == 2 ? WriteBytes(argv[i], icon) : WriteIco(argv[i], argv[1]);
+    if (!written) {
       std::fprintf(stderr, "make_icon: cannot write %s\n", argv[i]);
       return 1;
     }

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
 #include "hosts/run/stop_signals.h"
 
@@ -62,10 +61,6 @@ std::string Reason(int error) {
 
 }  // namespace
 
-bool SameFile(const FileId& a, const FileId& b) {
-  return a.known && b.known && a.device == b.device && a.inode == b.inode;
-}
-
 FileId IdOfPath(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? IdOf(st) : FileId{};
@@ -74,16 +69,6 @@ FileId IdOfPath(const std::string& path) {
 FileId IdOfDescriptor(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 ? IdOf(st) : FileId{};
-}
-
-std::filesystem::path FollowLinks(std::filesystem::path path) {
-  std::error_code ec;
-  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, ec); ++hops) {
-    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-    if (ec) break;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return path;
 }
 
 namespace {
@@ -178,28 +163,9 @@ bool LockForWriting(int fd) {
 
 bool Empty(int fd) { return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0; }
 
-bool Sync(int fd) { return ::fdatasync(fd) == 0 || errno == EINVAL; }
-
-bool WriteAll(int fd, std::string_view bytes, int64_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t n = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
-                                 : ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    if (offset >= 0) offset += n;
-  }
-  return true;
-}
-
 bool CutBack(int fd, uint64_t size) {
   return ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::lseek(fd, static_cast<off_t>(size), SEEK_SET) >= 0;
 }
-
-bool Close(int fd) { return fd < 0 || ::close(fd) == 0; }
 
 bool NameNew(const std::string& from, const std::string& to, std::string& reason) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)

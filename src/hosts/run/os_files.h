@@ -1,9 +1,10 @@
 // The few calls on the operating system's files that the run's safety rests
-// on, in one place so that another system needs only this file again:
-// which file a descriptor or a path is (to tell two names of one file),
-// opening an output without emptying it, a lock that keeps a second run
-// off a file in use, a new file made only where nothing was, and a file
-// removed only while its name still means the file the run made.
+// on, in one place: os_files.cpp for POSIX, os_files_windows.cpp for Windows,
+// os_files_portable.cpp what reads the same on both: which file a
+// descriptor or a path is (to tell two names of one file), opening an
+// output without emptying it, a lock that keeps a second run off a file in
+// use, a new file made only where nothing was, and a file removed only
+// while its name still means the file the run made. Paths are UTF-8.
 #pragma once
 
 #include "hosts/hosts_side.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "hosts/run/file_path.h"
 #include "hosts/run/quoted.h"
 
 namespace run {
@@ -29,7 +30,7 @@ std::string Canonical(const fs::path& path) {
 }
 
 Named Look(const std::string& option, const std::string& path) {
-  return Named{option, path, os::IdOfPath(path), Canonical(path)};
+  return Named{option, path, os::IdOfPath(path), Canonical(PathOf(path))};
 }
 
 // One file: the same one on the disk, or the same place for two not made
@@ -71,7 +72,7 @@ bool DataFileName(const std::string& name) {
 }
 
 // The folder a file is in.
-Named FolderOf(const Named& file) { return Look(file.option, fs::path(file.canonical).parent_path().string()); }
+Named FolderOf(const Named& file) { return Look(file.option, PathOf(file.canonical).parent_path().string()); }
 
 bool WritableFolder(const Named& dir, const std::string& forPath, std::string& error) {
   if (!dir.id.known) return Fail(error, Printable(forPath) + ": cannot write: no folder " + Printable(dir.path));
@@ -111,7 +112,7 @@ bool PlanSnapFolder(const std::string& dir, std::string& existing, std::vector<s
                     std::string& error) {
   fs::path at;
   bool missing = false;
-  for (const fs::path& part : fs::path(dir)) {
+  for (const fs::path& part : PathOf(dir)) {
     if (part.empty()) continue;
     const fs::path next = at / part;
     if (missing && (part == "." || part == "..")) {
@@ -150,8 +151,8 @@ bool CheckSnapFolder(const Named& d, std::string& error) {
 // The font and the pitches in the folder the game reads them from.
 bool DataFile(const Named& f) {
   std::error_code ec;
-  return DataFileName(fs::path(f.canonical).filename().string()) &&
-         fs::equivalent(fs::path(f.canonical).parent_path(), fs::current_path(), ec);
+  return DataFileName(PathOf(f.canonical).filename().string()) &&
+         fs::equivalent(PathOf(f.canonical).parent_path(), fs::current_path(), ec);
 }
 
 bool CheckPurposes(const std::vector<Named>& files, std::size_t outputsFrom, const Named* snap, std::string& error) {
@@ -165,7 +166,7 @@ bool CheckPurposes(const std::vector<Named>& files, std::size_t outputsFrom, con
     if (snap && Same(files[i], *snap)) {
       return Fail(error, files[i].option + " and --snap name the same place: " + Printable(files[i].path));
     }
-    if (snap && Same(FolderOf(files[i]), *snap) && SnapshotName(fs::path(files[i].canonical).filename().string())) {
+    if (snap && Same(FolderOf(files[i]), *snap) && SnapshotName(PathOf(files[i].canonical).filename().string())) {
       return Fail(error, files[i].option + " " + Printable(files[i].path) + " is where --snap would put a snapshot");
     }
     if (DataFile(files[i])) {

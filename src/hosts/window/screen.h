@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "machine/scanout/picture_fit.h"
+#include "hosts/run/shown_picture.h"
 #include "hosts/window/picture_scaler.h"
 #include "machine/scanout/scanout.h"
 
@@ -36,7 +37,7 @@ class Screen {
   // window can be had.
   bool Open(const ScreenOptions& options, std::string& error);
   // True when the adapter's memory has changed since it was last shown.
-  bool Stale() const;
+  bool Stale() const { return shown_.Stale(); }
   // Scans the memory out (when it changed) and puts the picture on the glass.
   void Show();
   // The window's size or exposure changed: the same picture again.
@@ -69,8 +70,7 @@ class Screen {
   std::vector<uint32_t> scaled_;  // for a window whose pixels are not 0x00RRGGBB
   int textureWidth_ = 0, textureHeight_ = 0;
   scanout::Picture picture_;
-  uint64_t shownGeneration_ = 0;
-  bool shownAny_ = false;
+  run::ShownPicture shown_;
 };
 
 }  // namespace window

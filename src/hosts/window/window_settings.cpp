@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "hosts/run/file_path.h"
 #include "hosts/run/os_files.h"
 #include "hosts/run/quoted.h"
 #include "hosts/window/keyboard_input.h"
@@ -31,14 +32,6 @@ constexpr std::array<std::array<std::string_view, kActions>, 2> kGameKeys = {{
 // For a keyboard without a keypad, team 1 runs on the block of letters
 // right of team 2's, laid out as the keypad is: U I O over J L over M , .
 constexpr std::array<std::string_view, 8> kLaptopRun = {"U", "I", "O", "J", "L", "M", ",", "."};
-
-std::optional<std::filesystem::path> FromEnvironment(const char* variable, const char* underHome) {
-  if (const char* v = std::getenv(variable); v != nullptr && v[0] == '/') return std::filesystem::path(v) / "fudbal";
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    return std::filesystem::path(home) / underHome / "fudbal";
-  }
-  return std::nullopt;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -188,14 +181,6 @@ void Line(std::ostream& out, std::string_view name, std::string_view value, std:
 
 }  // namespace
 
-std::optional<std::filesystem::path> SettingsFile() {
-  auto folder = FromEnvironment("XDG_CONFIG_HOME", ".config");
-  if (!folder) return std::nullopt;
-  return *folder / "fudbal.conf";
-}
-
-std::optional<std::filesystem::path> UserDataFolder() { return FromEnvironment("XDG_DATA_HOME", ".local/share"); }
-
 void ParseSettings(std::string_view text, WindowSettings& settings, std::vector<std::string>& warnings) {
   int number = 0;
   for (const std::string_view line : Lines(text)) {
@@ -305,9 +290,9 @@ bool SaveSettings(const std::filesystem::path& file, const WindowSettings& setti
   const int fd = run::os::CreateNew(temporary, reason);
   bool ok = fd >= 0 && run::os::WriteAll(fd, text, -1) && run::os::Sync(fd);
   ok = run::os::Close(fd) && ok;
-  if (ok) std::filesystem::rename(temporary, target, ec);
+  if (ok) std::filesystem::rename(run::PathOf(temporary), target, ec);
   if (!ok || ec) {
-    if (fd >= 0) std::filesystem::remove(temporary, ec);
+    if (fd >= 0) std::filesystem::remove(run::PathOf(temporary), ec);
     error = run::Printable(file.string()) + ": cannot write the settings" + (reason.empty() ? "" : ": " + reason);
     return false;
   }
