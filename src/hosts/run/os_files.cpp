@@ -140,7 +140,7 @@ int OpenToRead(const std::string& path, std::string& reason) {
 
 int64_t Read(int fd, char* buffer, std::size_t n) {
   // A terminal or a pipe may keep the read waiting: a stop ends it.
-  if (!AwaitInput(fd)) {
+  if (!IdOfDescriptor(fd).regular && !AwaitInput(fd)) {
     errno = EINTR;
     return -1;
   }
