@@ -28,6 +28,19 @@ bool RunSession::Start(const RunOptions& options, std::string& error) {
   return true;
 }
 
+// What no output may be besides the script: the host's files, the run's
+// own pipe, and the stand-ins of closed standard descriptors.
+std::vector<RunFile> RunSession::NoOutputs() const {
+  std::vector<RunFile> kept = kept_;
+  for (RunFile& k : kept) k.id = os::IdOfPath(k.path);
+  kept.push_back(RunFile{"the run's own pipe", "", os::IdOfDescriptor(StopDescriptor())});
+  const char* const standard[] = {"standard input", "standard output", "standard error"};
+  for (int fd = 0; fd <= 2; ++fd) {
+    kept.push_back(RunFile{std::string(standard[fd]) + " (closed when the run began)", "", os::StandIn(fd)});
+  }
+  return kept;
+}
+
 // Every output opened as it is, then compared with the others by what it
 // is on the disk; emptied only when all are open and none is another.
 bool RunSession::OpenOutputs(const RunOptions& options, std::string& error) {
@@ -49,14 +62,7 @@ bool RunSession::OpenOutputs(const RunOptions& options, std::string& error) {
     opened.push_back(RunFile{named[i].first, *named[i].second, files[i]->Id()});
   }
   const RunFile script{ScriptOption(options), options.scriptFile, os::IdOfPath(options.scriptFile)};
-  std::vector<RunFile> kept = kept_;
-  for (RunFile& k : kept) k.id = os::IdOfPath(k.path);
-  kept.push_back(RunFile{"the run's own pipe", "", os::IdOfDescriptor(StopDescriptor())});
-  const char* const standard[] = {"standard input", "standard output", "standard error"};
-  for (int fd = 0; fd <= 2; ++fd) {
-    kept.push_back(RunFile{std::string(standard[fd]) + " (closed when the run began)", "", os::StandIn(fd)});
-  }
-  if (!CheckOpenedFiles(opened, options.scriptFile.empty() ? nullptr : &script, kept, error)) return refuse();
+  if (!CheckOpenedFiles(opened, options.scriptFile.empty() ? nullptr : &script, NoOutputs(), error)) return refuse();
   for (OutputFile* f : open) {
     if (!f->Lock(error)) return refuse();
   }

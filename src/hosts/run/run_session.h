@@ -112,6 +112,7 @@ class RunSession {
 
  private:
   bool OpenOutputs(const RunOptions& options, std::string& error);
+  std::vector<RunFile> NoOutputs() const;
   // The recording takes what the machine has delivered.
   void RecordDelivered();
 
