@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -362,6 +363,34 @@ TEST_F(RunFiles, AStopEndsTheWaitForAScriptPipe) {
   ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with " << WEXITSTATUS(*status) << Slurp("run.log");
   EXPECT_EQ(WTERMSIG(*status), SIGTERM);
   EXPECT_EQ(Slurp("T"), "an old trace\n");
+}
+
+// A trace into a pipe whose reader reads no more: the run waits for it,
+// and a stop ends the wait (the run ends by the signal).
+TEST_F(RunFiles, AStopEndsTheWaitForAFullPipe) {
+  ASSERT_EQ(Shell("'" + std::string(FUDBAL_BUILD_DIR) + "/random_script' soak 11 1 e 600 > long.txt").status, 0);
+  ASSERT_EQ(::mkfifo("P", 0600), 0);
+  const int reader = ::open("P", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  pid_t child = xvfb::StartProgram(
+      {FUDBAL_BINARY, "--headless", "--data", "data", "--script", "long.txt", "--trace", "P", "--max-ms", "36000000"}, {},
+      "run.log");
+  int held = 0;
+  for (int i = 0; i < 6000 && held < 32768; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::ioctl(reader, FIONREAD, &held);
+  }
+  ASSERT_GE(held, 32768) << "the trace never filled the pipe";
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const std::optional<int> status = xvfb::AwaitExit(child, 20000);
+  if (!status) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  ::close(reader);
+  ASSERT_TRUE(status.has_value()) << "the run went on waiting for the pipe after SIGTERM";
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with " << WEXITSTATUS(*status) << Slurp("run.log");
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
 }
 
 // A run stopped by a signal mid-match: every trace line whole and the end

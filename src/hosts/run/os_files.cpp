@@ -61,6 +61,18 @@ std::string Reason(int error) {
 
 }  // namespace
 
+bool AwaitOutput(int fd) {
+  pollfd waits[2] = {{fd, POLLOUT, 0}, {StopDescriptor(), POLLIN, 0}};
+  for (;;) {
+    const int n = ::poll(waits, StopDescriptor() >= 0 ? 2 : 1, -1);
+    if (n < 0 && errno == EINTR) continue;
+    // Writable (or broken: the write tells) goes first, also after a stop,
+    // so that a stopped run still finishes what the pipe takes.
+    if (n < 0 || waits[0].revents != 0) return true;
+    if (waits[1].revents != 0) return false;
+  }
+}
+
 FileId IdOfPath(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? IdOf(st) : FileId{};
@@ -106,7 +118,7 @@ int OpenOutput(const std::string& path, bool& made, std::string& reason) {
     fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
       made = false;
-      return Blocking(fd);
+      return IdOfDescriptor(fd).regular ? Blocking(fd) : fd;
     }
     if (errno != ENOENT) break;
     if (IsLink(path)) {

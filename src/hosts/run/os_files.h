@@ -49,7 +49,8 @@ FileId StandIn(int fd);
 // Opens `path` for writing as it is, emptying nothing: an existing file
 // (also through a link), or a new file made here, never through a link at
 // the last part of the name. A pipe with nobody reading it is refused
-// rather than waited on. Returns the descriptor, with `made` telling the
+// rather than waited on; a pipe or a device is written without blocking
+// (WriteAll waits for it). Returns the descriptor, with `made` telling the
 // run made the file; -1 with `reason` (strerror's) otherwise.
 int OpenOutput(const std::string& path, bool& made, std::string& reason);
 // Makes a new file at `path` where nothing is, not even a link; -1 with
@@ -73,8 +74,12 @@ bool Empty(int fd);
 // Everything written so far onto the disk.
 bool Sync(int fd);
 // All of `bytes` at `offset`, or at the end when `offset` < 0, going on
-// after interrupted and partial writes; false with errno set.
+// after interrupted and partial writes; false with errno set. A pipe or a
+// device that takes no more is waited on until it does or a stop signal
+// comes (then EINTR).
 bool WriteAll(int fd, std::string_view bytes, int64_t offset);
+// Until `fd` takes more bytes; false when a stop signal came first.
+bool AwaitOutput(int fd);
 // Cuts a regular file back to `size` and writes on from there.
 bool CutBack(int fd, uint64_t size);
 // False when the system reports a failed write only now (a network disk).

@@ -29,6 +29,11 @@ bool WriteAll(int fd, std::string_view bytes, int64_t offset) {
     const ssize_t n = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
                                  : ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (AwaitOutput(fd)) continue;
+      errno = EINTR;
+      return false;
+    }
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
       return false;

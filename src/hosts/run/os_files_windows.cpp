@@ -145,6 +145,9 @@ int64_t Read(int fd, char* buffer, std::size_t n) {
   return _read(fd, buffer, static_cast<unsigned>(n > 0x40000000u ? 0x40000000u : n));
 }
 
+// Windows' descriptors always block: nothing to wait for here.
+bool AwaitOutput(int) { return true; }
+
 bool AtStart(int fd) { return _lseeki64(fd, 0, SEEK_CUR) == 0; }
 
 bool Rewind(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
