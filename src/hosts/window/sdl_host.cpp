@@ -16,6 +16,7 @@
 #include "hosts/run/file_path.h"
 #include "hosts/run/input_events.h"
 #include "hosts/run/live_input.h"
+#include "hosts/run/quoted.h"
 #include "hosts/run/run_session.h"
 #include "hosts/window/event_wait.h"
 #include "hosts/window/game_controllers.h"
@@ -287,6 +288,10 @@ class WindowFront final : public run::HostFront {
     controls_.KeepPace();
     clock_.Restart();
   }
+  void Resume(pc::Clock at) override {
+    controls_.KeepPace();
+    clock_.SetTo(at);
+  }
   // The speaker is held while the clock's rate changes.
   void CatchUp(bool fast) override {
     speaker_.Hold();
@@ -357,10 +362,13 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   ApplyCommandLine(commandLine, settings);
   std::vector<std::string> warnings;
   const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
-  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->string().c_str(), w.c_str());
+  for (const std::string& w : warnings) {
+    std::fprintf(stderr, "fudbal: %s: %s\n", run::Printable(settingsFile->string()).c_str(), run::Printable(w).c_str());
+  }
   const run::RunOptions options = WithInput(commandLine);
   const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;
+  if (settingsFile) session.Keep("the window's settings file", settingsFile->string());
   if (!session.Start(options)) return 2;
   std::string error;
 
