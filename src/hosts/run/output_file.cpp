@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,15 +15,16 @@ namespace {
 // going on after interrupted and partial writes.
 bool WriteAll(int fd, std::string_view bytes, off_t offset) {
   while (!bytes.empty()) {
-    const ssize_t n = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
-                                 : ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    // Windows' write takes an unsigned count; a gigabyte a call suits both.
+    const auto count = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
+    const ssize_t n = offset < 0 ? ::write(fd, bytes.data(), count) : ::pwrite(fd, bytes.data(), count, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
-    if (offset >= 0) offset += n;
+    if (offset >= 0) offset += static_cast<off_t>(n);
   }
   return true;
 }
