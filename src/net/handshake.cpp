@@ -221,7 +221,7 @@ Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, co
   }
   Agreement a;
   a.delayMs = static_cast<int64_t>(std::min<uint64_t>(start.number, 10000));
-  a.ticks = static_cast<int>(std::llround(static_cast<double>(a.delayMs) / TicksToMs(1)));
+  a.ticks = static_cast<int>(std::llround(static_cast<double>(a.delayMs) / static_cast<double>(TicksToMs(1))));
   return a;
 }
 

@@ -520,9 +520,9 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     std::fprintf(stderr,
                  "fudbal: network: %.1f s, sent %llu bytes (%.0f/s) in %llu datagrams, received %llu bytes (%.0f/s) "
                  "in %llu, %llu frames compared, %llu waits, %llu packets dropped\n",
-                 seconds, static_cast<unsigned long long>(link_.BytesSent()), link_.BytesSent() / seconds,
+                 seconds, static_cast<unsigned long long>(link_.BytesSent()), static_cast<double>(link_.BytesSent()) / seconds,
                  static_cast<unsigned long long>(link_.PacketsSent()),
-                 static_cast<unsigned long long>(link_.BytesReceived()), link_.BytesReceived() / seconds,
+                 static_cast<unsigned long long>(link_.BytesReceived()), static_cast<double>(link_.BytesReceived()) / seconds,
                  static_cast<unsigned long long>(link_.PacketsReceived()),
                  static_cast<unsigned long long>(book_.Compared()), static_cast<unsigned long long>(stalled_),
                  static_cast<unsigned long long>(link_.Dropped()));

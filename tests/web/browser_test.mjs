@@ -31,8 +31,10 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
+import zlib from 'node:zlib';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { browserArgs } from './browser_args.mjs';
 import { firstDifference, readPng } from './png.mjs';
 
 const [siteArg, buildArg] = process.argv.slice(2);
@@ -56,6 +58,11 @@ const SCREENS = ['joystick screen', 'adapter question', 'setup screen', 'walk-on
 const STEP_WAIT_MS = 15000;
 // The scripted run in real time: its first seconds.
 const REAL_TIME_MS = 26000;
+// The longest a match played by touch may take, its halves ended early.
+const MATCH_BY_TOUCH_MS = 150000;
+// A phone and a tablet held sideways, in CSS pixels.
+const TOUCH_DEVICES = { phone: { width: 844, height: 390, deviceScaleFactor: 3 },
+  tablet: { width: 1180, height: 820, deviceScaleFactor: 2 } };
 // How long after a screen is shown the test presses the next key.
 const KEY_AFTER_MS = 500;
 
@@ -101,12 +108,20 @@ function native(script, out, extra = []) {
 }
 
 // ---- one page, watched: console errors, page errors, requests elsewhere
-async function openPage(browser, origin, query, beforeLoad) {
-  const page = await browser.newPage();
+async function openPage(browser, origin, query, beforeLoad, viewport = { width: 1000, height: 760 }) {
+  // Each page in a context of its own: what one page keeps (its settings,
+  // its games) is not the next one's.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.setViewport({ width: 1000, height: 760 });
+  await page.setViewport(viewport);
   const trouble = [];
-  page.on('console', (m) => { if (m.type() === 'error') trouble.push('console error: ' + m.text()); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') trouble.push('console error: ' + m.text());
+    // The page, on its own server's origin, is a secure context: its sound
+    // goes through a worklet, not the deprecated ScriptProcessorNode.
+    if (/ScriptProcessor/.test(m.text())) trouble.push('console: ' + m.text());
+  });
   page.on('pageerror', (e) => trouble.push('page error: ' + e.message));
   page.on('request', (r) => {
     if (!r.url().startsWith(origin + '/') && !r.url().startsWith('data:')) trouble.push('request elsewhere: ' + r.url());
@@ -205,6 +220,192 @@ async function awaitMotion(page) {
   return 'the canvas stayed as it was';
 }
 
+// The timer's ticks in a second of machine time.
+const TICKS_A_SECOND = 1193182 / 65536;
+
+// The game's wake-ups and the page's paints over two seconds of machine
+// time, as counted by the page.
+async function idleness(page) {
+  const before = await page.evaluate(() => ({ ...window.fudbal.counts(), ms: window.fudbal.machineMs() }));
+  let after = before;
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS && after.ms - before.ms < 2000;) {
+    await new Promise((r) => setTimeout(r, 200));
+    after = await page.evaluate(() => ({ ...window.fudbal.counts(), ms: window.fudbal.machineMs() }));
+  }
+  const seconds = (after.ms - before.ms) / 1000;
+  return { seconds, paints: after.paints - before.paints, wakesPerSecond: (after.waits - before.waits) / seconds };
+}
+
+// Null once the audio context is suspended for silence, with the sound
+// line telling it.
+async function awaitAudioRest(page) {
+  let state = null;
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS;) {
+    state = await page.evaluate(() => ({ audio: window.fudbal.audioState(), line: document.getElementById('sound').textContent }));
+    if (state.audio === 'suspended' && /resting/.test(state.line)) return null;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return JSON.stringify(state);
+}
+
+// A recording as the page's replay links carry it, and back.
+const squeeze = (text) => zlib.deflateRawSync(Buffer.from(text)).toString('base64url');
+const unsqueeze = (link) => zlib.inflateRawSync(Buffer.from(link.slice(link.indexOf('#replay=') + 8), 'base64url')).toString();
+
+// The page's game screen, as the game last named it.
+const screenOf = (page) => page.evaluate(() => document.body.dataset.screen || '');
+
+async function awaitScreen(page, name, waitMs = STEP_WAIT_MS) {
+  for (const start = Date.now(); Date.now() - start < waitMs;) {
+    if (await screenOf(page) === name) return null;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return `still on "${await screenOf(page)}" screen, not "${name}"`;
+}
+
+// The centre of an element, in the page's CSS pixels.
+async function centreOf(page, selector) {
+  return page.evaluate((sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2, shown: r.width > 0 && r.height > 0 };
+  }, selector);
+}
+
+// Fingers on the screen through the DevTools protocol: `points` are all
+// the fingers down after the event ({x, y, id}).
+function touches(cdp, type, points) {
+  return cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+}
+
+// A match played by touch alone on a device of `size`: the screens' own
+// buttons, the stick and kick with two fingers at once, the half ended by
+// holding its button, until the next setup screen. Null when it went so,
+// and the recording of the run (the keys the touches gave), else what
+// went wrong.
+async function playByTouch(browser, origin, size) {
+  const { page, trouble } = await openPage(browser, origin, '?options=--trace%20/tmp/touch.jsonl', null,
+    { ...size, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  const tap = async (label) => {
+    const at = await page.evaluate((text) => {
+      const b = [...document.querySelectorAll('#screen-keys button')].find((e) => e.textContent.startsWith(text));
+      if (!b) return null;
+      const r = b.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, label);
+    if (!at) return `no "${label}" button`;
+    await touches(cdp, 'touchStart', [{ ...at, id: 1 }]);
+    await new Promise((r) => setTimeout(r, 120));
+    await touches(cdp, 'touchEnd', []);
+    return null;
+  };
+  try {
+    const stick = await centreOf(page, '#stick');
+    const kick = await centreOf(page, '#fire [data-key="Enter"]');
+    if (!stick.shown || !kick.shown) return 'no touch controls shown';
+    const fits = await canvasFits(page, false);
+    if (fits) return fits;
+    for (const [label, next] of [['Start', 'adapter'], ['VGA', 'setup'], ['Play', 'match']]) {
+      await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+      const wrong = (await tap(label)) || (await awaitScreen(page, next));
+      if (wrong) return `${label}: ${wrong}`;
+    }
+    // Run right with one finger and kick with another meanwhile.
+    const right = { x: stick.x + 40, y: stick.y, id: 1 };
+    await touches(cdp, 'touchStart', [right]);
+    await touches(cdp, 'touchStart', [right, { ...kick, id: 2 }]);
+    await new Promise((r) => setTimeout(r, 600));
+    await touches(cdp, 'touchEnd', [right]);
+    await touches(cdp, 'touchEnd', []);
+    // Each half ends while its button is held, with a finger on fast
+    // forward all along; then the next setup screen.
+    const fast = { ...(await centreOf(page, '#fast')), id: 4 };
+    await touches(cdp, 'touchStart', [fast]);
+    for (const start = Date.now(); await screenOf(page) === 'match';) {
+      if (Date.now() - start > MATCH_BY_TOUCH_MS) return 'the match did not end';
+      const hold = await page.evaluate(() => {
+        const b = document.querySelector('#screen-keys button[data-key="Escape"]');
+        if (!b) return null;
+        const r = b.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2, id: 3 };
+      });
+      if (hold) await touches(cdp, 'touchStart', [fast, hold]);
+      await new Promise((r) => setTimeout(r, 1000));
+      if (hold) await touches(cdp, 'touchEnd', [fast]);
+      await new Promise((r) => setTimeout(r, 300));
+    }
+    await touches(cdp, 'touchEnd', []);
+    const wrong = await awaitScreen(page, 'setup');
+    if (wrong) return `after the match: ${wrong}`;
+    // The game is kept, and its link carries its recording.
+    await page.click('#games');
+    await page.waitForSelector('#games-list li button', { timeout: STEP_WAIT_MS });
+    const buttons = await page.$$('#games-list li:first-child button');
+    await buttons[2].click();
+    await page.waitForFunction(() => document.getElementById('games-link').value !== '', { timeout: STEP_WAIT_MS });
+    const kept = await page.evaluate(async () => ({ link: document.getElementById('games-link').value,
+      text: (await window.fudbalGames.list())[0].text }));
+    const recording = await page.evaluate(() => window.fudbal.readFile('/games/recording.txt'));
+    const trace = await page.evaluate(() => window.fudbal.readFile('/tmp/touch.jsonl'));
+    for (const key of ['Enter', 'V', 'KP6', 'Esc']) {
+      if (!new RegExp(`^\\d+ (down|tap) ${key}\\b`, 'm').test(recording)) return `no ${key} in the recording`;
+    }
+    if (!kept.link.startsWith(origin + '/?options=') || unsqueeze(kept.link) !== kept.text || !recording.startsWith(kept.text)) {
+      return `the kept game's link does not carry its recording: ${kept.link.slice(0, 80)}`;
+    }
+    // The page's recording played natively gives the page's trace.
+    const file = path.join(work, `touch-${size.width}.txt`);
+    fs.writeFileSync(file, recording);
+    const nativeTrace = native(file, file + '.jsonl').toString();
+    const whole = trace.slice(0, trace.lastIndexOf('\n') + 1);
+    if (whole.length < 1000 || !nativeTrace.startsWith(whole)) return 'the recording played natively gives another trace';
+    return trouble.length > 0 ? trouble.join('; ') : null;
+  } finally {
+    await page.close();
+  }
+}
+
+// The window's keys on the page, and its buttons: pause (the machine's
+// time stands, the screenshot of the paused picture is that picture at the
+// adapter's size, a download), fast forward while Tab is held, the volume
+// kept for the next visit. [what, null or what went wrong] for each.
+async function playersControls(page) {
+  const results = [];
+  const folder = fs.mkdtempSync(path.join(work, 'downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder,
+    browserContextId: page.browserContext().id });
+  await page.keyboard.press('F9');
+  const pausedAt = await machineMs(page);
+  await new Promise((r) => setTimeout(r, 1000));
+  const still = await machineMs(page);
+  results.push(['F9 pauses, and the picture says so', still === pausedAt && /Paused/.test(await page.evaluate(() =>
+    window.fudbal.message())) ? null : `machine time ${pausedAt} then ${still} ms`]);
+  await page.click('#shot');
+  let shot = null;
+  for (const start = Date.now(); !shot && Date.now() - start < STEP_WAIT_MS;) {
+    await new Promise((r) => setTimeout(r, 100));
+    shot = fs.readdirSync(folder).find((f) => /^fudbal-.*\.png$/.test(f));
+  }
+  const difference = shot ? firstDifference(readPng(fs.readFileSync(path.join(folder, shot))), await canvasPicture(page))
+    : 'no download';
+  results.push(['the Screenshot button downloads the picture at the adapter\'s size', difference]);
+  await page.keyboard.press('F9');
+  results.push(['F9 again goes on', await awaitMotion(page)]);
+  await page.keyboard.down('Tab');
+  const fastRate = await page.evaluate(() => window.fudbal.clockRate());
+  await page.keyboard.up('Tab');
+  const afterRate = await page.evaluate(() => window.fudbal.clockRate());
+  results.push(['Tab held runs the clock fast, let go at its pace again',
+    fastRate === 8 && afterRate === 1 ? null : `rates ${fastRate} and ${afterRate}`]);
+  await page.keyboard.press('F7');
+  const kept = await page.evaluate(() => ({ line: window.fudbal.message(), kept: localStorage.getItem('fudbal.settings') }));
+  results.push(['F7 is softer, said on the picture and kept for the next visit',
+    /Volume 90 %/.test(kept.line) && JSON.parse(kept.kept).volume === 90 ? null : JSON.stringify(kept)]);
+  await page.keyboard.press('F8');
+  return results;
+}
+
 const machineMs = (page) => page.evaluate(() => window.fudbal.machineMs());
 
 // Hides the page: null when the machine's time then stands still for a
@@ -244,7 +445,7 @@ async function main() {
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--mute-audio', '--window-size=1000,760'],
+    args: [...browserArgs(), '--mute-audio', '--window-size=1000,760'],
     // Its crash reports' settings and its desktop settings' cache go to the
     // test's own folder, not to the home of whoever runs the test.
     env: { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'), XDG_CACHE_HOME: path.join(work, 'cache') },
@@ -328,7 +529,16 @@ async function main() {
       const difference = nativeSnapshots ? await awaitPicture(page, nativeSnapshots[step.screen]) : 'no snapshot';
       check(!difference, `real time: ${step.key ? step.key + ' brings' : 'the page opens on'} the ${SCREENS[step.screen]}`,
         difference);
+      if (step.screen === 0) {
+        const idle = await idleness(page);
+        check(idle.paints === 0 && idle.wakesPerSecond < 2 * TICKS_A_SECOND,
+          'real time: on the still joystick screen the page paints nothing and the game wakes about once a tick',
+          JSON.stringify(idle));
+      }
     }
+    const resting = await awaitAudioRest(page);
+    check(resting === null, 'real time: after a few silent seconds the page\'s audio rests, and the sound line says so',
+      resting);
     await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
     await page.keyboard.press('Enter');
     const walking = await awaitMotion(page);
@@ -339,6 +549,8 @@ async function main() {
     check(still === null, 'real time: while the page is hidden the match stands still', still);
     const moving = await shownMovesOn(page);
     check(moving === null, 'real time: shown again, the match goes on', moving);
+    const controls = await playersControls(page);
+    for (const [what, wrong] of controls) check(wrong === null, `real time, the page's controls: ${what}`, wrong);
     pageTrouble.push(...trouble);
     await page.close();
 
@@ -383,27 +595,105 @@ async function main() {
     pageTrouble.push(...layoutPage.trouble);
     await layoutPage.page.close();
 
-    // A game controller: the page's Gamepad API answers with one pad whose
-    // first button the test presses on the joystick screen.
+    // A controller alone: the page's Gamepad API answers with one standard
+    // pad whose buttons the test holds. Its first button announces joystick
+    // 1; Start leads through the joystick screen and the graphics question
+    // (VGA); Back gives team 1 the joystick on the setup screen; Start
+    // starts the match. Each screen is the native run's with those keys.
     const padScript = path.join(work, 'pad.txt');
-    fs.writeFileSync(padScript, '100 button 1 1 down\n200 button 1 1 up\n');
+    fs.writeFileSync(padScript, '100 button 1 1 down\n200 button 1 1 up\n500 tap Enter\n1500 tap V\n2500 tap F1\n');
     const padDir = path.join(work, 'pad.snap');
-    native(padScript, path.join(work, 'pad.jsonl'), ['--snap', padDir, '--snap-at', '400', '--max-ms', '500']);
-    const announced = readPng(fs.readFileSync(path.join(padDir, fs.readdirSync(padDir)[0])));
+    native(padScript, path.join(work, 'pad.jsonl'), ['--snap', padDir, '--snap-at', '400,1400,2400,3000', '--max-ms', '3100']);
+    const padScreens = fs.readdirSync(padDir).sort(byTime).map((n) => readPng(fs.readFileSync(path.join(padDir, n))));
     const padPage = await openPage(browser, origin, '', () => {
-      const button = (pressed) => ({ pressed, value: pressed ? 1 : 0 });
-      window.fakePad = { pressed: false };
+      window.fakePad = { held: new Set() };
       navigator.getGamepads = () => [{ connected: true, id: 'test pad', mapping: 'standard', axes: [0, 0, 0, 0],
-        buttons: [button(window.fakePad.pressed), button(false)] }];
+        buttons: Array.from({ length: 17 }, (_, i) => ({ pressed: window.fakePad.held.has(i), value: 0 })) }];
     });
-    await padPage.page.evaluate(() => { window.fakePad.pressed = true; });
-    await new Promise((r) => setTimeout(r, 150));
-    await padPage.page.evaluate(() => { window.fakePad.pressed = false; });
-    const padDifference = await awaitPicture(padPage.page, announced);
-    check(!padDifference && firstDifference(announced, nativeSnapshots[0]) !== null,
-      'real time: a game controller\'s button on the joystick screen announces joystick 1', padDifference);
+    const pressPad = async (button) => {
+      await padPage.page.evaluate((b) => window.fakePad.held.add(b), button);
+      await new Promise((r) => setTimeout(r, 150));
+      await padPage.page.evaluate((b) => window.fakePad.held.delete(b), button);
+    };
+    await padPage.page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    const padSteps = [[0, 'its first button announces joystick 1'], [9, 'Start passes the joystick screen'],
+      [9, 'Start answers the graphics question with VGA'], [8, 'Back gives team 1 the joystick']];
+    let padDifference = null;
+    for (const [i, [button, what]] of padSteps.entries()) {
+      await pressPad(button);
+      padDifference = await awaitPicture(padPage.page, padScreens[i]);
+      check(!padDifference, `real time, a controller alone: ${what}`, padDifference);
+      if (padDifference) break;
+      await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    }
+    if (!padDifference) {
+      await pressPad(9);
+      const moving = await awaitMotion(padPage.page);
+      check(!moving, 'real time, a controller alone: Start starts the match', moving);
+    }
+    const steering = await padPage.page.evaluate(() => {
+      const read = (buttons) => {
+        window.fakePad.held = new Set(buttons);
+        const state = new Float32Array(10);
+        Module.page.readGamepads(state);
+        return [state[1], state[2]];
+      };
+      return [read([15]), read([12, 14]), read([13]), read([])];
+    });
+    check(JSON.stringify(steering) === JSON.stringify([[1, 0], [-1, -1], [0, 1], [0, 0]]),
+      'a controller\'s D-pad steers as its left stick does', JSON.stringify(steering));
     pageTrouble.push(...padPage.trouble);
     await padPage.page.close();
+
+    // Keys the browser keeps: its commands with Ctrl, Alt or Meta, reload,
+    // its tools, Shift+Tab to the page's buttons, and on a button the keys
+    // that use it; the game's keys elsewhere are the game's.
+    const keysPage = await openPage(browser, origin, '');
+    await awaitPicture(keysPage.page, nativeSnapshots[0]);
+    const kept = await keysPage.page.evaluate(() => {
+      const cases = [['KeyR', { ctrlKey: true }], ['Equal', { ctrlKey: true }], ['KeyF', { metaKey: true }],
+        ['KeyL', { altKey: true }], ['F5', {}], ['F12', {}], ['Tab', { shiftKey: true }], ['Enter', {}, 'full'],
+        ['Space', {}, 'full'], ['Tab', {}, 'full'], ['KeyV', {}], ['Enter', {}], ['Escape', {}]];
+      return cases.map(([code, mods, focus]) => {
+        if (focus) document.getElementById(focus).focus(); else document.activeElement.blur();
+        const e = new KeyboardEvent('keydown', { code, key: code, bubbles: true, cancelable: true, ...mods });
+        document.activeElement.dispatchEvent(e);
+        window.dispatchEvent(new KeyboardEvent('keyup', { code, key: code, bubbles: true, cancelable: true, ...mods }));
+        return `${Object.keys(mods).join('+')}${code}${focus ? ' on a button' : ''}: ${e.defaultPrevented ? 'game' : 'browser'}`;
+      });
+    });
+    const keptWanted = kept.map((k) => k.replace(/: .*/, '')).map((k, i) => `${k}: ${i >= 10 ? 'game' : 'browser'}`);
+    check(JSON.stringify(kept) === JSON.stringify(keptWanted), 'real time: the browser keeps its own keys, the game takes its',
+      kept.filter((k, i) => k !== keptWanted[i]).join(', '));
+    pageTrouble.push(...keysPage.trouble);
+    await keysPage.page.close();
+
+    // A native recording in a replay link: the page plays it back, to the
+    // native trace.
+    const replayScript = path.join(work, 'replay.txt');
+    fs.writeFileSync(replayScript, '500 tap Enter\n1500 tap V\n2500 tap F3\n3000 tap F1\n3500 quit\n');
+    const replayExpected = native(replayScript, replayScript + '.jsonl');
+    const replayPage = await openPage(browser, origin,
+      `?options=--trace%20/tmp/replay.jsonl#replay=${squeeze(fs.readFileSync(replayScript, 'utf8'))}`);
+    const replayed = await replayPage.page.evaluate(async () => ({ code: await window.fudbal.finished,
+      trace: window.fudbal.readFile('/tmp/replay.jsonl'), watching: !document.getElementById('watching').hidden }));
+    check(replayed.code === 0 && replayed.watching && Buffer.from(replayed.trace).equals(replayExpected),
+      'a replay link plays a native recording back, watched, to the native trace',
+      `code ${replayed.code}, watching ${replayed.watching}, ${replayed.trace.length} bytes against ${replayExpected.length}`);
+    pageTrouble.push(...replayPage.trouble);
+    await replayPage.page.close();
+
+    // Touch alone, on a phone and a tablet.
+    for (const [device, size] of Object.entries(TOUCH_DEVICES)) {
+      const wrong = await playByTouch(browser, origin, size);
+      check(!wrong, `touch, on a ${device} (${size.width} x ${size.height}): a whole match played by touch alone`, wrong);
+    }
+    const portrait = await openPage(browser, origin, '', null,
+      { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const turn = await portrait.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+    check(turn !== 'none', 'touch, on a phone held upright: the page says to turn it', turn);
+    pageTrouble.push(...portrait.trouble);
+    await portrait.page.close();
 
     check(pageTrouble.length === 0, 'no console error, no page error, every request to the page\'s own server',
       pageTrouble.slice(0, 5).join('; '));

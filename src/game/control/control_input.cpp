@@ -8,6 +8,8 @@
 #include "game/input/team_keys.h"
 #include "game/match/match_state.h"
 
+namespace game {
+
 namespace {
 
 
@@ -87,3 +89,5 @@ void UpdateControls() {
   Remember(+1);
   Remember(-1);
 }
+
+}  // namespace game

@@ -20,6 +20,8 @@
 #include "game/setup/pitch_files.h"
 #include "game/setup/setup_screen.h"
 
+namespace game {
+
 namespace {
 
 constexpr uint16_t kLongWhistleMs = 500;
@@ -182,3 +184,5 @@ void Main() {
     FullTime();
   }
 }
+
+}  // namespace game

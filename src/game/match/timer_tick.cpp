@@ -8,6 +8,8 @@
 #include "game/match/match_state.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 namespace {
 
 // The crowd's chant, one entry a tick: 0 silence, 1 a 50 Hz tone, 2 a 40 Hz
@@ -93,3 +95,5 @@ void SetTimerDivisor(uint16_t divisor) {
   pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(divisor & 0xFF));
   pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(divisor >> 8));
 }
+
+}  // namespace game

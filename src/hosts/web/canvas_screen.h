@@ -16,6 +16,8 @@ class CanvasScreen {
  public:
   explicit CanvasScreen(scanout::HerculesTint tint) : tint_(tint) {}
 
+  // The adapter's memory has changed since it was last shown.
+  bool Stale() const { return shown_.Stale(); }
   // Scans the memory out (when it changed) and puts it on the canvas.
   void Show();
 
