@@ -366,18 +366,30 @@ TEST(NetworkGame, AWatcherFollowsTheGameToItsEnd) {
   EXPECT_EQ(ReadFile(game.dir.path() / "watcher.jsonl"), trace) << "the watcher saw the same game";
 }
 
+// The host of a short game waiting for its player (its script in
+// host.txt, the guest's in guest.txt: a tap of W at 4 s, a quit at 6 s).
+struct ShortGameHost {
+  ShortGameHost(const fs::path& dir, uint16_t port) {
+    WriteFile(dir / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
+    WriteFile(dir / "guest.txt", "4000 tap W\n6000 quit\n");
+    player = std::make_unique<Player>(Headless({"--host", std::to_string(port), "--script", (dir / "host.txt").string(),
+                                                "--trace", (dir / "host.jsonl").string()}),
+                                      dir / "host.log");
+    EXPECT_TRUE(player->AwaitLog("waiting for the other player", 10000)) << player->Log();
+    code = net_test::CodeIn(player->Log());
+  }
+  std::unique_ptr<Player> player;
+  std::string code;
+};
+
 // A watcher who calls before the second player waits for the game, and
 // the player who comes after it still joins and plays.
 TEST(NetworkGame, AWatcherBeforeThePlayerWaitsForTheGame) {
   ScratchDirectory dir("fudbal-net");
   const uint16_t port = net_test::FreeUdpPort();
-  WriteFile(dir.path() / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
-  WriteFile(dir.path() / "guest.txt", "4000 tap W\n6000 quit\n");
-  Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
-                        (dir.path() / "host.jsonl").string()}),
-              dir.path() / "host.log");
-  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
-  const std::string code = net_test::CodeIn(host.Log());
+  ShortGameHost shortGame(dir.path(), port);
+  Player& host = *shortGame.player;
+  const std::string code = shortGame.code;
   Player watcher(Headless({"--watch", "127.0.0.1:" + std::to_string(port), code, "--trace",
                            (dir.path() / "watcher.jsonl").string()}),
                  dir.path() / "watcher.log");
@@ -503,13 +515,9 @@ std::optional<net::Message> Answer(net::EnetLink& link) {
 TEST(NetworkGameFaults, StrangersBeforeThePlayerLeaveTheHostWaiting) {
   ScratchDirectory dir("fudbal-net");
   const uint16_t port = net_test::FreeUdpPort();
-  WriteFile(dir.path() / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
-  WriteFile(dir.path() / "guest.txt", "4000 tap W\n6000 quit\n");
-  Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
-                        (dir.path() / "host.jsonl").string()}),
-              dir.path() / "host.log");
-  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
-  const std::string code = net_test::CodeIn(host.Log());
+  ShortGameHost shortGame(dir.path(), port);
+  Player& host = *shortGame.player;
+  const std::string code = shortGame.code;
   ASSERT_EQ(code.size(), 11u) << host.Log();
   const std::string address = "127.0.0.1:" + std::to_string(port);
 
@@ -560,13 +568,9 @@ TEST(NetworkGameFaults, IPv6CallersLeaveTheirPlacesForThePlayer) {
   if (!net_test::HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
   ScratchDirectory dir("fudbal-net");
   const uint16_t port = net_test::FreeUdpPort();
-  WriteFile(dir.path() / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
-  WriteFile(dir.path() / "guest.txt", "4000 tap W\n6000 quit\n");
-  Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
-                        (dir.path() / "host.jsonl").string()}),
-              dir.path() / "host.log");
-  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
-  const std::string code = net_test::CodeIn(host.Log());
+  ShortGameHost shortGame(dir.path(), port);
+  Player& host = *shortGame.player;
+  const std::string code = shortGame.code;
   const net::GameKeys keys = net::DeriveGameKeys(code);
   // Each caller keeps its socket, as callers from other machines would: no
   // two of them from the same address and port.
