@@ -21,6 +21,8 @@
 #include "game/resources/sprites.h"
 #include "vga_sprites.h"
 
+using namespace game;
+
 namespace {
 
 constexpr int kSize = 64, kScale = 4;

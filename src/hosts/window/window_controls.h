@@ -30,7 +30,7 @@
 
 namespace window {
 
-constexpr int kFastForwardRate = 8;
+using run::kFastForwardRate;
 // The volume keys' step, per cent.
 constexpr int kVolumeStep = 10;
 
