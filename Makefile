@@ -191,4 +191,6 @@ windows: game
 # Wine's files (WINEPREFIX) stay in the build folder; its server is ended
 # whatever the checks give.
 test-windows: windows
+	@$(MAKE) --no-print-directory deps PACKAGES="xvfb xauth xdotool x11-apps"
+	cmake --build $(BUILD) -j $(JOBS) --target random_script
 	tests/windows/check.sh $(BUILD) $(WINDOWS_BUILD)/fudbal
