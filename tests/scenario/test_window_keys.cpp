@@ -76,8 +76,8 @@ class WindowKeys : public testing::Test {
   }
 
   // The real program in a window, with the settings and data folders of the
-  // test's own, until Finish.
-  void Start(std::vector<std::string> options) {
+  // test's own, until Finish; its window is found by its title (a pattern).
+  void Start(std::vector<std::string> options, const std::string& title = "fudbal") {
     std::vector<std::string> argv = {FUDBAL_BINARY, "--data", FUDBAL_DATA_DIR};
     argv.insert(argv.end(), options.begin(), options.end());
     child_ = xvfb::StartProgram(argv,
@@ -86,7 +86,7 @@ class WindowKeys : public testing::Test {
                                  "XDG_DATA_HOME=" + Path("data")},
                                 Path("game.log"));
     ASSERT_GT(child_, 0);
-    const std::optional<std::string> window = display_.FindWindow("fudbal", 20);
+    const std::optional<std::string> window = display_.FindWindow(title, 20);
     ASSERT_TRUE(window.has_value()) << Log();
     window_ = *window;
     ASSERT_TRUE(display_.Focus(window_));
@@ -96,17 +96,35 @@ class WindowKeys : public testing::Test {
   // Ends the run with F10 and returns its exit status.
   int QuitWithF10() {
     Key("F10");
-    const std::optional<int> status = xvfb::AwaitExit(child_, 10000);
-    if (!status) return -1;
-    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+    return AwaitEnd();
   }
 
   void Stop() {
-    if (child_ > 0) {
-      kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
-      child_ = 0;
+    for (pid_t* child : {&child_, &manager_}) {
+      if (*child <= 0) continue;
+      kill(*child, SIGKILL);
+      waitpid(*child, nullptr, 0);
+      *child = 0;
     }
+  }
+
+  // openbox on the display, as on a desktop, until the test ends.
+  void StartWindowManager() {
+    manager_ = xvfb::StartProgram({"/usr/bin/openbox"}, {"DISPLAY=" + display_.Name()}, Path("openbox.log"));
+    ASSERT_GT(manager_, 0);
+    for (int i = 0; i < 50 && display_.Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") ==
+                                  std::string::npos;
+         ++i) {
+      Wait(100);
+    }
+  }
+
+  // The run's exit status once it has ended, within a bound far beyond a
+  // close's; -1 when it goes on.
+  int AwaitEnd() {
+    const std::optional<int> status = xvfb::AwaitExit(child_, 10000);
+    if (!status) return -1;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   }
 
   void Key(const std::string& keys) { ASSERT_EQ(display_.Run("xdotool key --delay 60 " + keys).status, 0); }
@@ -152,6 +170,7 @@ class WindowKeys : public testing::Test {
 
   xvfb::Display display_;
   pid_t child_ = 0;
+  pid_t manager_ = 0;
   std::string window_;
   fs::path dir_;
   Steady::time_point started_;
@@ -301,19 +320,97 @@ TEST_F(WindowKeys, AKeptGamePlaysBackToItsTrace) {
   EXPECT_EQ(FilesIn(dir_ / "data/fudbal/games").size(), 1u) << "watching kept another game";
 }
 
+// However the window is closed (F10, Alt+F4, the close button) and
+// whatever it is doing (paused, fast forward, watching a kept game, paused
+// there, waiting for a network game's other player), the run ends at once
+// with 0, and a game of the player's own is kept whole: played back
+// headless it gives the window's trace.
+enum class State { Paused, FastForward, Watching, WatchingPaused, AwaitingPlayer };
+enum class Close { F10, AltF4, Button };
+struct CloseCase {
+  const char* name;
+  State state;
+  Close close;
+};
+const CloseCase kCloseCases[] = {
+    {"PausedF10", State::Paused, Close::F10},
+    {"PausedAltF4", State::Paused, Close::AltF4},
+    {"PausedButton", State::Paused, Close::Button},
+    {"FastForwardF10", State::FastForward, Close::F10},
+    {"FastForwardButton", State::FastForward, Close::Button},
+    {"WatchingF10", State::Watching, Close::F10},
+    {"WatchingPausedAltF4", State::WatchingPaused, Close::AltF4},
+    {"AwaitingPlayerF10", State::AwaitingPlayer, Close::F10},
+    {"AwaitingPlayerButton", State::AwaitingPlayer, Close::Button},
+};
+
+class WindowClose : public WindowKeys, public testing::WithParamInterface<CloseCase> {
+ protected:
+  void CloseIt() {
+    switch (GetParam().close) {
+      case Close::F10: Key("F10"); break;
+      case Close::AltF4: Key("alt+F4"); break;
+      case Close::Button: ASSERT_TRUE(display_.SendClose(window_)); break;
+    }
+  }
+
+  // A short game of the player's own, kept; its file.
+  fs::path KeptGame() {
+    Start({});
+    Key("Return c Return");
+    Wait(800);
+    EXPECT_EQ(QuitWithF10(), 0) << Log();
+    const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
+    return games.empty() ? fs::path() : games.back();
+  }
+};
+
+TEST_P(WindowClose, EndsAtOnceFromEveryState) {
+  const CloseCase& c = GetParam();
+  if (!xvfb::OnPath("openbox") || !xvfb::OnPath("xprop")) GTEST_SKIP() << "openbox or xprop is not installed";
+  StartWindowManager();
+  const bool watching = c.state == State::Watching || c.state == State::WatchingPaused;
+  const bool ownGame = !watching && c.state != State::AwaitingPlayer;
+  if (watching) {
+    const fs::path game = KeptGame();
+    ASSERT_FALSE(game.empty());
+    Start({"--watch-replay", game.string()});
+  } else if (c.state == State::AwaitingPlayer) {
+    Start({"--host", std::to_string(30000 + ::getpid() % 20000)}, "fudbal - .*");
+  } else {
+    Start({"--trace", Path("trace.jsonl")});
+    Key("Return c Return");
+    Wait(500);
+  }
+  if (c.state == State::Paused || c.state == State::WatchingPaused) {
+    Key("F9");
+    const std::string title = AwaitTitle("paused");
+    ASSERT_NE(title.find("paused"), std::string::npos) << title;
+  }
+  if (c.state == State::FastForward) {
+    ASSERT_EQ(display_.Run("xdotool keydown Tab").status, 0);
+  }
+  Wait(300);
+  CloseIt();
+  EXPECT_EQ(AwaitEnd(), 0) << "the window did not close" << Log();
+  if (c.state == State::FastForward) display_.Run("xdotool keyup Tab");
+  if (!ownGame) return;
+  const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
+  ASSERT_EQ(games.size(), 1u) << Log();
+  ASSERT_EQ(Headless("--script '" + games[0].string() + "' --trace '" + Path("replayed.jsonl") + "'"), 0);
+  EXPECT_EQ(Slurp(Path("replayed.jsonl")), Slurp(Path("trace.jsonl"))) << "the kept game is not the game played";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStateAndWay, WindowClose, testing::ValuesIn(kCloseCases),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
 // Under a light window manager, as on a desktop: the window carries the
 // footballer icon, is made once (the window first seen is the one that
 // stays), and F11 fills the screen with the same picture at 4:3, then
 // gives the window back at its size; Alt+Enter does the same.
 TEST_F(WindowKeys, UnderAWindowManagerFullScreenAndBack) {
   if (!xvfb::OnPath("openbox") || !xvfb::OnPath("xprop")) GTEST_SKIP() << "openbox or xprop is not installed";
-  pid_t manager = xvfb::StartProgram({"/usr/bin/openbox"}, {"DISPLAY=" + display_.Name()}, Path("openbox.log"));
-  ASSERT_GT(manager, 0);
-  for (int i = 0; i < 50 && display_.Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") ==
-                                std::string::npos;
-       ++i) {
-    Wait(100);
-  }
+  StartWindowManager();
   // Small enough that the window and its frame fit on the screen; sharp
   // blocks, so that the picture reads back the same at both sizes.
   Start({"--scale", "2", "--integer-scale"});
@@ -358,8 +455,6 @@ TEST_F(WindowKeys, UnderAWindowManagerFullScreenAndBack) {
     EXPECT_TRUE(*back == *windowed) << "the window shows another picture after full screen";
   }
   ASSERT_EQ(QuitWithF10(), 0) << Log();
-  kill(manager, SIGTERM);
-  waitpid(manager, nullptr, 0);
 }
 
 // The window's own scaling: the VGA setup screen in the default 960 x 720

@@ -39,6 +39,9 @@ constexpr pc::Clock kLookInterval = pc::MsToClock(4);
 constexpr std::chrono::milliseconds kRealLookInterval{4};
 // While paused the window still answers: a redraw, the pause key again.
 constexpr int kPausedLookMs = 100;
+// A quit the machine has not reached this long after it was due (it stands
+// waiting for the other player's word) ends the run from here.
+constexpr pc::Clock kCloseGrace = pc::MsToClock(250);
 
 void NoWindow(std::string reason) {
   std::replace(reason.begin(), reason.end(), '\n', ' ');
@@ -65,6 +68,12 @@ std::string DriverShowingNothing() {
   const std::string driver = current != nullptr ? current : "";
   if ((driver == "offscreen" || driver == "dummy") && !AskedFor(driver)) return driver;
   return {};
+}
+
+// The close button, Alt+F4 (the window manager's close) or the system's
+// quit; F10 is the window's own key, seen by WindowControls.
+bool Closes(const SDL_Event& event) {
+  return event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
 }
 
 class WindowedHost final : public run::SessionHost {
@@ -171,6 +180,7 @@ class WindowedHost final : public run::SessionHost {
     // time the game waits; --max-ms counts real milliseconds here.
     if (std::optional<int> code = session_.EndNow()) throw pc::ProgramExit{*code};
     if (Now() >= session_.TimeLimit()) throw pc::ProgramExit{0};
+    if (closing_ && Now() >= quitDue_ + kCloseGrace) throw pc::ProgramExit{0};
   }
 
   // Moves what the system has for the window, the keyboard and the
@@ -190,11 +200,13 @@ class WindowedHost final : public run::SessionHost {
 
   // The window closes: the speaker falls silent at once, and the run ends
   // with a quit that the machine delivers in its place after everything
-  // before it, so that a recording ends the same way.
+  // before it, so that a recording ends the same way. A paused or fast
+  // clock goes at real time again, so that the quit comes at once.
   void Close() {
     if (closing_) return;
     closing_ = true;
     speaker_.Stop();
+    controls_.Closing();
     quitDue_ = due_;
     pc::InputEvent quit;
     quit.kind = pc::InputEvent::Kind::Quit;
@@ -203,15 +215,12 @@ class WindowedHost final : public run::SessionHost {
   }
 
   void Handle(const SDL_Event& event) {
-    if (event.type == SDL_QUIT) {
+    if (Closes(event)) {
       Close();
       return;
     }
     if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          Close();
-          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (!closing_) screen_.Redraw();
@@ -265,8 +274,8 @@ class WindowedHost final : public run::SessionHost {
 // events answered while the game waits for the other player.
 class WindowFront final : public run::HostFront {
  public:
-  WindowFront(WindowControls& controls, SpeakerOutput& speaker, run::RealClock& clock)
-      : controls_(controls), speaker_(speaker), clock_(clock) {}
+  WindowFront(WindowControls& controls, Screen& screen, SpeakerOutput& speaker, run::RealClock& clock)
+      : controls_(controls), screen_(screen), speaker_(speaker), clock_(clock) {}
   void ShowStatus(std::string_view text) override { controls_.SetStatus(std::string(text)); }
   void Silence(bool silent) override {
     if (silent) {
@@ -275,9 +284,20 @@ class WindowFront final : public run::HostFront {
       speaker_.Resume();
     }
   }
+  // Before the game the player's keys mean nothing; the window's own do
+  // what they always do, but the pace is both machines' already.
   bool KeepWaiting() override {
+    controls_.KeepPace();
+    SDL_Event event;
     SDL_PumpEvents();
-    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) == 0;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      if (Closes(event)) return false;
+      if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) controls_.Key(event.key);
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) screen_.Redraw();
+    }
+    if (controls_.TakeQuit()) return false;
+    controls_.UpdateTitle();
+    return true;
   }
   void GameStarts() override {
     controls_.KeepPace();
@@ -292,6 +312,7 @@ class WindowFront final : public run::HostFront {
 
  private:
   WindowControls& controls_;
+  Screen& screen_;
   SpeakerOutput& speaker_;
   run::RealClock& clock_;
 };
@@ -398,7 +419,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     speaker.Resume();
     WindowControls controls(clock, screen, speaker, settings, kept, settingsFile);
     WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
-    WindowFront front(controls, speaker, clock);
+    WindowFront front(controls, screen, speaker, clock);
     code = run::PlayGame(game, host, layer, session, front);
     speaker.Stop();
     const pc::Clock end = host.EndTime();

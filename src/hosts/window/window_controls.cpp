@@ -96,6 +96,12 @@ void WindowControls::SetFastForward(bool on) {
   UpdateTitle();
 }
 
+void WindowControls::Closing() {
+  paused_ = fastForward_ = false;
+  clock_.SetRate(1);
+  Say("closing");
+}
+
 void WindowControls::SetVolume(int volume, bool muted) {
   for (WindowSettings* s : {&settings_, &kept_}) {
     s->volume = volume;

@@ -55,6 +55,9 @@ class WindowControls {
   void UpdateTitle();
   // A network game's line in the title (empty: none).
   void SetStatus(std::string status);
+  // The window closes: the clock goes at real time from where it stands
+  // (no pause, no fast forward), the speaker already stopped.
+  void Closing();
   // A network game keeps both machines' pace from here on: no pause or fast
   // forward, which only both machines together could do.
   void KeepPace() { paceKept_ = true; }
