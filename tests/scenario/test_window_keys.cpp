@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/run/message_overlay.h"
 #include "hosts/window/picture_scaler.h"
 #include "machine/scanout/picture_fit.h"
 #include "support/slurp.h"
@@ -162,6 +163,49 @@ class WindowKeys : public testing::Test {
     return xvfb::Sh(command).status;
   }
 
+  // The VGA setup screen as a headless run snaps it (kept in setup_),
+  // enlarged smoothly to the default 960 x 720 window as the window does;
+  // empty when the run made no such snapshot.
+  std::vector<uint32_t> SetupEnlarged() {
+    const fs::path snaps = dir_ / "snaps";
+    std::ofstream(Path("setup.txt")) << "100 tap Enter\n600 tap V\n";
+    if (Headless("--script '" + Path("setup.txt") + "' --snap '" + snaps.string() + "' --snap-at 3000 --max-ms 3001") !=
+        0) {
+      return {};
+    }
+    const std::vector<fs::path> shots = FilesIn(snaps);
+    const std::optional<scanout::Picture> setup = shots.size() == 1 ? scenario::ReadSnapshot(shots[0]) : std::nullopt;
+    if (!setup || setup->width != 320 || setup->height != 200) return {};
+    setup_ = *setup;
+    std::vector<uint32_t> enlarged(960u * 720u);
+    window::PictureScaler scaler;
+    scaler.Scale(*setup, {0, 0, 960, 720}, enlarged.data(), 960, true);
+    return enlarged;
+  }
+
+  // Screenshots until the 960 x 720 window shows `expected` pixel for
+  // pixel, for a few seconds at most: empty when it did, else the last
+  // difference.
+  std::string AwaitWindow(const std::vector<uint32_t>& expected) const {
+    std::string difference = "no screenshot";
+    for (int i = 0; i < 50 && !difference.empty(); ++i) {
+      Wait(100);
+      const xvfb::Rect w = display_.Geometry(window_);
+      xvfb::Screenshot shot;
+      if (w.width != 960 || w.height != 720 || !display_.Shoot(shot, difference)) continue;
+      difference.clear();
+      for (int y = 0; y < 720 && difference.empty(); ++y) {
+        for (int x = 0; x < 960; ++x) {
+          if (shot.At(w.x + x, w.y + y) != expected[static_cast<std::size_t>(y) * 960 + x]) {
+            difference = "(" + std::to_string(x) + "," + std::to_string(y) + ") differs";
+            break;
+          }
+        }
+      }
+    }
+    return difference;
+  }
+
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Log() const { return "\n" + Slurp(Path("game.log")); }
   double WallMs() const {
@@ -174,6 +218,7 @@ class WindowKeys : public testing::Test {
   std::string window_;
   fs::path dir_;
   Steady::time_point started_;
+  scanout::Picture setup_;
 };
 
 // Into a match, then fast forward through the walk-on, a pause, play on
@@ -462,39 +507,47 @@ TEST_F(WindowKeys, UnderAWindowManagerFullScreenAndBack) {
 // rows in 720, each 3.6 rows tall with a blended row where two meet),
 // pixel for pixel.
 TEST_F(WindowKeys, TheWindowShowsThePictureEnlargedEvenly) {
-  const fs::path snaps = dir_ / "snaps";
-  std::ofstream(Path("setup.txt")) << "100 tap Enter\n600 tap V\n";
-  ASSERT_EQ(Headless("--script '" + Path("setup.txt") + "' --snap '" + snaps.string() +
-                     "' --snap-at 3000 --max-ms 3001"),
-            0);
-  const std::vector<fs::path> shots = FilesIn(snaps);
-  ASSERT_EQ(shots.size(), 1u);
-  const std::optional<scanout::Picture> setup = scenario::ReadSnapshot(shots[0]);
-  ASSERT_TRUE(setup && setup->width == 320 && setup->height == 200);
-  std::vector<uint32_t> expected(960u * 720u);
-  window::PictureScaler scaler;
-  scaler.Scale(*setup, {0, 0, 960, 720}, expected.data(), 960, true);
+  const std::vector<uint32_t> expected = SetupEnlarged();
+  ASSERT_FALSE(expected.empty()) << Slurp(Path("headless.log"));
+  Start({});
+  Key("Return v");
+  EXPECT_EQ(AwaitWindow(expected), "");
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+}
+
+// A message stands over the enlarged picture and nowhere else: paused,
+// the window is the headless picture with the message's band drawn over
+// it, pixel for pixel, and the band goes with the pause. A screenshot
+// taken meanwhile, like a snapshot, holds the game's picture alone.
+TEST_F(WindowKeys, AMessageStandsOverThePictureAndNotInIt) {
+  const std::vector<uint32_t> plain = SetupEnlarged();
+  ASSERT_FALSE(plain.empty()) << Slurp(Path("headless.log"));
+  const std::string text = "paused (F9 goes on)";
+  std::vector<uint32_t> paused = plain;
+  const run::MessageArea area = run::PlaceMessage(text, {0, 0, 960, 720});
+  ASSERT_FALSE(area.Empty());
+  run::DrawMessage(text, area, paused.data() + area.y * 960 + area.x, 960);
+  // Within the band: letters in ink on black paper, so that it reads.
+  int ink = 0;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    for (int x = area.x; x < area.x + area.width; ++x) ink += paused[static_cast<std::size_t>(y) * 960 + x] == run::kMessageInk;
+  }
+  EXPECT_GT(ink, area.width * area.height / 20) << "the band holds hardly any letters";
 
   Start({});
   Key("Return v");
-  std::string difference = "no screenshot";
-  for (int i = 0; i < 50 && !difference.empty(); ++i) {
-    Wait(100);
-    const xvfb::Rect w = display_.Geometry(window_);
-    xvfb::Screenshot shot;
-    if (w.width != 960 || w.height != 720 || !display_.Shoot(shot, difference)) continue;
-    difference.clear();
-    for (int y = 0; y < 720 && difference.empty(); ++y) {
-      for (int x = 0; x < 960; ++x) {
-        if (shot.At(w.x + x, w.y + y) != expected[static_cast<std::size_t>(y) * 960 + x]) {
-          difference = "(" + std::to_string(x) + "," + std::to_string(y) + ") differs";
-          break;
-        }
-      }
-    }
-  }
-  EXPECT_EQ(difference, "");
+  ASSERT_EQ(AwaitWindow(plain), "");
+  Key("F9");
+  EXPECT_EQ(AwaitWindow(paused), "") << "the paused window is not the picture with the message over it";
+  Key("F12");
+  Key("F9");
+  EXPECT_EQ(AwaitWindow(plain), "") << "the message stayed after the pause";
   ASSERT_EQ(QuitWithF10(), 0) << Log();
+  const std::vector<fs::path> shots = FilesIn(dir_ / "data/fudbal/screenshots");
+  ASSERT_EQ(shots.size(), 1u) << Log();
+  const std::optional<scanout::Picture> shot = scenario::ReadSnapshot(shots[0]);
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_TRUE(shot->pixels == setup_.pixels) << "the screenshot is not the game's picture";
 }
 
 // A window that cannot be opened plays no game: it writes no settings

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "machine/pc/machine.h"
 
@@ -137,11 +138,15 @@ void Screen::SetIcon() {
   SDL_FreeSurface(icon);
 }
 
-bool Screen::Stale() const { return !shownAny_ || pc::Video().generation != shownGeneration_; }
+bool Screen::Stale() const { return !shownAny_ || pc::Video().generation != shownGeneration_ || messageChanged_; }
+
+void Screen::SetMessage(std::string text) {
+  if (message_.Set(std::move(text))) messageChanged_ = true;
+}
 
 void Screen::Show() {
   const pc::VideoState& video = pc::Video();
-  if (Stale()) {
+  if (!shownAny_ || video.generation != shownGeneration_) {
     scanout::ScanOut(video, picture_, options_.hercules);
     const bool newSize = picture_.width != textureWidth_ || picture_.height != textureHeight_;
     if (renderer_ != nullptr && (texture_ == nullptr || newSize)) {
@@ -173,6 +178,7 @@ bool Screen::OpenWindowSurface() {
 }
 
 void Screen::Present() {
+  messageChanged_ = false;
   if (windowSurface_) {
     PresentInWindowSurface();
   } else {
@@ -197,9 +203,11 @@ void Screen::PresentInWindowSurface() {
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
     if (TakesScanOutWords(*surface->format) && surface->pitch % 4 == 0) {
       scaler_.Scale(picture_, box, reinterpret_cast<uint32_t*>(pixels), surface->pitch / 4, !options_.integerScale);
+      message_.DrawOnto(reinterpret_cast<uint32_t*>(pixels), surface->pitch / 4, box);
     } else {
       scaled_.resize(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height));
       scaler_.Scale(picture_, {0, 0, box.width, box.height}, scaled_.data(), box.width, !options_.integerScale);
+      message_.DrawOnto(scaled_.data(), box.width, {0, 0, box.width, box.height});
       uint8_t* at = pixels + static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
                     static_cast<std::ptrdiff_t>(box.x) * surface->format->BytesPerPixel;
       SDL_ConvertPixels(box.width, box.height, SDL_PIXELFORMAT_RGB888, scaled_.data(), box.width * 4,
@@ -232,6 +240,7 @@ void Screen::PresentThroughRenderer() {
     const SDL_Rect to{box.x, box.y, box.width, box.height};
     SDL_RenderCopy(renderer_, source, nullptr, &to);
   }
+  message_.Render(renderer_, box);
   SDL_RenderPresent(renderer_);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "machine/scanout/picture_fit.h"
+#include "hosts/window/picture_message.h"
 #include "hosts/window/picture_scaler.h"
 #include "machine/scanout/scanout.h"
 
@@ -35,8 +36,11 @@ class Screen {
   // Opens the window (SDL's video must be up). False with `error` when no
   // window can be had.
   bool Open(const ScreenOptions& options, std::string& error);
-  // True when the adapter's memory has changed since it was last shown.
+  // True when the adapter's memory or the message over it has changed
+  // since the picture was last shown.
   bool Stale() const;
+  // The host's line over the picture from the next Show (empty: none).
+  void SetMessage(std::string text);
   // Scans the memory out (when it changed) and puts the picture on the glass.
   void Show();
   // The window's size or exposure changed: the same picture again.
@@ -71,6 +75,8 @@ class Screen {
   scanout::Picture picture_;
   uint64_t shownGeneration_ = 0;
   bool shownAny_ = false;
+  PictureMessage message_;
+  bool messageChanged_ = false;
 };
 
 }  // namespace window

@@ -278,6 +278,7 @@ class WindowFront final : public run::HostFront {
       : controls_(controls), screen_(screen), speaker_(speaker), clock_(clock) {}
   void ShowStatus(std::string_view text) override { controls_.SetStatus(std::string(text)); }
   void Silence(bool silent) override {
+    controls_.SetWaiting(silent);
     if (silent) {
       speaker_.Hold();
     } else {
@@ -288,6 +289,7 @@ class WindowFront final : public run::HostFront {
   // what they always do, but the pace is both machines' already.
   bool KeepWaiting() override {
     controls_.KeepPace();
+    controls_.SetWaiting(true);
     SDL_Event event;
     SDL_PumpEvents();
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
@@ -297,10 +299,12 @@ class WindowFront final : public run::HostFront {
     }
     if (controls_.TakeQuit()) return false;
     controls_.UpdateTitle();
+    if (screen_.Stale()) screen_.Show();
     return true;
   }
   void GameStarts() override {
     controls_.KeepPace();
+    controls_.SetWaiting(false);
     clock_.Restart();
   }
   // The speaker is held while the clock's rate changes.

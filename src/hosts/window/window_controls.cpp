@@ -143,22 +143,26 @@ void WindowControls::Save() {
 
 void WindowControls::SetStatus(std::string status) {
   status_ = std::move(status);
+  Say(status_);
+}
+
+void WindowControls::SetWaiting(bool waiting) {
+  waiting_ = waiting;
   UpdateTitle();
 }
 
 void WindowControls::UpdateTitle() {
+  if (!message_.empty() && std::chrono::steady_clock::now() >= messageEnds_) message_.clear();
   std::string title = "fudbal";
   if (!status_.empty()) title += " - " + status_;
-  if (paused_) {
-    title += " - paused (F9 goes on)";
-  } else if (fastForward_) {
-    title += " - fast forward";
-  }
-  if (!message_.empty() && std::chrono::steady_clock::now() < messageEnds_) {
-    title += " - " + message_;
-  } else {
-    message_.clear();
-  }
+  const char* state = paused_ ? "paused (F9 goes on)" : fastForward_ ? "fast forward" : nullptr;
+  if (state != nullptr) title += std::string(" - ") + state;
+  if (!message_.empty() && message_ != status_) title += " - " + message_;
+  // One line on the picture: the latest message over the lasting state.
+  screen_.SetMessage(!message_.empty()     ? message_
+                     : state != nullptr    ? state
+                     : waiting_            ? status_
+                                           : std::string());
   if (title == shownTitle_) return;
   shownTitle_ = title;
   screen_.SetTitle(title);

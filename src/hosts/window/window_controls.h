@@ -51,10 +51,15 @@ class WindowControls {
   bool Paused() const { return paused_; }
   // F10 was pressed since the last call.
   bool TakeQuit();
-  // The window's title as it should stand now; a message lasts two seconds.
+  // The window's title and the line on its picture as they should stand
+  // now: a message lasts two seconds, a state (paused, waiting) as long as
+  // it does.
   void UpdateTitle();
-  // A network game's line in the title (empty: none).
+  // A network game's line in the title (empty: none), on the picture for
+  // a while, or for as long as the game waits.
   void SetStatus(std::string status);
+  // The game waits for the other player (before it starts, or for his word).
+  void SetWaiting(bool waiting);
   // The window closes: the clock goes at real time from where it stands
   // (no pause, no fast forward), the speaker already stopped.
   void Closing();
@@ -82,6 +87,7 @@ class WindowControls {
   bool fastForward_ = false;
   bool quit_ = false;
   bool paceKept_ = false;
+  bool waiting_ = false;
   std::string status_;
   std::string message_;
   std::chrono::steady_clock::time_point messageEnds_{};
