@@ -15,6 +15,7 @@
 #include "hosts/run/stop_signals.h"
 #ifdef FUDBAL_WINDOW_PROGRAM
 #include "hosts/window/sdl_host.h"
+#include "hosts/window/user_files.h"
 #else
 #include "program/window_program.h"
 #endif
@@ -51,8 +52,11 @@ int Run(int argc, char** argv) {
   run::RunOptions options;
   int exitCode = 0;
   if (!run::ReadCommandLine(argc, argv, FUDBAL_VERSION, options, exitCode)) return exitCode;
-#ifndef FUDBAL_WINDOW_PROGRAM
-  if (!options.headless) return ExecWindowProgram(argv);
+#ifdef FUDBAL_WINDOW_PROGRAM
+  if (options.listGames) return window::PrintKeptGames();
+#else
+  // The window's files are the window program's.
+  if (!options.headless || options.listGames) return ExecWindowProgram(argv);
 #endif
   MakePathsAbsolute(options);
   std::string error;

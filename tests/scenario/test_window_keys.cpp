@@ -78,7 +78,7 @@ class WindowKeys : public testing::Test {
 
   // The real program in a window, with the settings and data folders of the
   // test's own, until Finish; its window is found by its title (a pattern).
-  void Start(std::vector<std::string> options, const std::string& title = "fudbal") {
+  void Start(std::vector<std::string> options, const std::string& title = "fudbal.*") {
     std::vector<std::string> argv = {FUDBAL_BINARY, "--data", FUDBAL_DATA_DIR};
     argv.insert(argv.end(), options.begin(), options.end());
     child_ = xvfb::StartProgram(argv,
@@ -341,13 +341,14 @@ TEST_F(WindowKeys, SettingsAreRememberedAndTheCommandLineWins) {
 }
 
 // A game played in the window without --record is kept; played back
-// headless, and watched in a window, it gives the trace the game had.
+// headless, and watched in a window (which says so), it gives the trace
+// the game had.
 TEST_F(WindowKeys, AKeptGamePlaysBackToItsTrace) {
   Start({"--trace", Path("trace.jsonl")});
   Key("Return v Return");
   Wait(1500);
   Key("KP_9 KP_3");
-  Wait(500);
+  Wait(3000);
   ASSERT_EQ(QuitWithF10(), 0) << Log();
   const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
   ASSERT_EQ(games.size(), 1u) << Log();
@@ -356,13 +357,59 @@ TEST_F(WindowKeys, AKeptGamePlaysBackToItsTrace) {
   ASSERT_EQ(Headless("--script '" + games[0].string() + "' --trace '" + Path("headless.jsonl") + "'"), 0);
   EXPECT_EQ(Slurp(Path("headless.jsonl")), trace);
 
-  // Watched in a window with keys pressed that must not count.
+  // Watched in a window with keys pressed that must not count, and are
+  // told so; the end is told before the window closes.
   Start({"--watch-replay", games[0].string(), "--trace", Path("watched.jsonl")});
+  EXPECT_NE(Title().find("watching " + games[0].filename().string()), std::string::npos) << Title();
   Key("Escape KP_4");
+  const std::string ignored = AwaitTitle("the game's keys do nothing");
+  EXPECT_NE(ignored.find("the game's keys do nothing"), std::string::npos) << ignored;
+  const std::string ended = AwaitTitle("the kept game has ended");
+  EXPECT_NE(ended.find("the kept game has ended"), std::string::npos) << ended;
   const std::optional<int> status = xvfb::AwaitExit(child_, 20000);
   ASSERT_TRUE(status.has_value()) << "the watched game did not end with its recording" << Log();
   EXPECT_EQ(Slurp(Path("watched.jsonl")), trace);
   EXPECT_EQ(FilesIn(dir_ / "data/fudbal/games").size(), 1u) << "watching kept another game";
+}
+
+// A match played to full time (fast forward held): the setup screen comes
+// back with the result in the title, the kept game is named after the
+// teams and the score the trace ends with, --list-games lists it with
+// them, and the next match takes the result off the title.
+TEST_F(WindowKeys, AMatchToFullTimeIsKeptUnderItsResult) {
+  Start({"--trace", Path("trace.jsonl")});
+  Key("Return c Return");
+  ASSERT_EQ(display_.Run("xdotool keydown Tab").status, 0);
+  std::string title = Title();
+  for (int i = 0; i < 1200 && title.find("full time") == std::string::npos; ++i) {
+    Wait(100);
+    title = Title();
+  }
+  display_.Run("xdotool keyup Tab");
+  ASSERT_NE(title.find("full time"), std::string::npos) << "the match did not reach full time" << title << Log();
+  const std::string trace = Slurp(Path("trace.jsonl"));
+  const std::size_t goal = trace.rfind("\"ev\":\"goal\"");
+  int first = 0, second = 0;
+  if (goal != std::string::npos) std::sscanf(trace.c_str() + trace.find("\"score\":[", goal), "\"score\":[%d,%d]", &first, &second);
+  const std::string result = "PARTIZAN " + std::to_string(first) + " - " + std::to_string(second) + " C. ZVEZDA";
+  EXPECT_NE(title.find("full time: " + result), std::string::npos) << title;
+  Key("Return");
+  const std::string next = AwaitTitle("full time", false);
+  EXPECT_EQ(next.find("full time"), std::string::npos) << "the next match still shows the last result: " << next;
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+
+  const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
+  ASSERT_EQ(games.size(), 1u) << Log();
+  const std::string name = games[0].filename().string();
+  const std::string named = "-PARTIZAN-" + std::to_string(first) + "-" + std::to_string(second) + "-C.ZVEZDA.txt";
+  EXPECT_TRUE(name.starts_with("game-") && name.ends_with(named)) << name;
+  const xvfb::Shell list = xvfb::Sh("XDG_DATA_HOME='" + Path("data") + "' '" + FUDBAL_BINARY + "' --list-games");
+  EXPECT_EQ(list.status, 0);
+  // The names as the file name has them.
+  EXPECT_NE(list.output.find("PARTIZAN " + std::to_string(first) + " - " + std::to_string(second) + " C.ZVEZDA"),
+            std::string::npos)
+      << list.output;
+  EXPECT_NE(list.output.find(name), std::string::npos) << list.output;
 }
 
 // However the window is closed (F10, Alt+F4, the close button) and
@@ -399,11 +446,12 @@ class WindowClose : public WindowKeys, public testing::WithParamInterface<CloseC
     }
   }
 
-  // A short game of the player's own, kept; its file.
+  // A game of the player's own, kept, a few seconds into the walk-on
+  // after its waits for keys; its file.
   fs::path KeptGame() {
     Start({});
     Key("Return c Return");
-    Wait(800);
+    Wait(5000);
     EXPECT_EQ(QuitWithF10(), 0) << Log();
     const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
     return games.empty() ? fs::path() : games.back();
@@ -421,7 +469,7 @@ TEST_P(WindowClose, EndsAtOnceFromEveryState) {
     ASSERT_FALSE(game.empty());
     Start({"--watch-replay", game.string()});
   } else if (c.state == State::AwaitingPlayer) {
-    Start({"--host", std::to_string(30000 + ::getpid() % 20000)}, "fudbal - .*");
+    Start({"--host", std::to_string(30000 + ::getpid() % 20000)});
   } else {
     Start({"--trace", Path("trace.jsonl")});
     Key("Return c Return");
@@ -524,7 +572,7 @@ TEST_F(WindowKeys, AMessageStandsOverThePictureAndNotInIt) {
   ASSERT_FALSE(plain.empty()) << Slurp(Path("headless.log"));
   const std::string text = "paused (F9 goes on)";
   std::vector<uint32_t> paused = plain;
-  const run::MessageArea area = run::PlaceMessage(text, {0, 0, 960, 720});
+  const run::MessageArea area = run::PlaceMessage(text, {0, 0, 960, 720}, run::MessagePlace::Foot);
   ASSERT_FALSE(area.Empty());
   run::DrawMessage(text, area, paused.data() + area.y * 960 + area.x, 960);
   // Within the band: letters in ink on black paper, so that it reads.

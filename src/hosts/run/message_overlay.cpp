@@ -37,7 +37,7 @@ std::string Shown(std::string_view text) {
 
 }  // namespace
 
-MessageArea PlaceMessage(std::string_view message, const scanout::Box& box) {
+MessageArea PlaceMessage(std::string_view message, const scanout::Box& box, MessagePlace place) {
   MessageArea area;
   const std::string text = Shown(message);
   if (text.empty()) return area;
@@ -50,8 +50,9 @@ MessageArea PlaceMessage(std::string_view message, const scanout::Box& box) {
   area.width = static_cast<int>(area.shown) * cell + frame;
   area.height = (scanout::kCellHeight + 2 * (kPadY + kEdge)) * area.scale;
   area.x = box.x + (box.width - area.width) / 2;
-  // Clear of the picture's foot by a twentieth of its height.
-  area.y = box.y + box.height - box.height / 20 - area.height;
+  // Clear of the picture's edge by a twentieth of its height.
+  const int margin = box.height / 20;
+  area.y = place == MessagePlace::Head ? box.y + margin : box.y + box.height - margin - area.height;
   area.y = std::max(area.y, box.y);
   return area;
 }

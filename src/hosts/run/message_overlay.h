@@ -4,7 +4,7 @@
 // never hold one. Any host that has the picture as 0x00RRGGBB pixels can
 // draw it: the window, the page.
 //
-//   const run::MessageArea area = run::PlaceMessage(text, box);
+//   const run::MessageArea area = run::PlaceMessage(text, box, run::MessagePlace::Foot);
 //   run::DrawMessage(text, area, image + area.y * pitch + area.x, pitch);
 //
 // `box` is where the picture stands in the image (scanout::FitPicture).
@@ -20,8 +20,12 @@
 
 namespace run {
 
+// Near the picture's foot: what the host is doing (paused, volume); near
+// its head: how the last match ended, over the setup screen's empty top.
+enum class MessagePlace { Foot, Head };
+
 // A message stands in a black band of its own, in the text screen's font
-// enlarged `scale` times, centred near the picture's foot.
+// enlarged `scale` times, centred across the picture.
 struct MessageArea {
   int x = 0, y = 0, width = 0, height = 0;
   int scale = 1;
@@ -34,7 +38,7 @@ constexpr uint32_t kMessageInk = 0xFFFFFF, kMessagePaper = 0x000000, kMessageEdg
 // Where `text` goes over a picture shown in `box`; empty for no text or
 // a box too small for a letter. A character the font has no shape for
 // (another alphabet's letter in a file name) shows as "?".
-MessageArea PlaceMessage(std::string_view text, const scanout::Box& box);
+MessageArea PlaceMessage(std::string_view text, const scanout::Box& box, MessagePlace place);
 
 // Draws the band and the text into the area's pixels: `image` is its top
 // left pixel, rows `pitch` pixels apart. Every pixel of the area is written.

@@ -36,7 +36,7 @@ bool ParseMsList(std::string_view text, std::vector<int64_t>& out) {
 
 enum class Opt : uint8_t {
   Headless, Script, Record, Trace, Snap, SnapEvery, SnapAt, Wav, ExitAtSetup, MaxMs, Data,
-  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, Host, Join, Watch, Help, Version,
+  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, ListGames, Host, Join, Watch, Help, Version,
 };
 
 struct OptionEntry {
@@ -65,6 +65,7 @@ constexpr OptionEntry kOptions[] = {
     {"--speaker-filter", Opt::SpeakerFilter, "", "sound as through a PC's small loudspeaker"},
     {"--volume", Opt::Volume, "N", "the window's sound, 0 to 100 per cent"},
     {"--watch-replay", Opt::WatchReplay, "FILE", "play a kept game or a recording back in the window"},
+    {"--list-games", Opt::ListGames, "", "list the kept games: date, teams, score, length"},
     {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
     {"--join", Opt::Join, "ADDRESS[:PORT]", "join the network game hosted at ADDRESS (IPv6 in brackets)"},
     {"--watch", Opt::Watch, "ADDRESS[:PORT]", "follow the network game hosted at ADDRESS, a few seconds behind"},
@@ -167,6 +168,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         options.volume = static_cast<int>(n);
         break;
       case Opt::WatchReplay: options.watchReplay = value; break;
+      case Opt::ListGames: options.listGames = true; break;
       case Opt::Hercules:
         if (value == "white") {
           options.hercules = scanout::HerculesTint::White;
@@ -203,6 +205,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     }
   }
   if (options.help || options.version) return true;
+  if (options.listGames && argc > 2) return Fail(error, "--list-games stands alone");
 
   const bool snapTimes = options.snapEvery > 0 || !options.snapAtMs.empty();
   if (!options.snapDir.empty() && !snapTimes) return Fail(error, "--snap needs --snap-every N or --snap-at MS,...");

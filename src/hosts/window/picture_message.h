@@ -23,18 +23,26 @@ class PictureMessage {
   PictureMessage& operator=(const PictureMessage&) = delete;
   ~PictureMessage();
 
-  // The line to show from now on (empty: none); true when it changed.
-  bool Set(std::string text);
+  // The line to show at `place` from now on (empty: none); true when it
+  // changed.
+  bool Set(run::MessagePlace place, std::string text);
   // Over a picture that stands in `box` of a 0x00RRGGBB image.
   void DrawOnto(uint32_t* image, int pitch, const scanout::Box& box) const;
   // Over a picture the renderer has drawn into `box`.
   void Render(SDL_Renderer* renderer, const scanout::Box& box);
 
  private:
-  std::string text_;
-  SDL_Texture* texture_ = nullptr;
-  std::string textureText_;
-  run::MessageArea textureArea_;
+  // One place's line and the texture it was last drawn in.
+  struct Line {
+    run::MessagePlace place = run::MessagePlace::Foot;
+    std::string text;
+    SDL_Texture* texture = nullptr;
+    std::string textureText;
+    run::MessageArea textureArea;
+  };
+  void RenderLine(SDL_Renderer* renderer, const scanout::Box& box, Line& line);
+
+  Line lines_[2] = {{run::MessagePlace::Foot, {}, nullptr, {}, {}}, {run::MessagePlace::Head, {}, nullptr, {}, {}}};
   std::vector<uint32_t> pixels_;
 };
 

@@ -140,8 +140,8 @@ void Screen::SetIcon() {
 
 bool Screen::Stale() const { return !shownAny_ || pc::Video().generation != shownGeneration_ || messageChanged_; }
 
-void Screen::SetMessage(std::string text) {
-  if (message_.Set(std::move(text))) messageChanged_ = true;
+void Screen::SetMessage(run::MessagePlace place, std::string text) {
+  if (message_.Set(place, std::move(text))) messageChanged_ = true;
 }
 
 void Screen::Show() {

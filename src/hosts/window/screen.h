@@ -39,8 +39,9 @@ class Screen {
   // True when the adapter's memory or the message over it has changed
   // since the picture was last shown.
   bool Stale() const;
-  // The host's line over the picture from the next Show (empty: none).
-  void SetMessage(std::string text);
+  // The host's line at `place` over the picture from the next Show
+  // (empty: none).
+  void SetMessage(run::MessagePlace place, std::string text);
   // Scans the memory out (when it changed) and puts the picture on the glass.
   void Show();
   // The window's size or exposure changed: the same picture again.

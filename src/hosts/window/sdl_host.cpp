@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/run/match_result.h"
 #include "hosts/run/run_session.h"
 #include "hosts/window/game_controllers.h"
 #include "hosts/window/keyboard_input.h"
@@ -42,6 +43,11 @@ constexpr int kPausedLookMs = 100;
 // A quit the machine has not reached this long after it was due (it stands
 // waiting for the other player's word) ends the run from here.
 constexpr pc::Clock kCloseGrace = pc::MsToClock(250);
+// A watched game skips the waits for a screen's first key up to this much
+// before the key, which is then seen at its own pace.
+constexpr pc::Clock kSkipUntil = pc::MsToClock(400);
+// How long "the kept game has ended" stays before the window closes.
+constexpr auto kEndShown = std::chrono::seconds(2);
 
 void NoWindow(std::string reason) {
   std::replace(reason.begin(), reason.end(), '\n', ' ');
@@ -150,11 +156,10 @@ class WindowedHost final : public run::SessionHost {
     }
     controls_.UpdateTitle();
     if (!closing_) controllers_.Flush(due_, batch_);
-    // A game played back is watched: the player's keys and sticks are not
-    // its input.
-    if (watching_) std::erase_if(batch_, [](const pc::InputEvent& ev) { return ev.kind != pc::InputEvent::Kind::Quit; });
+    if (watching_) DropPlayersInput();
     session_.PostLiveBatch(batch_, due_);
-    if (!closing_) session_.PostScriptInput(Now() + run::RunSession::kScriptLead);
+    if (skipWait_) SkipWait();
+    if (!closing_) PostScript();
     PresentIfDue();
   }
 
@@ -163,12 +168,57 @@ class WindowedHost final : public run::SessionHost {
     SessionHost::SpeakerChanged(when, hz);
   }
 
+  // The game's trace lines are always taken, for the match's result; they
+  // go on to the trace file only when there is one.
+  bool Tracing() override { return true; }
+  void TraceLine(std::string_view line) override {
+    const bool wasPlaying = results_.Playing();
+    const std::optional<run::MatchResult> before = results_.Last();
+    results_.Line(line);
+    if (results_.Playing() && !wasPlaying) controls_.SetResult({});
+    if (results_.Last() != before) controls_.SetResult(run::ResultText(*results_.Last()));
+    if (session_.Tracing()) session_.TraceLine(line);
+  }
+
+  void ScreenBegins(std::string_view name) override {
+    SessionHost::ScreenBegins(name);
+    skipWait_ = watching_ && (name == "joystick" || name == "setup");
+  }
+
   void CloseControllers() { controllers_.CloseAll(); }
+  // The player closed the window (rather than the game ending by itself).
+  bool Closed() const { return closing_; }
+  const std::optional<run::MatchResult>& LastResult() const { return results_.Last(); }
   // A run ended by closing the window ends at its quit, as the recording
   // of it played back does.
   pc::Clock EndTime() const { return closing_ ? std::min(quitDue_, pc::CurrentTime()) : pc::CurrentTime(); }
 
  private:
+  // A game played back is watched: the player's keys and sticks are not
+  // its input, and a key pressed says so.
+  void DropPlayersInput() {
+    const bool keys = std::any_of(batch_.begin(), batch_.end(),
+                                  [](const pc::InputEvent& ev) { return ev.kind == pc::InputEvent::Kind::ScanCode; });
+    std::erase_if(batch_, [](const pc::InputEvent& ev) { return ev.kind != pc::InputEvent::Kind::Quit; });
+    if (keys) controls_.Say("watching a kept game: the game's keys do nothing (F10 ends)");
+  }
+
+  // Script input is posted ahead of its time; what is posted and not yet
+  // due is near.
+  void PostScript() {
+    const pc::Clock horizon = Now() + run::RunSession::kScriptLead;
+    if (session_.NextScriptDue() <= horizon) postedUntil_ = horizon;
+    session_.PostScriptInput(horizon);
+  }
+
+  // Until a screen's first key is near, the watched game runs fast.
+  void SkipWait() {
+    const pc::Clock next = session_.NextScriptDue();
+    const bool far = next != run::RunSession::kNever && Now() > postedUntil_ && next - Now() > kSkipUntil;
+    controls_.Skip(far && !closing_);
+    if (!far) skipWait_ = false;
+  }
+
   // A key of the player's as the key it plays as (remapped keys).
   void PlayerKey(SDL_KeyboardEvent key) {
     key.keysym.scancode = keyMap_[key.keysym.scancode];
@@ -257,6 +307,9 @@ class WindowedHost final : public run::SessionHost {
   const ScancodeMap& keyMap_;
   KeyboardInput keyboard_;
   bool watching_ = false;
+  bool skipWait_ = false;
+  pc::Clock postedUntil_ = 0;
+  run::ResultWatch results_;
   bool wasPaused_ = false;
   GameControllers controllers_;
 
@@ -369,6 +422,30 @@ run::RunOptions WithInput(run::RunOptions options) {
   return options;
 }
 
+// The watched game has played to its end: the window says so for a moment
+// before it closes, or at once on F10 or the close button.
+void ShowTheEnd(Screen& screen, WindowControls& controls) {
+  controls.Say("the kept game has ended");
+  const auto until = std::chrono::steady_clock::now() + kEndShown;
+  while (std::chrono::steady_clock::now() < until) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kPausedLookMs) == 1) {
+      if (Closes(event) || (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F10)) return;
+    }
+    controls.UpdateTitle();
+    screen.Show();
+  }
+}
+
+// A kept game whose match went to full time is named after its result too.
+void NameAfterResult(const std::string& game, const std::optional<run::MatchResult>& result) {
+  if (!result) return;
+  const std::filesystem::path named = WithResult(game, *result);
+  std::error_code ec;
+  if (std::filesystem::exists(named, ec)) return;
+  std::filesystem::rename(game, named, ec);
+}
+
 }  // namespace
 
 int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLayer* layer) {
@@ -424,12 +501,17 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     WindowControls controls(clock, screen, speaker, settings, kept, settingsFile);
     WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
     WindowFront front(controls, screen, speaker, clock);
+    if (!options.watchReplay.empty()) {
+      controls.SetStatus("watching " + std::filesystem::path(options.watchReplay).filename().string());
+    }
     code = run::PlayGame(game, host, layer, session, front);
     speaker.Stop();
     const pc::Clock end = host.EndTime();
     pc::AttachHost(nullptr);
     host.CloseControllers();
     code = session.Finish(end, code);
+    if (keepsGame) NameAfterResult(options.recordFile, host.LastResult());
+    if (!options.watchReplay.empty() && !host.Closed() && code == 0) ShowTheEnd(screen, controls);
   }
   return code;
 }

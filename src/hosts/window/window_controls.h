@@ -31,6 +31,8 @@
 namespace window {
 
 constexpr int kFastForwardRate = 8;
+// How fast a watched game goes through the waits it skips.
+constexpr int kSkipRate = 64;
 // The volume keys' step, per cent.
 constexpr int kVolumeStep = 10;
 
@@ -60,6 +62,14 @@ class WindowControls {
   void SetStatus(std::string status);
   // The game waits for the other player (before it starts, or for his word).
   void SetWaiting(bool waiting);
+  // A watched game skips a wait (the first key of a screen is far off):
+  // the clock runs kSkipRate times as fast, silent, until called with false.
+  void Skip(bool on);
+  // How the last match ended, on the picture and in the title until the
+  // next match begins (empty: none since).
+  void SetResult(std::string result);
+  // A message for two seconds, on the picture and in the title.
+  void Say(std::string message);
   // The window closes: the clock goes at real time from where it stands
   // (no pause, no fast forward), the speaker already stopped.
   void Closing();
@@ -71,9 +81,9 @@ class WindowControls {
   bool Press(SDL_Scancode key, Uint16 mod);
   void SetPaused(bool paused);
   void SetFastForward(bool on);
+  void ApplyRate();
   void SetVolume(int volume, bool muted);
   void Screenshot();
-  void Say(std::string message);
   void Save();
 
   run::RealClock& clock_;
@@ -85,10 +95,12 @@ class WindowControls {
   std::array<bool, SDL_NUM_SCANCODES> taken_{};  // pressed as the window's key, so its release is too
   bool paused_ = false;
   bool fastForward_ = false;
+  bool skipping_ = false;
   bool quit_ = false;
   bool paceKept_ = false;
   bool waiting_ = false;
   std::string status_;
+  std::string result_;
   std::string message_;
   std::chrono::steady_clock::time_point messageEnds_{};
   std::string shownTitle_;
