@@ -81,11 +81,11 @@ class WindowKeys : public testing::Test {
   void Start(std::vector<std::string> options, const std::string& title = "fudbal.*") {
     std::vector<std::string> argv = {FUDBAL_BINARY, "--data", FUDBAL_DATA_DIR};
     argv.insert(argv.end(), options.begin(), options.end());
-    child_ = xvfb::StartProgram(argv,
-                                {"DISPLAY=" + display_.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                                 "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + Path("config"),
-                                 "XDG_DATA_HOME=" + Path("data")},
-                                Path("game.log"));
+    std::vector<std::string> environment = {"DISPLAY=" + display_.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                                            "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + Path("config"),
+                                            "XDG_DATA_HOME=" + Path("data")};
+    environment.insert(environment.end(), environment_.begin(), environment_.end());
+    child_ = xvfb::StartProgram(argv, environment, Path("game.log"));
     ASSERT_GT(child_, 0);
     const std::optional<std::string> window = display_.FindWindow(title, 20);
     ASSERT_TRUE(window.has_value()) << Log();
@@ -219,6 +219,7 @@ class WindowKeys : public testing::Test {
   fs::path dir_;
   Steady::time_point started_;
   scanout::Picture setup_;
+  std::vector<std::string> environment_;  // the run's own, over the fixture's
 };
 
 // Into a match, then fast forward through the walk-on, a pause, play on
@@ -338,6 +339,24 @@ TEST_F(WindowKeys, SettingsAreRememberedAndTheCommandLineWins) {
   EXPECT_EQ(Slurp(file), before);
   EXPECT_FALSE(fs::exists(dir_ / "data")) << "a headless run wrote to the user's data folder";
   EXPECT_EQ(Slurp(Path("headless.log")), "");
+}
+
+// No sound device: the run goes on silent and says so, once on stderr and
+// on the picture, and the volume keys say so too rather than a volume.
+TEST_F(WindowKeys, NoSoundDeviceIsTold) {
+  environment_ = {"SDL_AUDIODRIVER=no-such-driver"};
+  Start({});
+  const std::string told = AwaitTitle("no sound device: playing silent");
+  EXPECT_NE(told.find("no sound device: playing silent"), std::string::npos) << told;
+  Wait(2500);
+  Key("F7");
+  const std::string softer = AwaitTitle("no sound device");
+  EXPECT_NE(softer.find("no sound device"), std::string::npos) << softer;
+  EXPECT_EQ(softer.find("volume"), std::string::npos) << softer;
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+  const std::string log = Slurp(Path("game.log"));
+  EXPECT_TRUE(log.starts_with("fudbal: no sound device (")) << log;
+  EXPECT_NE(log.find("): playing silent\n"), std::string::npos) << log;
 }
 
 // A game played in the window without --record is kept; played back

@@ -1,6 +1,8 @@
 #include "hosts/window/sdl_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +66,49 @@ bool AskedFor(const std::string& driver) {
   for (std::string name; std::getline(names, name, ',');)
     if (name == driver) return true;
   return false;
+}
+
+// SDL's video start tries every driver, and some of the system's libraries
+// they load talk on stderr ("XDG_RUNTIME_DIR is invalid" from Wayland's
+// when there is no session): that is kept off the terminal, where the
+// game's own line says what went wrong.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+bool StartVideo() {
+  QuietStderr quiet;
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+// Why there is no window when SDL found no display: one that is named but
+// cannot be reached is told as such.
+std::string NoDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* display = std::getenv(name);
+    if (display != nullptr && *display != '\0') {
+      return std::string("the display ") + display + " named by " + name + " cannot be reached";
+    }
+  }
+  return "no display";
 }
 
 // Without a display SDL falls back on its video drivers that show nothing,
@@ -468,12 +513,13 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // With no window there is no run, but the files the options asked for
   // are still finished, so that none is left half written.
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    NoWindow(SDL_GetError());
+  if (!StartVideo()) {
+    NoWindow(NoDisplay() + "; SDL: " + SDL_GetError());
     return NoRun(session, options, keepsGame);
   }
   if (const std::string driver = DriverShowingNothing(); !driver.empty()) {
-    NoWindow("no display, only SDL's " + driver + " video driver");
+    const std::string display = NoDisplay();
+    NoWindow(display == "no display" ? display + ", only SDL's " + driver + " video driver" : display);
     return NoRun(session, options, keepsGame);
   }
   int code = 0;
@@ -492,13 +538,15 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     pc::ResetMachine();
     run::RealClock clock;
     SpeakerOutput speaker;
-    speaker.Start(clock, settings.speakerFilter);  // no sound device: a silent run
+    const bool sound = speaker.Start(clock, settings.speakerFilter);
+    if (!sound) std::fprintf(stderr, "fudbal: no sound device (%s): playing silent\n", SDL_GetError());
     // Opening the sound device takes a tenth of a second or more: the game's
     // time begins after it, or its first moments would go by at once.
     speaker.Hold();
     clock.Restart();
     speaker.Resume();
     WindowControls controls(clock, screen, speaker, settings, kept, settingsFile);
+    if (!sound) controls.NoSoundDevice();
     WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
     WindowFront front(controls, screen, speaker, clock);
     if (!options.watchReplay.empty()) {

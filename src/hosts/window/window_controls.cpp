@@ -15,6 +15,7 @@ namespace window {
 namespace {
 
 constexpr auto kMessageTime = std::chrono::seconds(2);
+constexpr const char* kNoSound = "no sound device: playing silent";
 
 }  // namespace
 
@@ -111,7 +112,13 @@ void WindowControls::Closing() {
   Say("closing");
 }
 
+void WindowControls::NoSoundDevice() {
+  soundless_ = true;
+  Say(kNoSound);
+}
+
 void WindowControls::SetVolume(int volume, bool muted) {
+  if (soundless_) return Say(kNoSound);
   for (WindowSettings* s : {&settings_, &kept_}) {
     s->volume = volume;
     s->muted = muted;

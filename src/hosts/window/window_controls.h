@@ -68,6 +68,8 @@ class WindowControls {
   // How the last match ended, on the picture and in the title until the
   // next match begins (empty: none since).
   void SetResult(std::string result);
+  // The run has no sound device: it says so, and so do the volume keys.
+  void NoSoundDevice();
   // A message for two seconds, on the picture and in the title.
   void Say(std::string message);
   // The window closes: the clock goes at real time from where it stands
@@ -96,6 +98,7 @@ class WindowControls {
   bool paused_ = false;
   bool fastForward_ = false;
   bool skipping_ = false;
+  bool soundless_ = false;
   bool quit_ = false;
   bool paceKept_ = false;
   bool waiting_ = false;
