@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "build_identity.h"
 #include "program/data_folder.h"
 #include "game/match/match_loop.h"
 #include "hosts/headless/headless_host.h"
