@@ -111,16 +111,19 @@ int16_t DistanceToAttackedGoalLine(double px) {
 
 // Run c round a figure in his way: only the part of the run that does not
 // lead into him is kept, or, with him dead ahead, the run turns square.
+// With nobody in the way the run stays exactly as the rules made it.
 void RunRound(int16_t c) {
   MatchState& m = match;
   double vx = m.moveX[-1];
   double vy = m.moveY[-1];
+  bool turned = false;
   for (int16_t q = -11; q <= 11; ++q) {
     const double qx = m.playerX[q] - m.playerX[c];
     const double qy = m.playerY[q] - m.playerY[c];
     const double d2 = qx * qx + qy * qy;
     const double ahead = qx * vx + qy * vy;
     if (q == c || d2 >= kInTheWay || d2 == 0 || ahead <= 0) continue;
+    turned = true;
     vx -= ahead / d2 * qx;
     vy -= ahead / d2 * qy;
     if (vx * vx + vy * vy < 1e-9) {
@@ -128,6 +131,7 @@ void RunRound(int16_t c) {
       vy = qx;
     }
   }
+  if (!turned) return;
   const double length = std::sqrt(vx * vx + vy * vy);
   m.moveX[-1] = vx / length;
   m.moveY[-1] = vy / length;
