@@ -134,7 +134,8 @@ fuzz: deps
 # hardening flags, warnings reported but stopping nothing; installed under
 # /usr with the program among the games. lintian's errors fail the target.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libfmt-dev libenet-dev dpkg-dev file lintian
+deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libfmt-dev libenet-dev dpkg-dev file lintian \
+  appstream
 deb: deps
 	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=OFF \
 	  -DFUDBAL_TESTS=OFF -DFUDBAL_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
