@@ -29,7 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Steady = std::chrono::steady_clock;
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
   std::vector<fs::path> files;
@@ -37,12 +36,6 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) files.push_back(it->path());
   std::sort(files.begin(), files.end());
   return files;
-}
-
-// The last "ms" of a trace: where the run's machine time ended.
-double EndMs(const std::string& trace) {
-  const std::size_t at = trace.rfind("\"ms\":");
-  return at == std::string::npos ? -1 : std::stod(trace.substr(at + 5));
 }
 
 // Width and height from a PNG file's header.
@@ -91,7 +84,6 @@ class WindowKeys : public testing::Test {
     ASSERT_TRUE(window.has_value()) << Log();
     window_ = *window;
     ASSERT_TRUE(display_.Focus(window_));
-    started_ = Steady::now();
   }
 
   // Ends the run with F10 and returns its exit status.
@@ -129,11 +121,6 @@ class WindowKeys : public testing::Test {
   }
 
   void Key(const std::string& keys) { ASSERT_EQ(display_.Run("xdotool key --delay 60 " + keys).status, 0); }
-  void Hold(const std::string& key, int ms) {
-    ASSERT_EQ(display_.Run("xdotool keydown " + key).status, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    ASSERT_EQ(display_.Run("xdotool keyup " + key).status, 0);
-  }
   static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
   std::string Title() const {
@@ -208,30 +195,32 @@ class WindowKeys : public testing::Test {
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Log() const { return "\n" + Slurp(Path("game.log")); }
-  double WallMs() const {
-    return std::chrono::duration<double, std::milli>(Steady::now() - started_).count();
-  }
 
   xvfb::Display display_;
   pid_t child_ = 0;
   pid_t manager_ = 0;
   std::string window_;
   fs::path dir_;
-  Steady::time_point started_;
   scanout::Picture setup_;
   std::vector<std::string> environment_;  // the run's own, over the fixture's
 };
 
 // Into a match, then fast forward through the walk-on, a pause, play on
-// the keypad and F10: the clock ran far ahead of real time while Tab was
-// held, the title said it was paused, F10 ended the run with 0, the
-// recording holds none of the window's keys, and played back headless it
-// gives the same trace.
+// the keypad and F10: the title said fast forward while Tab was held and
+// paused while paused, F10 ended the run with 0, the recording holds none
+// of the window's keys, and played back headless it gives the same trace.
+// (How fast the clock runs meanwhile is RealClock's test, by arithmetic.)
 TEST_F(WindowKeys, PauseAndFastForwardReplayToTheSameTrace) {
   Start({"--trace", Path("trace.jsonl"), "--record", Path("record.txt")});
   Key("Return c Return");
   Wait(500);
-  Hold("Tab", 3000);
+  ASSERT_EQ(display_.Run("xdotool keydown Tab").status, 0);
+  const std::string fast = AwaitTitle("fast forward");
+  Wait(2000);
+  ASSERT_EQ(display_.Run("xdotool keyup Tab").status, 0);
+  EXPECT_NE(fast.find("fast forward"), std::string::npos) << fast;
+  const std::string slow = AwaitTitle("fast forward", false);
+  EXPECT_EQ(slow.find("fast forward"), std::string::npos) << slow;
   Key("F9");
   const std::string paused = AwaitTitle("paused");
   EXPECT_NE(paused.find("paused"), std::string::npos) << paused;
@@ -241,13 +230,10 @@ TEST_F(WindowKeys, PauseAndFastForwardReplayToTheSameTrace) {
   EXPECT_EQ(going.find("paused"), std::string::npos) << going;
   Key("KP_6 KP_8 Return");
   Wait(300);
-  const double wall = WallMs();
   ASSERT_EQ(QuitWithF10(), 0) << Log();
 
   const std::string trace = Slurp(Path("trace.jsonl"));
   ASSERT_NE(trace.find("\"name\":\"match\""), std::string::npos) << "no match began" << Log();
-  // Tab held for 3 s gains 21 s at 8 times; the pause loses 1.5 s.
-  EXPECT_GT(EndMs(trace), wall + 12000) << "fast forward did not run the clock ahead";
   const std::string record = Slurp(Path("record.txt"));
   for (const char* windowKey : {"Tab", "F9", "F10"}) {
     EXPECT_EQ(record.find(std::string(" ") + windowKey + "\n"), std::string::npos) << windowKey << " reached the game";
