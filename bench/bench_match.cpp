@@ -54,7 +54,7 @@ void BM_TwoPersonMatch(benchmark::State& state) {
     // is new, so the panel is allocated again.
     match = MatchState{};
     ResetRandom(0);
-    PanelImage = nullptr;
+    scoreboardPanel.image = nullptr;
     const auto start = std::chrono::steady_clock::now();
     const int code = headless::RunHeadless(options, Main);
     const auto end = std::chrono::steady_clock::now();

@@ -2,17 +2,21 @@
 // ball, drawn from the game's own sprites in the VGA colours on a clear
 // ground of 16 x 16 dots, each dot a square block of pixels.
 //
-//   make_icon ICON.png [ICON.inc]      64 x 64
-//   make_icon --size N ICON.png        N x N, N a multiple of 16
-//   make_icon --svg ICON.svg           the same dots as squares, for any size
+//   make_icon ICON.png [ICON.inc [ICON.ico]]   64 x 64
+//   make_icon --size N ICON.png                N x N, N a multiple of 16
+//   make_icon --svg ICON.svg                   the same dots as squares, for any size
 //
 // ICON.inc, when named, holds the 64 x 64 pixels as the bytes of a C array
-// (red, green, blue, alpha, row after row), for the window's own icon.
+// (red, green, blue, alpha, row after row), for the window's own icon;
+// ICON.ico the PNG picture as a Windows icon, for the program's resources.
 #include <png.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +27,7 @@
 
 namespace {
 
-constexpr int kDots = 16;
+constexpr int kDots = 16, kSize = 64;
 // Sprite 13: running to the right, the first step; 37: the ball. Each
 // sprite holds six colourings of 16 rows by 13 columns, the third of them
 // the mask and the fourth team 1's.
@@ -36,7 +40,7 @@ struct Rgba {
 };
 
 uint8_t At(int sprite, int variant, int r, int c) {
-  return spriteBitmaps[sprite][variant * kRows * kColumns + r * kColumns + c];
+  return spriteTables.bitmaps[sprite][variant * kRows * kColumns + r * kColumns + c];
 }
 
 // Rows `firstRow`..`lastRow` of a sprite with its top left corner at dot
@@ -104,6 +108,26 @@ bool WriteBytes(const char* path, const std::vector<Rgba>& icon) {
   return std::fclose(file) == 0;
 }
 
+// An icon file of one picture, the PNG file itself (which Windows reads
+// since Vista): a header, one entry for the 64 x 64 picture, the bytes.
+bool WriteIco(const char* path, const char* pngPath) {
+  std::ifstream in(pngPath, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in || png.empty()) return false;
+  const auto le16 = [](std::string& s, uint32_t v) { s += static_cast<char>(v & 0xff), s += static_cast<char>(v >> 8); };
+  std::string ico;
+  for (uint32_t v : {0u, 1u, 1u}) le16(ico, v);  // reserved, type icon, one picture
+  ico += static_cast<char>(kSize);
+  ico += static_cast<char>(kSize);
+  ico += std::string(2, '\0');          // no palette
+  for (uint32_t v : {1u, 32u}) le16(ico, v);  // planes, bits per pixel
+  const uint32_t size = static_cast<uint32_t>(png.size()), offset = 6 + 16;
+  for (uint32_t v : {size, offset}) le16(ico, v & 0xffff), le16(ico, v >> 16);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << ico << png;
+  return static_cast<bool>(out.flush());
+}
+
 // Each dot a square of one unit, on a 16 x 16 canvas, drawn sharp.
 bool WriteSvg(const char* path, const std::vector<Rgba>& dots) {
   FILE* file = std::fopen(path, "w");
@@ -126,7 +150,8 @@ bool WriteSvg(const char* path, const std::vector<Rgba>& dots) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: make_icon ICON.png [ICON.inc] | make_icon --size N ICON.png | make_icon --svg ICON.svg\n");
+  std::fprintf(stderr,
+               "usage: make_icon ICON.png [ICON.inc [ICON.ico]] | make_icon --size N ICON.png | make_icon --svg ICON.svg\n");
   return 2;
 }
 
@@ -149,9 +174,9 @@ int main(int argc, char** argv) {
     if (size < kDots || size > 1024 || size % kDots != 0) return Usage();
     return Written(WritePng(argv[3], Enlarged(dots, size), size), argv[3]) ? 0 : 1;
   }
-  if (argc > 3) return Usage();
-  const std::vector<Rgba> icon = Enlarged(dots, 64);
-  if (!Written(WritePng(argv[1], icon, 64), argv[1])) return 1;
-  if (argc == 3 && !Written(WriteBytes(argv[2], icon), argv[2])) return 1;
+  const std::vector<Rgba> icon = Enlarged(dots, kSize);
+  if (!Written(WritePng(argv[1], icon, kSize), argv[1])) return 1;
+  if (argc >= 3 && !Written(WriteBytes(argv[2], icon), argv[2])) return 1;
+  if (argc == 4 && !Written(WriteIco(argv[3], argv[1]), argv[3])) return 1;
   return 0;
 }

@@ -15,16 +15,39 @@
   const area = document.getElementById('area');
   const status = document.getElementById('status');
   const soundNote = document.getElementById('sound');
+  const fullNote = document.getElementById('full-note');
 
   // Samples the game renders per audio block: 23 ms at 44100 a second.
   const AUDIO_BLOCK = 1024;
   // Bytes from the start of the game's key buffer to the key's text.
   const KEY_TEXT_AT = 64;
+  // The standard mapping's buttons the page reads beyond the two fire
+  // buttons: the D-pad, Back (Select) and Start, and the other face buttons.
+  const PAD = { x: 2, y: 3, back: 8, start: 9, up: 12, down: 13, left: 14, right: 15 };
+  // What Start and the other buttons of the first controller are on each
+  // screen before the match: the keys that lead on, so that a controller
+  // alone can pass them (the graphics question takes VGA).
+  const PAD_KEYS = {
+    joystick: { start: 'Enter' },
+    adapter: { start: 'KeyV' },
+    setup: { start: 'Enter', back: 'F1', x: 'F2', y: 'F3' },
+  };
 
   let ready = false;
   let running = false;
-  let leftAlt = false;
+  // A key has been pressed on a keyboard: the touch controls step aside.
+  let keyboardUsed = false;
   let audio = null;
+  // The game's wait in progress: calling it ends the wait (null: none).
+  let endWait = null;
+  let paintAsked = false;
+  // The game's screen, as it last said ("joystick", "adapter", "setup",
+  // "match"; "" before the first).
+  let screenName = '';
+  // A game controller has shown itself (the Gamepad API's event).
+  let padsAnnounced = false;
+  // The game's waits and the page's paints so far, for tests of an idle page.
+  const counts = { waits: 0, paints: 0 };
   let resolveReady, resolveFinished;
   const readyPromise = new Promise((resolve) => { resolveReady = resolve; });
   const finishedPromise = new Promise((resolve) => { resolveFinished = resolve; });
@@ -53,15 +76,50 @@
     },
     readGamepads(state) {
       state.fill(0);
+      // Asking the browser for its controllers sets it polling them, a
+      // share of a core all along: not before one has shown itself.
+      if (!padsAnnounced) return;
       const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter((p) => p && p.connected) : [];
       pads.slice(0, 2).forEach((pad, i) => {
+        const held = (n) => pad.buttons.length > n && pad.buttons[n].pressed;
         const at = 5 * i;
         state[at] = 1;
         state[at + 1] = pad.axes.length > 0 ? pad.axes[0] : 0;
         state[at + 2] = pad.axes.length > 1 ? pad.axes[1] : 0;
-        state[at + 3] = pad.buttons.length > 0 && pad.buttons[0].pressed ? 1 : 0;
-        state[at + 4] = pad.buttons.length > 1 && pad.buttons[1].pressed ? 1 : 0;
+        // The standard mapping's D-pad steers as the left stick does.
+        if (pad.mapping === 'standard') {
+          if (held(PAD.left) !== held(PAD.right)) state[at + 1] = held(PAD.left) ? -1 : 1;
+          if (held(PAD.up) !== held(PAD.down)) state[at + 2] = held(PAD.up) ? -1 : 1;
+        }
+        state[at + 3] = held(0) ? 1 : 0;
+        state[at + 4] = held(1) ? 1 : 0;
       });
+    },
+    wait(ms) {
+      ++counts.waits;
+      return new Promise((resolve) => {
+        const timer = ms >= 0 ? setTimeout(() => done(), ms) : null;
+        const done = () => {
+          clearTimeout(timer);
+          endWait = null;
+          resolve();
+        };
+        endWait = done;
+      });
+    },
+    screen(name) {
+      screenName = name;
+      document.body.dataset.screen = name;
+    },
+    askPaint() {
+      if (paintAsked) return;
+      paintAsked = true;
+      requestAnimationFrame(paint);
+    },
+    audioRuns(runs) {
+      if (!audio) return;
+      audio.resting = !runs;
+      if (runs) audio.context.resume(); else audio.context.suspend();
     },
     takeSnapshot(name) {
       snapshots.push({ name, url: canvas.toDataURL('image/png') });
@@ -82,36 +140,89 @@
   }
 
   function paint() {
-    if (!running) return;
-    Module._fudbal_present();
-    requestAnimationFrame(paint);
+    paintAsked = false;
+    ++counts.paints;
+    if (running) Module._fudbal_present();
+  }
+
+  // The page has told the game something: a wait in progress ends, so that
+  // the game sees it now.
+  function wakeGame() {
+    if (endWait) endWait();
   }
 
   // ---- sound: browsers allow it only after a key press or click
-  // A ScriptProcessorNode (which chromium calls deprecated, on the console
-  // as a warning) rather than an AudioWorklet: worklets exist only on
-  // secure pages (https, or this machine), and the page is to play from any
-  // static server, e.g. one on the local network over plain http.
+  // Where the page is a secure context (https, or this machine) its samples
+  // go through an AudioWorklet (web/fudbal-audio.js); elsewhere, e.g. over
+  // plain http on the local network, worklets do not exist and a
+  // ScriptProcessorNode, which chromium calls deprecated, takes its place.
   function startAudio() {
     if (audio || !ready) return;
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
+    if (!Context) {
+      soundNote.textContent = 'This browser has no Web Audio: the game is silent.';
+      return;
+    }
     const context = new Context({ sampleRate: 44100 });
-    const node = context.createScriptProcessor(AUDIO_BLOCK, 1, 1);
     const analyser = context.createAnalyser();
-    node.onaudioprocess = (e) => {
-      const out = e.outputBuffer.getChannelData(0);
-      const at = Module._fudbal_audio(out.length) >> 1;
-      const samples = Module.HEAP16.subarray(at, at + out.length);
-      for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
-    };
-    node.connect(analyser);
     analyser.connect(context.destination);
+    audio = { context, analyser, resting: false, kind: 'starting' };
+    context.onstatechange = tellSound;
+    const started = (node, kind) => {
+      node.connect(analyser);
+      audio.kind = kind;
+      Module._fudbal_audio_started(AUDIO_BLOCK);
+      wakeGame();
+      tellSound();
+    };
+    if (window.isSecureContext && context.audioWorklet) {
+      context.audioWorklet.addModule('fudbal-audio.js').then(() => {
+        const node = new AudioWorkletNode(context, 'fudbal-speaker',
+          { numberOfInputs: 0, outputChannelCount: [1], processorOptions: { block: AUDIO_BLOCK } });
+        node.port.onmessage = (e) => {
+          const block = new Float32Array(e.data);
+          fillBlock(block);
+          node.port.postMessage(block, [block.buffer]);
+        };
+        started(node, 'worklet');
+      }, (error) => {
+        audio.kind = 'failed';
+        soundNote.textContent = 'The sound could not start (' + error.message + ').';
+      });
+    } else {
+      const node = context.createScriptProcessor(AUDIO_BLOCK, 1, 1);
+      node.onaudioprocess = (e) => fillBlock(e.outputBuffer.getChannelData(0));
+      started(node, 'script');
+    }
     context.resume();
-    audio = { context, node, analyser };
-    Module._fudbal_audio_started(AUDIO_BLOCK);
-    soundNote.textContent = 'Sound on.';
-    soundNote.className = 'on';
+  }
+
+  function fillBlock(out) {
+    const at = Module._fudbal_audio(out.length) >> 1;
+    const samples = Module.HEAP16.subarray(at, at + out.length);
+    for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
+  }
+
+  // The sound line says what the audio context does.
+  function tellSound() {
+    if (!audio || audio.kind === 'failed') return;
+    const state = audio.context.state;
+    let text, on = false;
+    if (audio.kind === 'starting') {
+      text = 'The sound is starting…';
+    } else if (state === 'running') {
+      text = 'Sound on.';
+      on = true;
+    } else if (state === 'suspended' && (audio.resting || document.hidden)) {
+      text = 'Sound on (resting while the game is silent).';
+      on = true;
+    } else if (state === 'suspended') {
+      text = 'The browser holds the sound back: click or press a key.';
+    } else {
+      text = 'The sound has stopped (' + state + ').';
+    }
+    soundNote.textContent = text;
+    soundNote.className = on ? 'on' : '';
   }
 
   // The loudest sample the page's audio put out in its last block (0..1).
@@ -123,43 +234,127 @@
   }
 
   // ---- keyboard
-  function sendKey(e, down) {
+  // Tells the game of a key at position `code` (KeyboardEvent.code) that
+  // typed `text`: true when it is one of the game's keys.
+  function tellKey(code, text, down, repeat, command) {
     if (!ready) return false;
     const names = Module._fudbal_key_names();
-    Module.stringToUTF8(e.code, names, KEY_TEXT_AT);
-    const text = down && Array.from(e.key).length === 1 ? e.key : '';
+    Module.stringToUTF8(code, names, KEY_TEXT_AT);
     Module.stringToUTF8(text, names + KEY_TEXT_AT, KEY_TEXT_AT);
-    const command = leftAlt || (e.ctrlKey && !e.getModifierState('AltGraph'));
-    return Module._fudbal_key(down ? 1 : 0, e.repeat ? 1 : 0, command ? 1 : 0) === 1;
+    const taken = Module._fudbal_key(down ? 1 : 0, repeat ? 1 : 0, command ? 1 : 0) === 1;
+    if (taken) wakeGame();
+    return taken;
   }
 
+  // A key pressed and let go at once, as the page's buttons and a
+  // controller's Start give it.
+  function tapKey(code) {
+    const text = /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : '';
+    tellKey(code, text, true, false, false);
+    tellKey(code, '', false, false, false);
+  }
+
+  // Keys the browser keeps: with Ctrl, Alt or Meta held (its commands),
+  // reload and its tools, Shift+Tab to the page's buttons, and on a button
+  // of the page the keys that use it and move on.
+  const CONTROL_KEYS = new Set(['Tab', 'Enter', 'NumpadEnter', 'Space', 'Escape', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
+    'ArrowRight']);
+  function browsersKey(e) {
+    if (e.ctrlKey || e.metaKey || (e.altKey && !e.getModifierState('AltGraph'))) return true;
+    if (e.code === 'F5' || e.code === 'F12' || (e.code === 'Tab' && e.shiftKey)) return true;
+    return onControl() && CONTROL_KEYS.has(e.code);
+  }
+  function onControl() {
+    const at = document.activeElement;
+    return at !== null && at !== document.body && at !== area && at.closest('header, #touch, dialog') !== null;
+  }
+
+  function usedKeyboard() {
+    if (keyboardUsed) return;
+    keyboardUsed = true;
+    document.body.classList.add('keyboard');
+  }
+
+  // Keys the game took on their way down, whose release it takes too.
+  const keysTaken = new Set();
   window.addEventListener('keydown', (e) => {
     startAudio();
+    usedKeyboard();
     if (e.code === 'F11') {
       e.preventDefault();
       if (!e.repeat) toggleFullScreen();
       return;
     }
-    if (e.code === 'AltLeft') leftAlt = true;
-    if (sendKey(e, true)) e.preventDefault();
+    if (browsersKey(e)) return;
+    const text = Array.from(e.key).length === 1 ? e.key : '';
+    if (tellKey(e.code, text, true, e.repeat, false)) {
+      keysTaken.add(e.code);
+      e.preventDefault();
+    }
   });
   window.addEventListener('keyup', (e) => {
-    if (e.code === 'AltLeft') leftAlt = false;
-    if (e.code !== 'F11' && sendKey(e, false)) e.preventDefault();
+    if (!keysTaken.delete(e.code)) return;
+    tellKey(e.code, '', false, false, false);
+    e.preventDefault();
   });
   window.addEventListener('blur', () => {
-    leftAlt = false;
-    if (ready) Module._fudbal_focus_lost();
+    keysTaken.clear();
+    if (!ready) return;
+    Module._fudbal_focus_lost();
+    wakeGame();
   });
-  window.addEventListener('pointerdown', startAudio);
+  window.addEventListener('pointerdown', () => {
+    startAudio();
+    if (audio && audio.context.state === 'suspended' && !audio.resting) audio.context.resume();
+  });
+
+  // ---- game controllers: the Gamepad API tells nothing of a button or a
+  // stick, so while a controller is there the page looks at each frame and
+  // wakes the game when something changed. A controller shows itself with
+  // its first button press.
+  let padsSeen = '';
+  let watchingPads = false;
+  function padsNow() {
+    const state = new Float32Array(10);
+    page.readGamepads(state);
+    return state.join(',');
+  }
+  let padButtonsHeld = {};
+  function watchPads() {
+    const now = padsNow();
+    if (now !== padsSeen) {
+      padsSeen = now;
+      wakeGame();
+    }
+    padKeys();
+    watchingPads = navigator.getGamepads && Array.from(navigator.getGamepads()).some((p) => p && p.connected);
+    if (watchingPads) requestAnimationFrame(watchPads);
+  }
+  // The first controller's Start and other buttons as the keys of the
+  // screen before the match, each on its press.
+  function padKeys() {
+    const pad = Array.from(navigator.getGamepads()).find((p) => p && p.connected && p.mapping === 'standard');
+    const keys = PAD_KEYS[screenName] || {};
+    const held = {};
+    for (const [name, button] of Object.entries(PAD)) {
+      held[name] = pad !== undefined && pad.buttons.length > button && pad.buttons[button].pressed;
+      if (held[name] && !padButtonsHeld[name] && keys[name]) tapKey(keys[name]);
+    }
+    padButtonsHeld = held;
+  }
+  window.addEventListener('gamepadconnected', () => {
+    padsAnnounced = true;
+    startAudio();
+    if (!watchingPads) watchPads();
+  });
 
   // ---- a hidden page stops the game and its sound
   document.addEventListener('visibilitychange', () => {
     if (!ready) return;
     Module._fudbal_visible(document.hidden ? 0 : 1);
-    if (audio) {
-      if (document.hidden) audio.context.suspend(); else audio.context.resume();
-    }
+    wakeGame();
+    if (audio && document.hidden) audio.context.suspend();
+    if (audio && !document.hidden && !audio.resting) audio.context.resume();
   });
 
   // ---- full screen: the game area alone
@@ -170,11 +365,26 @@
       area.requestFullscreen().catch(() => {});
     }
   }
-  document.getElementById('full').addEventListener('click', (e) => {
-    toggleFullScreen();
-    e.currentTarget.blur();
+  // A button clicked with the mouse gives the keyboard back to the game;
+  // one used from the keyboard keeps it, to go on from there.
+  function button(id, action) {
+    document.getElementById(id).addEventListener('click', (e) => {
+      action();
+      if (e.detail > 0) e.currentTarget.blur();
+    });
+  }
+  button('full', toggleFullScreen);
+  // In full screen Esc is the browser's way out; where the Keyboard Lock
+  // API exists it is the game's again, and holding it leaves full screen.
+  document.addEventListener('fullscreenchange', () => {
+    const full = document.fullscreenElement !== null;
+    const lock = navigator.keyboard && navigator.keyboard.lock;
+    if (full && lock) navigator.keyboard.lock(['Escape']).catch(() => {});
+    if (!full && lock) navigator.keyboard.unlock();
+    fullNote.textContent = !full ? '' : lock ? 'Hold Esc, or press F11, to leave full screen.'
+      : 'Esc leaves full screen in this browser (F11 too); the game\'s Esc works outside it.';
+    fit();
   });
-  document.addEventListener('fullscreenchange', fit);
   window.addEventListener('resize', fit);
 
   // ---- the run
@@ -190,7 +400,6 @@
     running = true;
     status.textContent = '';
     fit();
-    requestAnimationFrame(paint);
     Module.callMain(args || []);
     return finishedPromise;
   }
@@ -224,6 +433,8 @@
     snapshots,
     audioLevel,
     firstPictureMs: () => firstPictureMs,
+    counts: () => ({ ...counts }),
+    audioState: () => (audio ? audio.context.state : 'none'),
     machineMs: () => (ready ? Module._fudbal_machine_ms() : 0),
   };
 })();

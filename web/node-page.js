@@ -4,6 +4,10 @@ Module['page'] = {
   putPicture() {},
   placeCanvas() {},
   readGamepads(state) { state.fill(0); },
+  wait: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(ms, 0))),
+  askPaint() {},
+  screen() {},
+  audioRuns() {},
   takeSnapshot() {},
   finished() {},
 };

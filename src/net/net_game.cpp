@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "net/enet_link.h"
+#include "net/game_code.h"
 #include "net/handshake.h"
 #include "net/lockstep.h"
 #include "net/seat_keys.h"
@@ -43,16 +44,26 @@ const char* SeatName(Seat seat) { return seat == Seat::Host ? "host" : "guest"; 
 
 class NetGame final : public run::HostLayer, public pc::Host, public run::InputRoute {
  public:
-  NetGame(const run::RunOptions& options, const Identity& me, Seat seat)
-      : options_(options), me_(me), keys_(seat), seat_(seat), watching_(options.netWatch) {}
+  NetGame(const run::RunOptions& options, const Identity& me, Seat seat, std::string code)
+      : options_(options),
+        me_(me),
+        keys_(seat),
+        seat_(seat),
+        watching_(options.netWatch),
+        code_(std::move(code)),
+        link_(DeriveGameKeys(code_)) {}
 
   // ---- the layer
   pc::Host& Wrap(pc::Host& inner, run::RunSession& session, run::HostFront& front) override {
     inner_ = &inner;
     session_ = &session;
     front_ = &front;
-    Agreement a = seat_ == Seat::Host ? HostGame(link_, Port(), me_, front)
-                                      : JoinGame(link_, *joinAt_, me_, front, watching_);
+    const Waiting waiting{front, [&session, &front] {
+                            if (std::optional<int> code = session.EndNow()) throw pc::ProgramExit{*code};
+                            return front.KeepWaiting();
+                          }};
+    Agreement a = seat_ == Seat::Host ? HostGame(link_, {Port(), listen_, code_}, me_, waiting)
+                                      : JoinGame(link_, *joinAt_, me_, waiting, watching_);
     lockstep_.emplace(seat_, a.delayMs);
     // A watcher's own word never holds anything back: it has no input.
     if (watching_) lockstep_->Promise(kMaxMoment);
@@ -65,6 +76,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   }
 
   void JoinAt(const PeerAddress& to) { joinAt_ = to; }
+  void ListenAt(const PeerAddress& at) { listen_ = at; }
 
   // After the run: the last word to the other side, and what the person is
   // told. Returns the exit code.
@@ -101,6 +113,8 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       return;
     }
     Waited(true);
+    // A stop signal ends the run as it would without the network.
+    if (std::optional<int> code = session_->EndNow()) throw pc::ProgramExit{*code};
     Exchange(kWaitSlice, 0);
   }
 
@@ -119,9 +133,9 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     if (recent_.size() > kKeptTraceLines) recent_.pop_front();
     if (inner_->Tracing()) inner_->TraceLine(line);
   }
-  void ScreenBegins(std::string_view name) override {
-    keys_.ScreenBegins(name);
-    inner_->ScreenBegins(name);
+  void ScreenBegins(pc::Screen screen) override {
+    keys_.ScreenBegins(screen);
+    inner_->ScreenBegins(screen);
   }
   void FrameDrawn() override {
     inner_->FrameDrawn();
@@ -168,11 +182,9 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // gets the delay, everything delivered so far, and from then on what is
   // delivered as it is.
   bool TakeWatcher(EnetLink::Caller caller, const Message& watch) {
-    if (watch.version != me_.version || watch.build != me_.build) {
+    if (watch.magic != kProtocolMagic || watch.version != me_.version || watch.build != me_.build) {
       Message refuse;
       refuse.type = MessageType::Refuse;
-      refuse.version = me_.version;
-      refuse.build = me_.build;
       link_.SendTo(caller, refuse);
       return false;
     }
@@ -387,7 +399,8 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   SeatKeys keys_;
   Seat seat_;
   bool watching_;
-  std::optional<PeerAddress> joinAt_;
+  std::string code_;
+  std::optional<PeerAddress> joinAt_, listen_;
   EnetLink link_;
   std::optional<Lockstep> lockstep_;
   pc::Host* inner_ = nullptr;
@@ -416,19 +429,35 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   SteadyClock::time_point started_{};
 };
 
+// The address to join, or to listen on, told plainly when it is none.
+std::optional<PeerAddress> Address(const char* option, const std::string& text) {
+  std::optional<PeerAddress> a = ParsePeerAddress(text);
+  if (!a) {
+    std::fprintf(stderr, "fudbal: %s %s: not an address (NAME, NAME:PORT, [IPv6] or [IPv6]:PORT)\n", option,
+                 text.c_str());
+  }
+  return a;
+}
+
 }  // namespace
 
 int RunNetworkGame(const run::RunOptions& options, void (*game)(), const Identity& me, HostRunner runner) {
   const Seat seat = options.netHost ? Seat::Host : Seat::Guest;
-  NetGame layer(options, me, seat);
+  std::optional<std::string> code = seat == Seat::Host ? MakeGameCode() : ReadGameCode(options.netCode);
+  if (!code) {
+    std::fprintf(stderr, "fudbal: %s: not a game's code (ten letters and digits, as the host shows them)\n",
+                 options.netCode.c_str());
+    return 2;
+  }
+  NetGame layer(options, me, seat, *code);
   if (seat == Seat::Guest) {
-    const std::optional<PeerAddress> to = ParsePeerAddress(options.netJoin);
-    if (!to) {
-      std::fprintf(stderr, "fudbal: --join %s: not an address (NAME, NAME:PORT, [IPv6] or [IPv6]:PORT)\n",
-                   options.netJoin.c_str());
-      return 2;
-    }
+    const std::optional<PeerAddress> to = Address(options.netWatch ? "--watch" : "--join", options.netJoin);
+    if (!to) return 2;
     layer.JoinAt(*to);
+  } else if (!options.netListen.empty()) {
+    const std::optional<PeerAddress> at = Address("--listen", options.netListen);
+    if (!at) return 2;
+    layer.ListenAt(*at);
   }
   return layer.Finish(runner(options, game, &layer));
 }

@@ -24,7 +24,7 @@ std::optional<int> TeamKeyOf(Key key) {
 
 }  // namespace
 
-void SeatKeys::ScreenBegins(std::string_view name) { screen_ = name == "match" ? Screen::Match : Screen::Start; }
+void SeatKeys::ScreenBegins(pc::Screen screen) { screen_ = screen == pc::Screen::Match ? Screen::Match : Screen::Start; }
 
 std::optional<Key> SeatKeys::PressBecomes(Key key) const {
   if (screen_ != Screen::Match) {

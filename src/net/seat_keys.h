@@ -25,8 +25,8 @@ class SeatKeys {
  public:
   explicit SeatKeys(Seat seat) : seat_(seat) {}
 
-  // The game shows a screen ("joystick", "adapter", "setup", "match").
-  void ScreenBegins(std::string_view name);
+  // The game shows a screen.
+  void ScreenBegins(pc::Screen screen);
   // The person's own event, as it is to reach the game: none, one, or a
   // key's two bytes, appended to `out`. A release always follows what its
   // press became, whatever screen has come since.

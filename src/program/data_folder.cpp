@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "machine/pc/pc.h"
+#include "program/program_file.h"
 #include "game/resources/font.h"
 #include "game/setup/pitch_files.h"
+#include "hosts/run/file_path.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ bool HoldsFont(const fs::path& dir) {
 std::vector<fs::path> DataFolders() {
   std::vector<fs::path> dirs;
   std::error_code ec;
-  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path program = ProgramFile(ec);
   if (!ec) {
     dirs.push_back(program.parent_path() / "data");  // a build's
 #ifdef FUDBAL_DATA_BESIDE_PROGRAM
@@ -53,7 +55,7 @@ std::vector<fs::path> DataFolders() {
 bool EnterDataFolder(const std::string& named, std::string& error) {
   std::error_code ec;
   if (!named.empty()) {
-    fs::current_path(named, ec);
+    fs::current_path(run::PathOf(named), ec);
     if (ec) error = "--data " + named + ": " + ec.message();
     return !ec;
   }

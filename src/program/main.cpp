@@ -12,6 +12,7 @@
 #include "program/data_folder.h"
 #include "game/match/match_loop.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/run/file_path.h"
 #include "hosts/run/run_options.h"
 #include "hosts/run/stop_signals.h"
 #ifdef FUDBAL_WINDOW_PROGRAM
@@ -31,7 +32,7 @@ void MakePathsAbsolute(run::RunOptions& options) {
                             &options.snapDir, &options.wavFile}) {
     if (path->empty()) continue;
     std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
+    std::filesystem::path absolute = std::filesystem::absolute(run::PathOf(*path), ec);
     if (!ec) *path = absolute.string();
   }
 }

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "program/program_file.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,7 +23,7 @@ constexpr const char* kHeadlessHint = "run with --headless for a run without a w
 // Where the window program may be, in the order tried.
 std::vector<fs::path> WindowProgramPlaces() {
   std::error_code ec;
-  const fs::path here = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path here = ProgramFile(ec).parent_path();
   if (ec) return {};
   return {here / kWindowProgram, here / FUDBAL_WINDOW_FROM_PROGRAM / kWindowProgram};
 }

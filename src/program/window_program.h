@@ -7,5 +7,8 @@
 // Replaces this process with the window program, given the same arguments.
 // It is looked for beside this program (the build tree), then where an
 // installation puts it relative to this program. Returns only when it
-// cannot be started: 1, after a one-line message on stderr.
+// cannot be started: 1, after a one-line message on stderr. On Windows,
+// which cannot replace a process, the window program (fudbal.exe, a
+// program without a console) is started beside this one and waited for,
+// and its exit status is returned.
 int ExecWindowProgram(char** argv);

@@ -74,9 +74,9 @@ class FuzzHost final : public pc::Host {
     for (const char c : line) traceHash_ = (traceHash_ ^ static_cast<uint8_t>(c)) * 1099511628211u;
   }
 
-  void ScreenBegins(std::string_view name) override {
+  void ScreenBegins(pc::Screen screen) override {
     if (!screens_.empty()) screens_ += ' ';
-    screens_ += name;
+    screens_ += pc::ScreenName(screen);
   }
   void FrameDrawn() override { ++frames_; }
 
@@ -187,24 +187,16 @@ void PowerOn() {
   match = MatchState{};
   ResetRandom(0);
   ResetTimerTick();
-  VideoAdapter = AdapterNone;
-  profile = AdapterProfile{};
-  blankLine = nullptr;
-  PitchImage[0] = PitchImage[1] = nullptr;
-  PanelImage = nullptr;
-  std::fill(std::begin(spriteBitmaps), std::end(spriteBitmaps), nullptr);
-  chosenPitchName.clear();
-  loadedPitchName.clear();
-  ScrollPos = 1;
-  cameraPos = 1;
-  cameraSpeed = 0;
-  spriteCount = 0;
-  SpriteQueue = SpriteQueueRecord{};
-  BackgroundSave.upperUsed = 0;
-  BackgroundSave.lowerFirst = 12001;
-  clockDots = 0;
-  ResetReplay();
-  ColourTable = ColourTableRecord{};
+  videoCard = VideoCardRecord{};
+  pitchWindow = PitchWindowRecord{};
+  spriteQueue = SpriteQueueState{};
+  replayBuffer = ReplayBufferRecord{};
+  scoreboardPanel = ScoreboardRecord{};
+  pitchList = PitchListRecord{};
+  // The font is read once, before the first input.
+  const auto font = spriteTables.font;
+  spriteTables = SpriteTablesRecord{};
+  spriteTables.font = font;
 }
 
 }  // namespace

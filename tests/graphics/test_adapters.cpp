@@ -15,8 +15,8 @@ constexpr uint16_t kHgc = 0xB000, kCga = 0xB800;
 
 void UseAdapter(int16_t adapter) {
   pc::ResetMachine();
-  VideoAdapter = adapter;
-  profile = ProfileOf(adapter);
+  videoCard.adapter = adapter;
+  videoCard.profile = ProfileOf(adapter);
   SetVideoMode();
 }
 
@@ -51,16 +51,16 @@ TEST(Hercules, ModeSetProgramsTheCardAndClearsItsPage) {
   pc::ResetMachine();
   for (uint16_t at : {0, 5, 0x2005, 32495}) pc::PokeByte(kHgc, at, 0x5A);
   pc::PokeByte(kHgc, 32496, 0x5A);  // beyond the page the game uses
-  VideoAdapter = AdapterHgc;
-  profile = ProfileOf(AdapterHgc);
+  videoCard.adapter = AdapterHgc;
+  videoCard.profile = ProfileOf(AdapterHgc);
   SetVideoMode();
   EXPECT_EQ(pc::Video().mode, pc::DisplayMode::Hercules);
   for (uint16_t at : {0, 5, 0x2005, 32495}) EXPECT_EQ(pc::PeekByte(kHgc, at), 0) << at;
   EXPECT_EQ(pc::PeekByte(kHgc, 32496), 0x5A);
-  EXPECT_EQ(herculesLineTable[0], 5);
-  EXPECT_EQ(herculesLineTable[1], 0x2005);
-  EXPECT_EQ(herculesLineTable[6], 0x4000 + 90 + 5);
-  EXPECT_EQ(herculesLineTable[347], 0x6000 + 90 * 86 + 5);
+  EXPECT_EQ(videoCard.herculesLineTable[0], 5);
+  EXPECT_EQ(videoCard.herculesLineTable[1], 0x2005);
+  EXPECT_EQ(videoCard.herculesLineTable[6], 0x4000 + 90 + 5);
+  EXPECT_EQ(videoCard.herculesLineTable[347], 0x6000 + 90 * 86 + 5);
 }
 
 TEST(Hercules, EvenRowsTakeOneScanLineOddRowsTwo) {

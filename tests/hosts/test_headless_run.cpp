@@ -198,7 +198,7 @@ void StartTicks() {
   StartTicks();
   for (;;) {
     WaitTicks(3);
-    pc::ScreenBegins("setup");
+    pc::ScreenBegins(pc::Screen::Setup);
     pc::TraceEvent("drawn", "\"t\":" + std::to_string(ticks));
   }
 }

@@ -79,7 +79,7 @@ class ScreenHost : public pc::Host {
   std::vector<std::string> screens;
   pc::Clock Now() override { return now; }
   void Sleep(pc::Clock until) override { now = std::max(now, until); }
-  void ScreenBegins(std::string_view name) override { screens.emplace_back(name); }
+  void ScreenBegins(pc::Screen screen) override { screens.emplace_back(pc::ScreenName(screen)); }
 };
 
 int Count(const std::vector<std::string>& rows, const std::string& line) {

@@ -14,10 +14,10 @@ void GraphicsMatchTest::SetUp() {
   SelectAdapter();
   // The machine's heap was emptied with the reset: the panel is allocated
   // anew. No pitch file is read: the pitch image stays as the adapter left it.
-  PanelImage = nullptr;
-  chosenPitchName = loadedPitchName;
+  scoreboardPanel.image = nullptr;
+  pitchList.chosen = pitchList.loaded;
   BuildMatchScreen();
-  spriteCount = 0;
+  spriteQueue.count = 0;
   pc::SetVector(pc::kVectorUserTick, TimerTick);
   host.lines.clear();
   host.frames = 0;

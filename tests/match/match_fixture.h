@@ -31,7 +31,7 @@ class MatchHost : public pc::Host {
   void SpeakerChanged(pc::Clock when, uint16_t hz) override { speaker.emplace_back(when, hz); }
   bool Tracing() override { return tracing; }
   void TraceLine(std::string_view line) override { lines.emplace_back(line); }
-  void ScreenBegins(std::string_view name) override { screens.emplace_back(name); }
+  void ScreenBegins(pc::Screen screen) override { screens.emplace_back(pc::ScreenName(screen)); }
   void FrameDrawn() override { ++frames; }
 
   // The tone sounding now, as the recorded changes tell it.

@@ -48,6 +48,13 @@ uint16_t FreeUdpPort() {
   return 0;
 }
 
+std::string CodeIn(const std::string& log) {
+  const std::string says = "the game's code is ";
+  const std::size_t at = log.find(says);
+  if (at == std::string::npos) return "";
+  return log.substr(at + says.size(), 11);
+}
+
 bool HasIpv6Loopback() {
   const int fd = socket(AF_INET6, SOCK_DGRAM, 0);
   sockaddr_in6 a{};
@@ -152,6 +159,13 @@ void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
       const auto due = SteadyClock::now() + std::chrono::milliseconds(late(random));
       pending.emplace(due, Datagram{i == 0, std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)});
     }
+    {
+      const std::lock_guard lock(forgedMutex_);
+      for (const std::vector<uint8_t>& f : forged_) {
+        sendto(hostSide, f.data(), f.size(), 0, reinterpret_cast<const sockaddr*>(&host), sizeof host);
+      }
+      forged_.clear();
+    }
     while (!pending.empty() && pending.begin()->first <= SteadyClock::now()) {
       const Datagram& d = pending.begin()->second;
       if (!cut_ && (d.toHost || knowGuest)) {
@@ -165,6 +179,11 @@ void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
   }
   close(guestSide);
   close(hostSide);
+}
+
+void Relay::SendToHostAsGuest(std::vector<uint8_t> bytes) {
+  const std::lock_guard lock(forgedMutex_);
+  forged_.push_back(std::move(bytes));
 }
 
 void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes, bool ipv6) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,10 @@ class Player {
   std::filesystem::path log_;
 };
 
+// The game's code a host's log tells ("the game's code is xxxxx-xxxxx"),
+// or "" when it has told none.
+std::string CodeIn(const std::string& log);
+
 // Whether ::1 can be had here.
 bool HasIpv6Loopback();
 
@@ -65,6 +70,9 @@ class Relay {
 
   // From now on nothing gets through either way: the line is cut.
   void Cut() { cut_ = true; }
+  // Sends `bytes` to the host as if the guest had: from the relay's own
+  // socket, the address the host knows the guest by.
+  void SendToHostAsGuest(std::vector<uint8_t> bytes);
   uint64_t Carried() const { return carried_; }
   uint64_t Lost() const { return lost_; }
 
@@ -73,6 +81,8 @@ class Relay {
 
   std::atomic<bool> stop_{false}, cut_{false};
   std::atomic<uint64_t> carried_{0}, lost_{0};
+  std::mutex forgedMutex_;
+  std::vector<std::vector<uint8_t>> forged_;
   std::thread thread_;
 };
 

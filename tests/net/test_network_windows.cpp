@@ -80,7 +80,8 @@ TEST_F(NetworkWindows, BothWindowsShowTheSameGame) {
   const uint16_t port = net_test::FreeUdpPort();
   auto host = Start(hostDisplay_, {"--host", std::to_string(port)}, "host");
   ASSERT_TRUE(host->AwaitLog("waiting for the other player", 20000)) << host->Log();
-  auto guest = Start(guestDisplay_, {"--join", "127.0.0.1:" + std::to_string(port)}, "guest");
+  auto guest = Start(guestDisplay_, {"--join", "127.0.0.1:" + std::to_string(port), net_test::CodeIn(host->Log())},
+                     "guest");
   // Each title names the person's team and the input delay.
   const auto hostWindow = hostDisplay_.FindWindow("fudbal - team 1 .host., input delay 110 ms .2 ticks.", 20);
   const auto guestWindow = guestDisplay_.FindWindow("fudbal - team 2 .guest., input delay 110 ms .2 ticks.", 20);
@@ -122,11 +123,16 @@ TEST_F(NetworkWindows, BothWindowsShowTheSameGame) {
   EXPECT_NE(guestTrace.find("\"controls\":[1,1]"), std::string::npos) << "team 2 played by the guest's keys";
 }
 
-// Closing the window of a host that waits for a player ends it cleanly.
+// A host that waits for a player shows in its title what the friend is to
+// type, the code with it; closing its window ends it cleanly.
 TEST_F(NetworkWindows, AHostWaitingForAPlayerCanBeClosed) {
   const uint16_t port = net_test::FreeUdpPort();
   auto host = Start(hostDisplay_, {"--host", std::to_string(port)}, "host");
-  const auto window = hostDisplay_.FindWindow("fudbal - waiting for the other player on UDP port " + std::to_string(port), 20);
+  ASSERT_TRUE(host->AwaitLog("the game's code is", 20000)) << host->Log();
+  const auto window = hostDisplay_.FindWindow(
+      "fudbal - waiting for the other player: fudbal --join .*:" + std::to_string(port) + " " +
+          net_test::CodeIn(host->Log()),
+      20);
   ASSERT_TRUE(window) << host->Log();
   ASSERT_TRUE(hostDisplay_.SendClose(*window));
   EXPECT_EQ(host->Await(10000), 0) << host->Log();

@@ -20,7 +20,7 @@ void Feed(SeatKeys& keys, const char* key, bool down, std::vector<pc::InputEvent
 }
 
 // The bytes a press of the named key reaches the game as, by name.
-std::string PressBecomes(Seat seat, const char* screen, const char* key) {
+std::string PressBecomes(Seat seat, pc::Screen screen, const char* key) {
   SeatKeys keys(seat);
   keys.ScreenBegins(screen);
   std::vector<pc::InputEvent> out;
@@ -48,25 +48,25 @@ TEST(SeatKeys, EachPersonPlaysTheirTeamWithEitherHalfTheCursorKeysOrEnter) {
       {Seat::Guest, "Esc", "-"},         {Seat::Guest, "KP5", "-"},    {Seat::Guest, "D", "-"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PressBecomes(c.seat, "match", c.key), c.becomes) << (c.seat == Seat::Host ? "host " : "guest ") << c.key;
+    EXPECT_EQ(PressBecomes(c.seat, pc::Screen::Match, c.key), c.becomes) << (c.seat == Seat::Host ? "host " : "guest ") << c.key;
   }
 }
 
 TEST(SeatKeys, TheStartScreensAndTheSetupScreenAreTheHosts) {
-  for (const char* screen : {"joystick", "adapter", "setup"}) {
-    EXPECT_EQ(PressBecomes(Seat::Host, screen, "E"), "E") << screen;
-    EXPECT_EQ(PressBecomes(Seat::Host, screen, "F2"), "F2") << screen;
-    EXPECT_EQ(PressBecomes(Seat::Guest, screen, "Enter"), "-") << screen;
-    EXPECT_EQ(PressBecomes(Seat::Guest, screen, "F2"), "-") << screen;
+  for (const pc::Screen screen : {pc::Screen::Joystick, pc::Screen::Adapter, pc::Screen::Setup}) {
+    EXPECT_EQ(PressBecomes(Seat::Host, screen, "E"), "E") << pc::ScreenName(screen);
+    EXPECT_EQ(PressBecomes(Seat::Host, screen, "F2"), "F2") << pc::ScreenName(screen);
+    EXPECT_EQ(PressBecomes(Seat::Guest, screen, "Enter"), "-") << pc::ScreenName(screen);
+    EXPECT_EQ(PressBecomes(Seat::Guest, screen, "F2"), "-") << pc::ScreenName(screen);
   }
 }
 
 TEST(SeatKeys, AReleaseFollowsItsPressWhateverScreenCameBetween) {
   SeatKeys keys(Seat::Guest);
-  keys.ScreenBegins("match");
+  keys.ScreenBegins(pc::Screen::Match);
   std::vector<pc::InputEvent> out;
   Feed(keys, "Up", true, out);
-  keys.ScreenBegins("setup");
+  keys.ScreenBegins(pc::Screen::Setup);
   // A key held into the setup screen is let go there too, or the next
   // match would start with it held; one pressed there is not let go.
   Feed(keys, "Up", false, out);

@@ -43,9 +43,9 @@ class RecordingHost : public pc::Host {
   void SpeakerChanged(pc::Clock when, uint16_t hz) override { speaker.emplace_back(when, hz); }
   bool Tracing() override { return tracing; }
   void TraceLine(std::string_view line) override { lines.emplace_back(line); }
-  void ScreenBegins(std::string_view name) override {
-    screens.emplace_back(name);
-    lines.push_back("<host screen " + std::string(name) + ">");
+  void ScreenBegins(pc::Screen screen) override {
+    screens.emplace_back(pc::ScreenName(screen));
+    lines.push_back("<host screen " + std::string(pc::ScreenName(screen)) + ">");
   }
   void FrameDrawn() override { ++frames; }
 };

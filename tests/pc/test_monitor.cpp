@@ -1,6 +1,8 @@
 // The monitor hooks: trace lines with their time, screens and frames.
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "pc_fixture.h"
 
@@ -38,26 +40,35 @@ TEST_F(MonitorTest, TheTimeReadsBackToTheSameDouble) {
 }
 
 TEST_F(MonitorTest, AScreenIsTracedWithItsNameFirstThenTheHostIsTold) {
-  pc::ScreenBegins("joystick");
-  pc::ScreenBegins("match", "\"adapter\":1");
+  pc::ScreenBegins(pc::Screen::Joystick);
+  pc::ScreenBegins(pc::Screen::Match, "\"adapter\":1");
   EXPECT_EQ(host.lines, (std::vector<std::string>{R"({"ev":"screen","ms":0,"name":"joystick"})",
                                                   "<host screen joystick>",
                                                   R"({"ev":"screen","ms":0,"name":"match","adapter":1})",
                                                   "<host screen match>"}));
 }
 
+// The names are the trace's: scripts and readers of old traces match them.
+TEST(ScreenName, EachScreenHasItsTraceName) {
+  const std::pair<pc::Screen, std::string_view> cases[] = {{pc::Screen::Joystick, "joystick"},
+                                                           {pc::Screen::Adapter, "adapter"},
+                                                           {pc::Screen::Setup, "setup"},
+                                                           {pc::Screen::Match, "match"}};
+  for (const auto& [screen, name] : cases) EXPECT_EQ(pc::ScreenName(screen), name);
+}
+
 TEST_F(MonitorTest, WithoutTracingOnlyTheHostCallsRemain) {
   host.tracing = false;
   EXPECT_FALSE(pc::TraceOn());
   pc::TraceEvent("whistle", "");
-  pc::ScreenBegins("setup");
+  pc::ScreenBegins(pc::Screen::Setup);
   pc::FrameDrawn();
   pc::FrameDrawn();
   EXPECT_EQ(host.lines, (std::vector<std::string>{"<host screen setup>"}));
   EXPECT_EQ(host.frames, 2);
   pc::AttachHost(nullptr);
   EXPECT_FALSE(pc::TraceOn());
-  pc::ScreenBegins("setup");  // nobody to tell: nothing happens
+  pc::ScreenBegins(pc::Screen::Setup);  // nobody to tell: nothing happens
   pc::FrameDrawn();
   EXPECT_EQ(host.frames, 2);
 }

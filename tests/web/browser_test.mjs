@@ -33,6 +33,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { browserArgs } from './browser_args.mjs';
 import { firstDifference, readPng } from './png.mjs';
 
 const [siteArg, buildArg] = process.argv.slice(2);
@@ -106,7 +107,12 @@ async function openPage(browser, origin, query, beforeLoad) {
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport({ width: 1000, height: 760 });
   const trouble = [];
-  page.on('console', (m) => { if (m.type() === 'error') trouble.push('console error: ' + m.text()); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') trouble.push('console error: ' + m.text());
+    // The page, on its own server's origin, is a secure context: its sound
+    // goes through a worklet, not the deprecated ScriptProcessorNode.
+    if (/ScriptProcessor/.test(m.text())) trouble.push('console: ' + m.text());
+  });
   page.on('pageerror', (e) => trouble.push('page error: ' + e.message));
   page.on('request', (r) => {
     if (!r.url().startsWith(origin + '/') && !r.url().startsWith('data:')) trouble.push('request elsewhere: ' + r.url());
@@ -205,6 +211,34 @@ async function awaitMotion(page) {
   return 'the canvas stayed as it was';
 }
 
+// The timer's ticks in a second of machine time.
+const TICKS_A_SECOND = 1193182 / 65536;
+
+// The game's wake-ups and the page's paints over two seconds of machine
+// time, as counted by the page.
+async function idleness(page) {
+  const before = await page.evaluate(() => ({ ...window.fudbal.counts(), ms: window.fudbal.machineMs() }));
+  let after = before;
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS && after.ms - before.ms < 2000;) {
+    await new Promise((r) => setTimeout(r, 200));
+    after = await page.evaluate(() => ({ ...window.fudbal.counts(), ms: window.fudbal.machineMs() }));
+  }
+  const seconds = (after.ms - before.ms) / 1000;
+  return { seconds, paints: after.paints - before.paints, wakesPerSecond: (after.waits - before.waits) / seconds };
+}
+
+// Null once the audio context is suspended for silence, with the sound
+// line telling it.
+async function awaitAudioRest(page) {
+  let state = null;
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS;) {
+    state = await page.evaluate(() => ({ audio: window.fudbal.audioState(), line: document.getElementById('sound').textContent }));
+    if (state.audio === 'suspended' && /resting/.test(state.line)) return null;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return JSON.stringify(state);
+}
+
 const machineMs = (page) => page.evaluate(() => window.fudbal.machineMs());
 
 // Hides the page: null when the machine's time then stands still for a
@@ -244,7 +278,7 @@ async function main() {
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--mute-audio', '--window-size=1000,760'],
+    args: [...browserArgs(), '--mute-audio', '--window-size=1000,760'],
     // Its crash reports' settings and its desktop settings' cache go to the
     // test's own folder, not to the home of whoever runs the test.
     env: { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'), XDG_CACHE_HOME: path.join(work, 'cache') },
@@ -328,7 +362,16 @@ async function main() {
       const difference = nativeSnapshots ? await awaitPicture(page, nativeSnapshots[step.screen]) : 'no snapshot';
       check(!difference, `real time: ${step.key ? step.key + ' brings' : 'the page opens on'} the ${SCREENS[step.screen]}`,
         difference);
+      if (step.screen === 0) {
+        const idle = await idleness(page);
+        check(idle.paints === 0 && idle.wakesPerSecond < 2 * TICKS_A_SECOND,
+          'real time: on the still joystick screen the page paints nothing and the game wakes about once a tick',
+          JSON.stringify(idle));
+      }
     }
+    const resting = await awaitAudioRest(page);
+    check(resting === null, 'real time: after a few silent seconds the page\'s audio rests, and the sound line says so',
+      resting);
     await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
     await page.keyboard.press('Enter');
     const walking = await awaitMotion(page);
@@ -383,27 +426,78 @@ async function main() {
     pageTrouble.push(...layoutPage.trouble);
     await layoutPage.page.close();
 
-    // A game controller: the page's Gamepad API answers with one pad whose
-    // first button the test presses on the joystick screen.
+    // A controller alone: the page's Gamepad API answers with one standard
+    // pad whose buttons the test holds. Its first button announces joystick
+    // 1; Start leads through the joystick screen and the graphics question
+    // (VGA); Back gives team 1 the joystick on the setup screen; Start
+    // starts the match. Each screen is the native run's with those keys.
     const padScript = path.join(work, 'pad.txt');
-    fs.writeFileSync(padScript, '100 button 1 1 down\n200 button 1 1 up\n');
+    fs.writeFileSync(padScript, '100 button 1 1 down\n200 button 1 1 up\n500 tap Enter\n1500 tap V\n2500 tap F1\n');
     const padDir = path.join(work, 'pad.snap');
-    native(padScript, path.join(work, 'pad.jsonl'), ['--snap', padDir, '--snap-at', '400', '--max-ms', '500']);
-    const announced = readPng(fs.readFileSync(path.join(padDir, fs.readdirSync(padDir)[0])));
+    native(padScript, path.join(work, 'pad.jsonl'), ['--snap', padDir, '--snap-at', '400,1400,2400,3000', '--max-ms', '3100']);
+    const padScreens = fs.readdirSync(padDir).sort(byTime).map((n) => readPng(fs.readFileSync(path.join(padDir, n))));
     const padPage = await openPage(browser, origin, '', () => {
-      const button = (pressed) => ({ pressed, value: pressed ? 1 : 0 });
-      window.fakePad = { pressed: false };
+      window.fakePad = { held: new Set() };
       navigator.getGamepads = () => [{ connected: true, id: 'test pad', mapping: 'standard', axes: [0, 0, 0, 0],
-        buttons: [button(window.fakePad.pressed), button(false)] }];
+        buttons: Array.from({ length: 17 }, (_, i) => ({ pressed: window.fakePad.held.has(i), value: 0 })) }];
     });
-    await padPage.page.evaluate(() => { window.fakePad.pressed = true; });
-    await new Promise((r) => setTimeout(r, 150));
-    await padPage.page.evaluate(() => { window.fakePad.pressed = false; });
-    const padDifference = await awaitPicture(padPage.page, announced);
-    check(!padDifference && firstDifference(announced, nativeSnapshots[0]) !== null,
-      'real time: a game controller\'s button on the joystick screen announces joystick 1', padDifference);
+    const pressPad = async (button) => {
+      await padPage.page.evaluate((b) => window.fakePad.held.add(b), button);
+      await new Promise((r) => setTimeout(r, 150));
+      await padPage.page.evaluate((b) => window.fakePad.held.delete(b), button);
+    };
+    await padPage.page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    const padSteps = [[0, 'its first button announces joystick 1'], [9, 'Start passes the joystick screen'],
+      [9, 'Start answers the graphics question with VGA'], [8, 'Back gives team 1 the joystick']];
+    let padDifference = null;
+    for (const [i, [button, what]] of padSteps.entries()) {
+      await pressPad(button);
+      padDifference = await awaitPicture(padPage.page, padScreens[i]);
+      check(!padDifference, `real time, a controller alone: ${what}`, padDifference);
+      if (padDifference) break;
+      await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    }
+    if (!padDifference) {
+      await pressPad(9);
+      const moving = await awaitMotion(padPage.page);
+      check(!moving, 'real time, a controller alone: Start starts the match', moving);
+    }
+    const steering = await padPage.page.evaluate(() => {
+      const read = (buttons) => {
+        window.fakePad.held = new Set(buttons);
+        const state = new Float32Array(10);
+        Module.page.readGamepads(state);
+        return [state[1], state[2]];
+      };
+      return [read([15]), read([12, 14]), read([13]), read([])];
+    });
+    check(JSON.stringify(steering) === JSON.stringify([[1, 0], [-1, -1], [0, 1], [0, 0]]),
+      'a controller\'s D-pad steers as its left stick does', JSON.stringify(steering));
     pageTrouble.push(...padPage.trouble);
     await padPage.page.close();
+
+    // Keys the browser keeps: its commands with Ctrl, Alt or Meta, reload,
+    // its tools, Shift+Tab to the page's buttons, and on a button the keys
+    // that use it; the game's keys elsewhere are the game's.
+    const keysPage = await openPage(browser, origin, '');
+    await awaitPicture(keysPage.page, nativeSnapshots[0]);
+    const kept = await keysPage.page.evaluate(() => {
+      const cases = [['KeyR', { ctrlKey: true }], ['Equal', { ctrlKey: true }], ['KeyF', { metaKey: true }],
+        ['KeyL', { altKey: true }], ['F5', {}], ['F12', {}], ['Tab', { shiftKey: true }], ['Enter', {}, 'full'],
+        ['Space', {}, 'full'], ['Tab', {}, 'full'], ['KeyV', {}], ['Enter', {}], ['Escape', {}]];
+      return cases.map(([code, mods, focus]) => {
+        if (focus) document.getElementById(focus).focus(); else document.activeElement.blur();
+        const e = new KeyboardEvent('keydown', { code, key: code, bubbles: true, cancelable: true, ...mods });
+        document.activeElement.dispatchEvent(e);
+        window.dispatchEvent(new KeyboardEvent('keyup', { code, key: code, bubbles: true, cancelable: true, ...mods }));
+        return `${Object.keys(mods).join('+')}${code}${focus ? ' on a button' : ''}: ${e.defaultPrevented ? 'game' : 'browser'}`;
+      });
+    });
+    const keptWanted = kept.map((k) => k.replace(/: .*/, '')).map((k, i) => `${k}: ${i >= 10 ? 'game' : 'browser'}`);
+    check(JSON.stringify(kept) === JSON.stringify(keptWanted), 'real time: the browser keeps its own keys, the game takes its',
+      kept.filter((k, i) => k !== keptWanted[i]).join(', '));
+    pageTrouble.push(...keysPage.trouble);
+    await keysPage.page.close();
 
     check(pageTrouble.length === 0, 'no console error, no page error, every request to the page\'s own server',
       pageTrouble.slice(0, 5).join('; '));

@@ -1,30 +1,44 @@
-// Figures of the web page for docs/performance.md: what it downloads, how
-// long from the start of loading to the first picture on the canvas, and
-// the browser's processor share during a match in real time (all of
-// chromium's processes, as a share of one core), over several page loads.
+// Figures of the web page for docs/performance.md: what it downloads (raw
+// and gzip -9), how long from the start of loading to the first picture on
+// the canvas, and the browser's processor share (all of chromium's
+// processes, as a share of one core) on a blank page and then on each
+// screen of the game and in a match, in the same browser, over several runs.
 //
-//   node tests/web/measure.mjs <site folder> [runs] [seconds of play]
+//   node tests/web/measure.mjs <site folder> [runs] [seconds per screen]
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { browserArgs } from './browser_args.mjs';
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const runs = Number(process.argv[3] || 5);
-const playSeconds = Number(process.argv[4] || 20);
+const seconds = Number(process.argv[4] || 20);
 const TICKS = 100;  // clock ticks a second in /proc/<pid>/stat
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/manifest+json', '.webmanifest': 'application/manifest+json' };
 let served = 0;
 const server = http.createServer((req, res) => {
   const name = new URL(req.url, 'http://x').pathname;
+  if (name === '/blank.html') return res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>blank</title>');
   const file = path.join(site, name === '/' ? 'index.html' : name);
-  if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) return res.writeHead(404).end();
+  if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) return res.writeHead(404).end();
   const body = fs.readFileSync(file);
   served += body.length;
   res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' }).end(body);
 });
-await new Promise((resolve) => server.listen(8179, '127.0.0.1', resolve));
+// The first free port from 8180 (another run, or the browser test, may hold one).
+const port = await new Promise((resolve, reject) => {
+  const tryPort = (p) => {
+    if (p > 8189) return reject(new Error('no free port in 8180..8189'));
+    server.once('error', () => tryPort(p + 1));
+    server.listen(p, '127.0.0.1', () => resolve(p));
+  };
+  tryPort(8180);
+});
+const origin = `http://127.0.0.1:${port}`;
 
 // Processor time of a process and all its descendants, in seconds.
 function treeSeconds(root) {
@@ -50,14 +64,27 @@ function treeSeconds(root) {
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const firstPicture = [], share = [], bytes = [];
+async function share(pid) {
+  await sleep(2000);  // what the last step set going settles
+  const cpu0 = treeSeconds(pid), wall0 = Date.now();
+  await sleep(seconds * 1000);
+  return 100 * (treeSeconds(pid) - cpu0) / ((Date.now() - wall0) / 1000);
+}
+
+// The screens in the order a player meets them, with the key that leads on.
+const SCREENS = [['joystick screen', null], ['adapter question', 'Enter'], ['setup screen', 'KeyV'], ['match', 'Enter']];
+const firstPicture = [], bytes = [], shares = { blank: [] };
+for (const [name] of SCREENS) shares[name] = [];
 for (let run = 0; run < runs; ++run) {
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true, args: ['--no-sandbox', '--disable-gpu', '--mute-audio'] });
+    headless: true, args: [...browserArgs(), '--mute-audio'] });
+  const pid = browser.process().pid;
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 760 });
+  await page.goto(origin + '/blank.html');
+  shares.blank.push(await share(pid));
   served = 0;
-  await page.goto('http://127.0.0.1:8179/');
+  await page.goto(origin + '/');
   let first = null;
   while (first === null) {
     await sleep(20);
@@ -65,26 +92,25 @@ for (let run = 0; run < runs; ++run) {
   }
   firstPicture.push(first);
   bytes.push(served);
-  for (const key of ['Enter', 'KeyV', 'Enter']) {
-    await sleep(1000);
-    await page.keyboard.press(key);
+  for (const [name, key] of SCREENS) {
+    if (key) await page.keyboard.press(key);
+    shares[name].push(await share(pid));
   }
-  await sleep(3000);  // into the walk-on
-  const pid = browser.process().pid;
-  const cpu0 = treeSeconds(pid), wall0 = Date.now();
-  await sleep(playSeconds * 1000);
-  share.push(100 * (treeSeconds(pid) - cpu0) / ((Date.now() - wall0) / 1000));
   await browser.close();
 }
 server.close();
 
 const stats = (v) => {
   const s = [...v].sort((a, b) => a - b);
-  return `min ${s[0].toFixed(1)}, median ${s[Math.floor(s.length / 2)].toFixed(1)}, max ${s[s.length - 1].toFixed(1)}`;
+  return `min ${s[0].toFixed(2)}, median ${s[Math.floor(s.length / 2)].toFixed(2)}, max ${s[s.length - 1].toFixed(2)}`;
 };
-const files = fs.readdirSync(site).map((f) => [f, fs.statSync(path.join(site, f)).size]);
-console.log('files: ' + files.map(([f, n]) => `${f} ${n}`).join(', ') +
-  `; in all ${files.reduce((t, [, n]) => t + n, 0)} bytes`);
+const files = fs.readdirSync(site).filter((f) => fs.statSync(path.join(site, f)).isFile())
+  .map((f) => { const body = fs.readFileSync(path.join(site, f)); return [f, body.length, zlib.gzipSync(body, { level: 9 }).length]; });
+console.log('files: ' + files.map(([f, n, z]) => `${f} ${n} (${z} gzipped)`).join(', '));
+console.log(`in all ${files.reduce((t, [, n]) => t + n, 0)} bytes, ${files.reduce((t, [, , z]) => t + z, 0)} gzipped`);
 console.log(`bytes served per page load: ${stats(bytes)}`);
 console.log(`first picture on the canvas, ms after the page began to load: ${stats(firstPicture)} (${runs} loads)`);
-console.log(`chromium's processor share during ${playSeconds} s of a match, % of one core: ${stats(share)} (${runs} runs)`);
+for (const [name, values] of Object.entries(shares)) {
+  const above = name === 'blank' ? '' : `; above the blank page ${stats(values.map((v, i) => v - shares.blank[i]))}`;
+  console.log(`chromium's share over ${seconds} s, % of one core, ${name}: ${stats(values)}${above}`);
+}

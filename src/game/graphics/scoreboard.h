@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <string_view>
 
-extern int16_t clockDotX[46], clockDotY[46];
-extern int16_t clockDots;  // the last dot plotted
-
-// The panel's background in the adapter's layout, 24 rows: 80 bytes a row
-// (packed), four planes of 960 bytes with 40 a row (planar) or 320 bytes a
-// row (byte). Allocated by the first BuildPanel, nullptr before.
-extern uint8_t* PanelImage;
+struct ScoreboardRecord {
+  int16_t clockDotX[46] = {}, clockDotY[46] = {};
+  int16_t clockDots = 0;  // the last dot plotted
+  // The panel's background in the adapter's layout, 24 rows: 80 bytes a
+  // row (packed), four planes of 960 bytes with 40 a row (planar) or 320
+  // bytes a row (byte). Allocated by the first BuildPanel, nullptr before.
+  uint8_t* image = nullptr;
+};
+extern ScoreboardRecord scoreboardPanel;
 constexpr int kPanelRows = 24;
 constexpr int PanelImageBytes(int16_t bufferLayout) {
   return bufferLayout == 0 ? 1920 : (bufferLayout == 1 ? 3840 : 7680);

@@ -19,10 +19,8 @@ struct SpriteEntry {
   friend bool operator==(const SpriteEntry&, const SpriteEntry&) = default;
 };
 
-// Entry 0 is scratch space of the sort; entries 1..spriteCount are queued.
+// Entry 0 is scratch space of the sort; entries 1..count are queued.
 using SpriteQueueRecord = std::array<SpriteEntry, 31>;
-extern SpriteQueueRecord SpriteQueue;
-extern int16_t spriteCount;
 
 struct ScreenPoint {
   int16_t groundRow;
@@ -53,7 +51,14 @@ struct BackgroundSaveRecord {
   int16_t upperUsed;
   int16_t lowerFirst;
 };
-extern BackgroundSaveRecord BackgroundSave;
+
+// The frame's sprites and what painting them covered.
+struct SpriteQueueState {
+  SpriteQueueRecord entries{};
+  int16_t count = 0;
+  BackgroundSaveRecord background{{}, 0, 12001};
+};
+extern SpriteQueueState spriteQueue;
 
 void QueueFootballer(double x, double y, int16_t colourRow, int16_t faceX, int16_t faceY, int16_t phase);
 void QueueBall(double x, double y, double z);

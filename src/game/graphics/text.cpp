@@ -10,6 +10,7 @@
 
 #include "game/graphics/video.h"
 #include "game/resources/font.h"
+#include "game/resources/sprites.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int EdgeOffset(const Spacing& s, int i) { return static_cast<int>(std::lround(i 
 const uint8_t* GlyphOf(char c) {
   const int code = static_cast<unsigned char>(c);
   if (code > kLastGlyphCode) return nullptr;
-  return FontBitmap.data() + kFirstGlyphOffset + kCellHeight * code;
+  return spriteTables.font.data() + kFirstGlyphOffset + kCellHeight * code;
 }
 
 bool GlyphBit(const uint8_t* glyph, int r, int q) { return (glyph[r] & (0x80 >> q)) != 0; }

@@ -43,7 +43,7 @@ void CalibrateJoysticks() {
 }
 
 void DetectJoysticks() {
-  pc::ScreenBegins("joystick");
+  pc::ScreenBegins(pc::Screen::Joystick);
   InstallKeyboard();
   pc::ConsoleWriteLine("");
   pc::ConsoleWriteLine("   Ako imate palice za igru, pritisnite tastere na palicama i centrirajte ih.");

@@ -3,12 +3,11 @@
 #include <charconv>
 #include <type_traits>
 #include <utility>
-#include <cmath>
 
 #include "game/graphics/pitch_window.h"
 #include "game/graphics/video.h"
 #include "game/match/match_state.h"
-#include "math/decimal.h"
+#include "math/json.h"
 #include "machine/pc/pc.h"
 #include "game/setup/pitch_files.h"
 
@@ -36,7 +35,7 @@ void AppendFigures(std::string& out, std::string_view key, const PerFigure<T>& v
   for (int p = -11; p <= 11; ++p) {
     if (p > -11) out += ',';
     if constexpr (std::is_floating_point_v<T>) {
-      AppendJsonNumber(out, values[p]);
+      json::AppendNumber(out, values[p]);
     } else {
       AppendInt(out, values[p]);
     }
@@ -47,11 +46,11 @@ void AppendFigures(std::string& out, std::string_view key, const PerFigure<T>& v
 void AppendTriple(std::string& out, std::string_view key, double a, double b, double c) {
   Key(out, key);
   out += '[';
-  AppendJsonNumber(out, a);
+  json::AppendNumber(out, a);
   out += ',';
-  AppendJsonNumber(out, b);
+  json::AppendNumber(out, b);
   out += ',';
-  AppendJsonNumber(out, c);
+  json::AppendNumber(out, c);
   out += ']';
 }
 
@@ -87,54 +86,24 @@ void AppendRestarts(std::string& out) {
 
 }  // namespace
 
-void AppendJsonNumber(std::string& out, double v) {
-  // JSON has no infinities or NaN; a reader gets null rather than a broken line.
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  decimal::AppendShortest(out, v);
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c >= 0x7F) {
-      // Control characters and the code page's upper half go out as code
-      // points, so every line stays plain ASCII.
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  out += '"';
-}
-
 void TraceMatchScreen() {
   if (!pc::TraceOn()) {
-    pc::ScreenBegins("match");
+    pc::ScreenBegins(pc::Screen::Match);
     return;
   }
   std::string f;
   Key(f, "adapter");
-  AppendInt(f, VideoAdapter);
+  AppendInt(f, videoCard.adapter);
   Key(f, "names");
   f += '[';
-  AppendJsonString(f, match.teamName1);
+  json::AppendString(f, match.teamName1);
   f += ',';
-  AppendJsonString(f, match.teamName2);
+  json::AppendString(f, match.teamName2);
   f += ']';
   AppendPair(f, "controls", match.team1Control, match.team2Control);
   Key(f, "pitch");
-  AppendJsonString(f, chosenPitchName);
-  pc::ScreenBegins("match", f);
+  json::AppendString(f, pitchList.chosen);
+  pc::ScreenBegins(pc::Screen::Match, f);
 }
 
 void TraceFrame() {
@@ -165,7 +134,7 @@ void TraceFrame() {
   Key(f, "ready");
   AppendBool(f, m.setPieceReady);
   Key(f, "scroll");
-  AppendInt(f, ScrollPos);
+  AppendInt(f, pitchWindow.scrollPos);
   AppendFigures(f, "x", m.playerX);
   AppendFigures(f, "y", m.playerY);
   AppendFigures(f, "pose", m.pose);

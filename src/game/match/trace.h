@@ -5,7 +5,6 @@
 #include "game/game_side.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 // The match screen begins: adapter, team names, controls and pitch.
@@ -16,7 +15,3 @@ void TraceFrame();
 void TraceGoal(int16_t scoringSide);
 // A walk has ended ("walkon" or "walkoff") after the given number of frames.
 void TraceWalk(std::string_view ev, int16_t frames);
-
-// JSON pieces of the trace lines.
-void AppendJsonNumber(std::string& out, double v);  // shortest text that reads back to v
-void AppendJsonString(std::string& out, std::string_view text);

@@ -1,14 +1,14 @@
 #include "hosts/headless/headless_host.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
 
+#include "hosts/run/file_path.h"
 #include "hosts/run/png_writer.h"
 #include "hosts/run/run_session.h"
 #include "hosts/run/snapshot_plan.h"
+#include "hosts/run/virtual_clock.h"
 #include "machine/pc/machine.h"
 #include "machine/scanout/scanout.h"
 
@@ -20,52 +20,41 @@ class HeadlessHost final : public run::SessionHost {
   HeadlessHost(run::RunSession& session, const run::RunOptions& options)
       : SessionHost(session), options_(options), snapshots_(options) {}
 
-  pc::Clock Now() override { return now_; }
+  pc::Clock Now() override { return clock_.Now(); }
 
   void Sleep(pc::Clock until) override {
     EndIfAsked();
-    const run::VirtualWake wake = session_.WakeVirtually(now_, until);
-    if (wake.at <= now_ && !wake.ends) return;
-    SnapUntil(wake.at);
-    now_ = std::max(now_, wake.at);
-    if (wake.ends) throw pc::ProgramExit{0};
+    clock_.Sleep(session_, until, snapshots_, [this] { Snapshot(); });
   }
 
   void PollInput() override {
     EndIfAsked();
-    session_.PostScriptInput(now_);
+    session_.PostScriptInput(clock_.Now());
   }
 
+  pc::Clock EndTime() const { return clock_.EndTime(); }
 
   void FrameDrawn() override {
     if (snapshots_.FrameDrawn()) Snapshot();
   }
 
  private:
-  void EndIfAsked() {
-    if (std::optional<int> code = session_.EndNow()) throw pc::ProgramExit{*code};
-  }
-
-  void SnapUntil(pc::Clock t) {
-    while (snapshots_.TakeDueBy(t)) Snapshot();
-  }
-
   // DIR/000123.png, named by the plan. After a failed write no more are
   // taken, and the one that failed is not left half written.
   void Snapshot() {
     if (session_.OutputsFailed()) return;
     scanout::ScanOut(pc::Video(), picture_, options_.hercules);
-    const std::string path = (std::filesystem::path(options_.snapDir) / snapshots_.NextName()).string();
+    const std::string path = (run::PathOf(options_.snapDir) / snapshots_.NextName()).string();
     std::string error;
     if (!run::WritePng(path, picture_, error)) {
       std::error_code ec;
-      std::filesystem::remove(path, ec);
+      std::filesystem::remove(run::PathOf(path), ec);
       session_.OutputFailed(error);
     }
   }
 
   const run::RunOptions& options_;
-  pc::Clock now_ = 0;
+  run::VirtualClock clock_;
   run::SnapshotPlan snapshots_;
   scanout::Picture picture_;
 };
@@ -80,9 +69,7 @@ int RunHeadless(const run::RunOptions& options, void (*game)(), run::HostLayer* 
   HeadlessHost host(session, options);
   run::HostFront front;
   const int code = run::PlayGame(game, host, layer, session, front);
-  // The run ends where the virtual clock stands, which a time limit may have
-  // carried past the last thing delivered.
-  const pc::Clock end = std::max(pc::CurrentTime(), host.Now());
+  const pc::Clock end = host.EndTime();
   pc::AttachHost(nullptr);
   return session.Finish(end, code);
 }

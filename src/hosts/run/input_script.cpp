@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "math/decimal.h"
+#include "hosts/run/input_events.h"
 #include "hosts/run/key_names.h"
 #include "hosts/run/quoted.h"
 #include "hosts/run/run_options.h"
@@ -138,9 +139,7 @@ class Parser {
       }
     } else if (command == "stick") {
       if (args != 3) return wrongArgs("<ms> stick <1|2> <x> <y>");
-      InputEvent ev;
-      ev.kind = InputEvent::Kind::Stick;
-      ev.due = pc::MsToClock(ms);
+      InputEvent ev = StickMoved(0, 0, 0, pc::MsToClock(ms));
       if (!ParseOneOrTwo(t[2], ev.stick)) return Fail("bad stick " + Quoted(t[2]) + " (1 or 2)");
       for (int axis = 0; axis < 2; ++axis) {
         double& v = axis == 0 ? ev.x : ev.y;
@@ -153,9 +152,7 @@ class Parser {
       Add(ev);
     } else if (command == "button") {
       if (args != 3) return wrongArgs("<ms> button <1|2> <1|2> <down|up>");
-      InputEvent ev;
-      ev.kind = InputEvent::Kind::Button;
-      ev.due = pc::MsToClock(ms);
+      InputEvent ev = ButtonChanged(0, 0, false, pc::MsToClock(ms));
       if (!ParseOneOrTwo(t[2], ev.stick)) return Fail("bad stick " + Quoted(t[2]) + " (1 or 2)");
       if (!ParseOneOrTwo(t[3], ev.button)) return Fail("bad button " + Quoted(t[3]) + " (1 or 2)");
       if (t[4] != "down" && t[4] != "up") return Fail("bad button state " + Quoted(t[4]) + " (down or up)");
@@ -164,19 +161,13 @@ class Parser {
       Add(ev);
     } else if (command == "connect" || command == "disconnect") {
       if (args != 1) return wrongArgs(command == "connect" ? "<ms> connect <1|2>" : "<ms> disconnect <1|2>");
-      InputEvent ev;
-      ev.kind = InputEvent::Kind::StickConnected;
-      ev.due = pc::MsToClock(ms);
+      InputEvent ev = StickPlugged(0, command == "connect", pc::MsToClock(ms));
       if (!ParseOneOrTwo(t[2], ev.stick)) return Fail("bad stick " + Quoted(t[2]) + " (1 or 2)");
-      ev.down = command == "connect";
       pluggedByScript_[ev.stick] = true;
       Add(ev);
     } else if (command == "quit") {
       if (args != 0) return wrongArgs("<ms> quit");
-      InputEvent ev;
-      ev.kind = InputEvent::Kind::Quit;
-      ev.due = pc::MsToClock(ms);
-      Add(ev);
+      Add(QuitAt(pc::MsToClock(ms)));
     } else {
       return Fail("unknown event " + Quoted(command));
     }
@@ -198,12 +189,7 @@ class Parser {
     std::vector<InputEvent> plugged;
     for (uint8_t s = 0; s < 2; ++s) {
       if (!mentioned_[s] || pluggedByScript_[s]) continue;
-      InputEvent ev;
-      ev.kind = InputEvent::Kind::StickConnected;
-      ev.due = 0;
-      ev.stick = s;
-      ev.down = true;
-      plugged.push_back(ev);
+      plugged.push_back(StickPlugged(s, true, 0));
     }
     return plugged;
   }

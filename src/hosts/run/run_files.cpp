@@ -1,8 +1,5 @@
 #include "hosts/run/run_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +7,9 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "hosts/run/file_facts.h"
+#include "hosts/run/file_path.h"
 
 namespace run {
 namespace {
@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 struct Named {
   const char* option = "";
   std::string path;
-  bool exists = false;
-  struct stat st {};
+  FileFacts facts;
   std::string canonical;  // where it leads, through links
 };
 
@@ -41,18 +40,17 @@ Named Look(const char* option, const std::string& path) {
   Named n;
   n.option = option;
   n.path = path;
-  n.exists = ::stat(path.c_str(), &n.st) == 0;
-  n.canonical = Canonical(path);
+  n.facts = FactsOf(path);
+  n.canonical = Canonical(PathOf(path));
   return n;
 }
 
 // One file: the same one on the disk, or the same place for two not made
 // yet. Devices (/dev/null, a terminal) take any number of writers.
 bool Same(const Named& a, const Named& b) {
-  if (a.exists && b.exists) {
-    return a.st.st_dev == b.st.st_dev && a.st.st_ino == b.st.st_ino && !S_ISCHR(a.st.st_mode);
-  }
-  return !a.exists && !b.exists && a.canonical == b.canonical;
+  const FileFacts &x = a.facts, &y = b.facts;
+  if (x.exists && y.exists) return x.volume == y.volume && x.index == y.index && !x.device;
+  return !x.exists && !y.exists && a.canonical == b.canonical;
 }
 
 bool Fail(std::string& error, std::string message) {
@@ -81,44 +79,44 @@ bool SnapshotName(const std::string& name) {
 }
 
 // The folder a file is in.
-Named FolderOf(const Named& file) { return Look(file.option, fs::path(file.canonical).parent_path().string()); }
+Named FolderOf(const Named& file) { return Look(file.option, PathOf(file.canonical).parent_path().string()); }
 
 bool WritableFolder(const Named& dir, const std::string& forPath, std::string& error) {
-  if (!dir.exists) return Fail(error, forPath + ": cannot write: no folder " + dir.path);
-  if (!S_ISDIR(dir.st.st_mode)) return Fail(error, forPath + ": cannot write: " + dir.path + " is not a folder");
-  if (::access(dir.path.c_str(), W_OK | X_OK) != 0) return Fail(error, forPath + ": cannot write: " + std::strerror(errno));
+  if (!dir.facts.exists) return Fail(error, forPath + ": cannot write: no folder " + dir.path);
+  if (!dir.facts.folder) return Fail(error, forPath + ": cannot write: " + dir.path + " is not a folder");
+  if (const int refusal = WriteRefusal(dir.path, true)) return Fail(error, forPath + ": cannot write: " + std::strerror(refusal));
   return true;
 }
 
 // A file in the snapshot folder is checked with the folder.
 bool CheckOutputFile(const Named& f, const Named* snap, std::string& error) {
-  if (!f.exists) {
+  if (!f.facts.exists) {
     const Named folder = FolderOf(f);
     return (snap && Same(folder, *snap)) || WritableFolder(folder, f.path, error);
   }
-  if (S_ISDIR(f.st.st_mode)) return Fail(error, std::string(f.option) + " " + f.path + ": a folder, not a file");
-  if (::access(f.path.c_str(), W_OK) != 0) return Fail(error, f.path + ": cannot write: " + std::strerror(errno));
+  if (f.facts.folder) return Fail(error, std::string(f.option) + " " + f.path + ": a folder, not a file");
+  if (const int refusal = WriteRefusal(f.path, false)) return Fail(error, f.path + ": cannot write: " + std::strerror(refusal));
   return true;
 }
 
 // The snapshot folder, or the nearest folder above it that exists, must
 // take new files.
 bool CheckSnapFolder(const Named& d, std::string& error) {
-  if (d.exists) {
-    if (!S_ISDIR(d.st.st_mode)) return Fail(error, "--snap " + d.path + ": not a folder");
+  if (d.facts.exists) {
+    if (!d.facts.folder) return Fail(error, "--snap " + d.path + ": not a folder");
     return WritableFolder(d, d.path, error);
   }
-  fs::path above = fs::path(d.canonical).parent_path();
+  fs::path above = PathOf(d.canonical).parent_path();
   while (!above.empty() && !fs::exists(above) && above != above.root_path()) above = above.parent_path();
   return WritableFolder(Look("--snap", above.string()), d.path, error);
 }
 
 // The font and the pitches in the folder the game reads them from.
 bool DataFile(const Named& f) {
-  const std::string name = Upper(fs::path(f.canonical).filename().string());
+  const std::string name = Upper(PathOf(f.canonical).filename().string());
   const bool dataName = name == "ZAMBRO.SFT" || (name.size() > 4 && name.ends_with(".TER"));
   std::error_code ec;
-  return dataName && fs::equivalent(fs::path(f.canonical).parent_path(), fs::current_path(), ec);
+  return dataName && fs::equivalent(PathOf(f.canonical).parent_path(), fs::current_path(), ec);
 }
 
 bool CheckPurposes(const std::vector<Named>& files, const Named* snap, std::string& error) {
@@ -132,7 +130,7 @@ bool CheckPurposes(const std::vector<Named>& files, const Named* snap, std::stri
     if (snap && Same(files[i], *snap)) {
       return Fail(error, std::string(files[i].option) + " and --snap name the same place: " + files[i].path);
     }
-    if (snap && Same(FolderOf(files[i]), *snap) && SnapshotName(fs::path(files[i].canonical).filename().string())) {
+    if (snap && Same(FolderOf(files[i]), *snap) && SnapshotName(PathOf(files[i].canonical).filename().string())) {
       return Fail(error, std::string(files[i].option) + " " + files[i].path + " is where --snap would put a snapshot");
     }
     if (std::string(files[i].option) != "--script" && DataFile(files[i])) {

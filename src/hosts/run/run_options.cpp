@@ -36,7 +36,8 @@ bool ParseMsList(std::string_view text, std::vector<int64_t>& out) {
 
 enum class Opt : uint8_t {
   Headless, Script, Record, Trace, Snap, SnapEvery, SnapAt, Wav, ExitAtSetup, MaxMs, Data,
-  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, ListGames, Host, Join, Watch, Help, Version,
+  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, ListGames, Host, Listen, Join, Watch,
+  Help, Version,
 };
 
 struct OptionEntry {
@@ -67,8 +68,9 @@ constexpr OptionEntry kOptions[] = {
     {"--watch-replay", Opt::WatchReplay, "FILE", "play a kept game or a recording back in the window"},
     {"--list-games", Opt::ListGames, "", "list the kept games: date, teams, score, length"},
     {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
-    {"--join", Opt::Join, "ADDRESS[:PORT]", "join the network game hosted at ADDRESS (IPv6 in brackets)"},
-    {"--watch", Opt::Watch, "ADDRESS[:PORT]", "follow the network game hosted at ADDRESS, a few seconds behind"},
+    {"--listen", Opt::Listen, "ADDRESS", "with --host: on this address of the machine alone (IPv6 in brackets)"},
+    {"--join", Opt::Join, "ADDRESS[:PORT] CODE", "join the network game hosted at ADDRESS with its code (IPv6 in brackets)"},
+    {"--watch", Opt::Watch, "ADDRESS[:PORT] CODE", "follow the network game hosted at ADDRESS, a few seconds behind"},
     {"--help", Opt::Help, "", "this text (also -h)"},
     {"--version", Opt::Version, "", "the program's version"},
 };
@@ -76,6 +78,17 @@ constexpr OptionEntry kOptions[] = {
 bool Fail(std::string& error, std::string message) {
   error = std::move(message);
   return false;
+}
+
+// The word after a network address: the game's code, which the host shows.
+bool TakeCode(int argc, const char* const* argv, int& i, const std::string& option, RunOptions& options,
+              std::string& error) {
+  if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("-")) {
+    return Fail(error, option + " needs the game's code after the address (the host shows the whole line: fudbal " +
+                           option + " ADDRESS:PORT CODE)");
+  }
+  options.netCode = argv[++i];
+  return true;
 }
 
 }  // namespace
@@ -188,14 +201,17 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
           options.netPort = static_cast<uint16_t>(n);
         }
         break;
+      case Opt::Listen: options.netListen = value; break;
       case Opt::Join:
         if (options.netWatch) return Fail(error, "--join and --watch cannot go together");
         options.netJoin = value;
+        if (!TakeCode(argc, argv, i, optName, options, error)) return false;
         break;
       case Opt::Watch:
         if (!options.netJoin.empty()) return Fail(error, "--join and --watch cannot go together");
         options.netJoin = value;
         options.netWatch = true;
+        if (!TakeCode(argc, argv, i, optName, options, error)) return false;
         break;
       case Opt::Fullscreen: options.fullscreen = options.given.fullscreen = true; break;
       case Opt::IntegerScale: options.integerScale = options.given.integerScale = true; break;
@@ -220,6 +236,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
   if (options.netHost && !options.netJoin.empty()) {
     return Fail(error, std::string("--host and ") + (options.netWatch ? "--watch" : "--join") + " cannot go together");
   }
+  if (!options.netListen.empty() && !options.netHost) return Fail(error, "--listen goes with --host");
   if ((options.netHost || !options.netJoin.empty()) && !options.watchReplay.empty()) {
     return Fail(error, "--watch-replay plays a game alone: not with --host, --join or --watch");
   }

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "hosts/run/key_names.h"
-#include "hosts/run/real_clock.h"
+#include "hosts/run/file_path.h"
+#include "hosts/run/live_input.h"
 #include "hosts/run/run_files.h"
 #include "hosts/run/stop_signals.h"
 
@@ -17,8 +17,8 @@ namespace {
 bool MakeSnapFolder(const std::string& dir, std::string& error) {
   if (dir.empty()) return true;
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir)) {
+  std::filesystem::create_directories(PathOf(dir), ec);
+  if (ec || !std::filesystem::is_directory(PathOf(dir), ec)) {
     error = dir + ": cannot make the snapshot folder: " + (ec ? ec.message() : "not a folder");
     return false;
   }
@@ -83,6 +83,12 @@ VirtualWake RunSession::WakeVirtually(pc::Clock now, pc::Clock until) const {
   return {target, false};
 }
 
+pc::Clock RunSession::LiveWake(pc::Clock until) const {
+  const pc::Clock wake = std::min(until, timeLimit_);
+  if (NextScriptDue() == kNever) return wake;
+  return std::min(wake, NextScriptDue() - kScriptLead);
+}
+
 void RunSession::PostScriptInput(pc::Clock now) {
   for (const pc::InputEvent& ev : feeder_.TakeDue(now)) {
     if (route_ != nullptr) {
@@ -108,16 +114,8 @@ void RunSession::Deliver(const pc::InputEvent& event) {
 }
 
 void RunSession::PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due) {
-  bool seenKey = false, afterPrefix = false;
-  for (pc::InputEvent& ev : batch) {
-    if (ev.kind == pc::InputEvent::Kind::ScanCode) {
-      if (seenKey && !afterPrefix) due = DueAfter(due);
-      seenKey = true;
-      afterPrefix = ev.code == keys::kExtendedPrefix;
-    }
-    ev.due = std::max(ev.due, due);
-    PostInput(ev);
-  }
+  SpreadLiveKeys(batch, due);
+  for (const pc::InputEvent& ev : batch) PostInput(ev);
   RecordDelivered();
 }
 
@@ -139,8 +137,8 @@ void RunSession::SpeakerChanged(pc::Clock when, uint16_t hz) {
   synth_->Change(when, hz);
 }
 
-void RunSession::ScreenBegins(std::string_view name) {
-  if (name == "setup") ++setupScreens_;
+void RunSession::ScreenBegins(pc::Screen screen) {
+  if (screen == pc::Screen::Setup) ++setupScreens_;
 }
 
 std::optional<int> RunSession::EndNow() const {

@@ -59,6 +59,10 @@ class RunSession {
   pc::Clock NextScriptDue() const { return feeder_.NextDue(); }
   // A virtual-time host's wait from `now` until `until`.
   VirtualWake WakeVirtually(pc::Clock now, pc::Clock until) const;
+  // The latest a live host's wait until `until` may sleep to: not past the
+  // time limit, and early enough to post the next script event kScriptLead
+  // ahead of it.
+  pc::Clock LiveWake(pc::Clock until) const;
   // Posts every script event due by `now` to the machine (and records it).
   void PostScriptInput(pc::Clock now);
   // A host's own input (a window's keys and sticks): posted and recorded.
@@ -66,11 +70,7 @@ class RunSession {
   // millisecond (pc::MsToClock).
   void PostInput(const pc::InputEvent& event);
   // What a live host gathered between two polls, all due at `due`, posted
-  // in order. A key pressed and let go between two polls would be set and
-  // cleared in one wait, and the game, which looks at its key flags
-  // between waits, would never see it held: each key event after the first
-  // is due a millisecond after the one before (an E0h prefix stays with its
-  // key), and what follows it keeps the order it came in.
+  // in order, its keys a millisecond apart (SpreadLiveKeys).
   void PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due);
   // The input goes to `route` instead of the machine (nullptr: straight to
   // the machine again); what the route passes on it gives to Deliver.
@@ -84,7 +84,7 @@ class RunSession {
   // For the WAV file; the window's own audio is the host's affair.
   void SpeakerChanged(pc::Clock when, uint16_t hz);
   // Counts the setup screens for --exit-at-setup.
-  void ScreenBegins(std::string_view name);
+  void ScreenBegins(pc::Screen screen);
   // The code the run is to end with at the host's next wait, if it is to
   // end: a stop signal's (StoppedRunCode), 1 after a failed write, 0 once
   // the Nth setup screen has begun (by then it has been drawn).
@@ -128,9 +128,22 @@ class SessionHost : public pc::Host {
   void SpeakerChanged(pc::Clock when, uint16_t hz) override { session_.SpeakerChanged(when, hz); }
   bool Tracing() override { return session_.Tracing(); }
   void TraceLine(std::string_view line) override { session_.TraceLine(line); }
-  void ScreenBegins(std::string_view name) override { session_.ScreenBegins(name); }
+  void ScreenBegins(pc::Screen screen) override { session_.ScreenBegins(screen); }
 
  protected:
+  // At a wait: ends the run (ProgramExit) when the session says it is to
+  // end. The setup screen counted by --exit-at-setup has been drawn by the
+  // time the game waits.
+  void EndIfAsked() const {
+    if (std::optional<int> code = session_.EndNow()) throw pc::ProgramExit{*code};
+  }
+  // The same for a host in real time, where --max-ms counts real
+  // milliseconds: the run ends at the time limit too.
+  void EndIfAsked(pc::Clock now) const {
+    EndIfAsked();
+    if (now >= session_.TimeLimit()) throw pc::ProgramExit{0};
+  }
+
   RunSession& session_;
 };
 

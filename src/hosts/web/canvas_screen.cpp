@@ -6,14 +6,10 @@
 
 namespace web {
 
-bool CanvasScreen::Stale() const { return !shownAny_ || pc::Video().generation != shownGeneration_; }
-
 void CanvasScreen::Show() {
-  if (!Stale()) return;
-  const pc::VideoState& video = pc::Video();
-  scanout::ScanOut(video, picture_, tint_);
-  shownGeneration_ = video.generation;
-  shownAny_ = true;
+  if (!shown_.Stale()) return;
+  scanout::ScanOut(pc::Video(), picture_, tint_);
+  shown_.Shown();
   // 0x00RRGGBB words to the canvas's R, G, B, A bytes, opaque.
   rgba_.resize(picture_.pixels.size() * 4);
   uint8_t* out = rgba_.data();

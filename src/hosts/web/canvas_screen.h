@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hosts/hosts_side.h"
+#include "hosts/run/shown_picture.h"
 #include "machine/scanout/scanout.h"
 
 namespace web {
@@ -15,8 +16,8 @@ class CanvasScreen {
  public:
   explicit CanvasScreen(scanout::HerculesTint tint) : tint_(tint) {}
 
-  // True when the adapter's memory has changed since it was last shown.
-  bool Stale() const;
+  // The adapter's memory has changed since it was last shown.
+  bool Stale() const { return shown_.Stale(); }
   // Scans the memory out (when it changed) and puts it on the canvas.
   void Show();
 
@@ -24,8 +25,7 @@ class CanvasScreen {
   scanout::HerculesTint tint_;
   scanout::Picture picture_;
   std::vector<uint8_t> rgba_;
-  uint64_t shownGeneration_ = 0;
-  bool shownAny_ = false;
+  run::ShownPicture shown_;
 };
 
 // The canvas's place in a game area of width x height device pixels, by

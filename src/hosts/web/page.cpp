@@ -13,6 +13,18 @@ EM_JS(void, fudbal_page_place_canvas, (int x, int y, int width, int height), {
 EM_JS(void, fudbal_page_read_gamepads, (float* state), {
   Module.page.readGamepads(HEAPF32.subarray(state >> 2, (state >> 2) + 10));
 });
+EM_ASYNC_JS(void, fudbal_page_wait, (int ms), {
+  await Module.page.wait(ms);
+});
+EM_JS(void, fudbal_page_ask_paint, (), {
+  Module.page.askPaint();
+});
+EM_JS(void, fudbal_page_audio_runs, (int runs), {
+  Module.page.audioRuns(runs !== 0);
+});
+EM_JS(void, fudbal_page_screen, (const char* name), {
+  Module.page.screen(UTF8ToString(name));
+});
 EM_JS(void, fudbal_page_take_snapshot, (const char* name), {
   Module.page.takeSnapshot(UTF8ToString(name));
 });
@@ -26,6 +38,10 @@ namespace web {
 void PagePutPicture(const uint8_t* rgba, int width, int height) { fudbal_page_put_picture(rgba, width, height); }
 void PagePlaceCanvas(int x, int y, int width, int height) { fudbal_page_place_canvas(x, y, width, height); }
 void PageReadGamepads(float* state) { fudbal_page_read_gamepads(state); }
+void PageWait(int ms) { fudbal_page_wait(ms); }
+void PageAskPaint() { fudbal_page_ask_paint(); }
+void PageAudioRuns(bool runs) { fudbal_page_audio_runs(runs ? 1 : 0); }
+void PageScreen(const std::string& name) { fudbal_page_screen(name.c_str()); }
 void PageTakeSnapshot(const std::string& name) { fudbal_page_take_snapshot(name.c_str()); }
 void PageFinished(int code) { fudbal_page_finished(code); }
 

@@ -18,6 +18,19 @@ void PagePlaceCanvas(int x, int y, int width, int height);
 // The two game controllers the page sees first, 5 floats each: plugged in
 // (0 or 1), the x and y deflection (-1..1), the first two buttons (0 or 1).
 void PageReadGamepads(float* state);
+// Gives the page the processor for `ms` milliseconds, or until the page
+// has something for the game (a key, a button, the page shown again):
+// whichever comes first. kUntilWoken: no time limit.
+constexpr int kUntilWoken = -1;
+void PageWait(int ms);
+// The picture has changed: the page is to paint at its next frame.
+void PageAskPaint();
+// The page's audio rests (false: the speaker has been silent a while, and
+// the browser need not ask for blocks of silence) or runs again (true).
+void PageAudioRuns(bool runs);
+// The game's screen `name` has begun ("joystick", "adapter", "setup",
+// "match"): the page offers that screen's keys.
+void PageScreen(const std::string& name);
 // Stores the canvas as it stands as the snapshot `name`.
 void PageTakeSnapshot(const std::string& name);
 // The run has ended with `code`.

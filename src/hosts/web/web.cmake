@@ -47,8 +47,13 @@ fudbal_web_program(fudbal_node
 set_property(TARGET fudbal_node PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node-page.js)
 set_property(TARGET fudbal PROPERTY LINK_DEPENDS ${FUDBAL_WEB_DATA}/ZAMBRO.SFT ${FUDBAL_WEB_DATA}/pitches.stamp)
 
-# The page around the game.
-foreach(page_file IN ITEMS index.html fudbal-page.js)
-  add_custom_command(TARGET fudbal POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page_file} ${FUDBAL_SITE}/${page_file} VERBATIM)
+# The page around the game, copied whenever one of its files changes.
+set(FUDBAL_PAGE_FILES index.html fudbal-page.js fudbal-audio.js)
+set(page_outputs "")
+foreach(page_file IN LISTS FUDBAL_PAGE_FILES)
+  add_custom_command(OUTPUT ${FUDBAL_SITE}/${page_file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page_file} ${FUDBAL_SITE}/${page_file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/${page_file} VERBATIM)
+  list(APPEND page_outputs ${FUDBAL_SITE}/${page_file})
 endforeach()
+add_custom_target(fudbal_page ALL DEPENDS ${page_outputs})

@@ -15,6 +15,10 @@ void WebSpeaker::Started(int blockSamples, pc::Clock now) {
   live_->Change(now, pc::SpeakerHz());
 }
 
+void WebSpeaker::Restart(pc::Clock now, uint16_t hz) {
+  if (live_) live_->Restart(now, hz);
+}
+
 const int16_t* WebSpeaker::Fill(int count, pc::Clock now) {
   block_.resize(static_cast<std::size_t>(count));
   if (live_) {

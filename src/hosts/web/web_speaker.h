@@ -28,6 +28,10 @@ class WebSpeaker {
   // The page's audio has started at machine time `now`, asking for
   // `blockSamples` at a time.
   void Started(int blockSamples, pc::Clock now);
+  bool Started() const { return live_.has_value(); }
+  // The page's audio was held: it goes on from machine time `now`, with the
+  // tone `hz`.
+  void Restart(pc::Clock now, uint16_t hz);
   // The next `count` samples, asked for at machine time `now`.
   const int16_t* Fill(int count, pc::Clock now);
 

@@ -1,16 +1,10 @@
 #include "hosts/window/game_controllers.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "hosts/run/input_events.h"
 
 namespace window {
-namespace {
-
-// The game port counts 100 x (1 + x): a change smaller than one count is
-// noise the game cannot see, and would only fill the input queue.
-long Counts(double deflection) { return std::lround(100.0 * deflection); }
-
-}  // namespace
 
 double Deflection(Sint16 value) { return std::clamp(static_cast<double>(value) / 32767.0, -1.0, 1.0); }
 
@@ -36,12 +30,7 @@ void GameControllers::Open(int deviceIndex, pc::Clock due, std::vector<pc::Input
   slot.id = SDL_JoystickInstanceID(slot.joystick);
   *free = slot;
 
-  pc::InputEvent plugged;
-  plugged.kind = pc::InputEvent::Kind::StickConnected;
-  plugged.due = due;
-  plugged.stick = Index(*free);
-  plugged.down = true;
-  out.push_back(plugged);
+  out.push_back(run::StickPlugged(Index(*free), true, due));
   // A stick plugged in starts at rest; one that is held over already says so.
   if (free->controller != nullptr) {
     Moved(*free, 0, SDL_GameControllerGetAxis(free->controller, SDL_CONTROLLER_AXIS_LEFTX));
@@ -62,12 +51,7 @@ void GameControllers::Removed(SDL_JoystickID id, pc::Clock due, std::vector<pc::
     SDL_JoystickClose(slot->joystick);
   }
   *slot = Slot{};
-  pc::InputEvent pulled;
-  pulled.kind = pc::InputEvent::Kind::StickConnected;
-  pulled.due = due;
-  pulled.stick = Index(*slot);
-  pulled.down = false;
-  out.push_back(pulled);
+  out.push_back(run::StickPlugged(Index(*slot), false, due));
   // A third device waiting takes the free socket.
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     if (Find(SDL_JoystickGetDeviceInstanceID(i)) == nullptr) {
@@ -83,29 +67,17 @@ void GameControllers::Moved(Slot& slot, int axis, Sint16 value) {
 
 void GameControllers::FlushSlot(Slot& slot, pc::Clock due, std::vector<pc::InputEvent>& out) {
   if (slot.joystick == nullptr) return;
-  if (Counts(slot.x) == slot.postedX && Counts(slot.y) == slot.postedY) return;
-  slot.postedX = Counts(slot.x);
-  slot.postedY = Counts(slot.y);
-  pc::InputEvent moved;
-  moved.kind = pc::InputEvent::Kind::Stick;
-  moved.due = due;
-  moved.stick = Index(slot);
-  moved.x = slot.x;
-  moved.y = slot.y;
-  out.push_back(moved);
+  if (run::PortCounts(slot.x) == slot.postedX && run::PortCounts(slot.y) == slot.postedY) return;
+  slot.postedX = run::PortCounts(slot.x);
+  slot.postedY = run::PortCounts(slot.y);
+  out.push_back(run::StickMoved(Index(slot), slot.x, slot.y, due));
 }
 
 void GameControllers::Button(Slot& slot, int button, bool down, pc::Clock due, std::vector<pc::InputEvent>& out) {
   if (button > 1) return;
   // The stick's position comes first, as it was when the button went.
   FlushSlot(slot, due, out);
-  pc::InputEvent pressed;
-  pressed.kind = pc::InputEvent::Kind::Button;
-  pressed.due = due;
-  pressed.stick = Index(slot);
-  pressed.button = static_cast<uint8_t>(button);
-  pressed.down = down;
-  out.push_back(pressed);
+  out.push_back(run::ButtonChanged(Index(slot), static_cast<uint8_t>(button), down, due));
 }
 
 void GameControllers::Handle(const SDL_Event& event, pc::Clock due, std::vector<pc::InputEvent>& out) {

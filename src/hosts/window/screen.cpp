@@ -43,6 +43,10 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
 // (the renderer is then asked, as before). libX11 is SDL's own, already
 // loaded.
 bool MayHaveAGraphicsCard(SDL_Window* window) {
+#ifndef SDL_VIDEO_DRIVER_X11
+  (void)window;
+  return true;  // an SDL without X (Windows)
+#else
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
@@ -57,6 +61,7 @@ bool MayHaveAGraphicsCard(SDL_Window* window) {
   }
   SDL_UnloadObject(x11);
   return direct;
+#endif
 }
 
 // 0x00RRGGBB words in memory order, as the scan-out gives them.
@@ -138,15 +143,13 @@ void Screen::SetIcon() {
   SDL_FreeSurface(icon);
 }
 
-bool Screen::Stale() const { return !shownAny_ || pc::Video().generation != shownGeneration_ || messageChanged_; }
-
 void Screen::SetMessage(run::MessagePlace place, std::string text) {
   if (message_.Set(place, std::move(text))) messageChanged_ = true;
 }
 
 void Screen::Show() {
   const pc::VideoState& video = pc::Video();
-  if (!shownAny_ || video.generation != shownGeneration_) {
+  if (shown_.Stale()) {
     scanout::ScanOut(video, picture_, options_.hercules);
     const bool newSize = picture_.width != textureWidth_ || picture_.height != textureHeight_;
     if (renderer_ != nullptr && (texture_ == nullptr || newSize)) {
@@ -160,14 +163,13 @@ void Screen::Show() {
     if (renderer_ != nullptr && texture_ != nullptr) {
       SDL_UpdateTexture(texture_, nullptr, picture_.pixels.data(), picture_.width * static_cast<int>(sizeof(uint32_t)));
     }
-    shownGeneration_ = video.generation;
-    shownAny_ = true;
+    shown_.Shown();
   }
   Present();
 }
 
 void Screen::Redraw() {
-  if (shownAny_) Present();
+  if (shown_.ShownAny()) Present();
 }
 
 bool Screen::OpenWindowSurface() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "machine/scanout/picture_fit.h"
+#include "hosts/run/shown_picture.h"
 #include "hosts/window/picture_message.h"
 #include "hosts/window/picture_scaler.h"
 #include "machine/scanout/scanout.h"
@@ -38,7 +39,7 @@ class Screen {
   bool Open(const ScreenOptions& options, std::string& error);
   // True when the adapter's memory or the message over it has changed
   // since the picture was last shown.
-  bool Stale() const;
+  bool Stale() const { return shown_.Stale() || messageChanged_; }
   // The host's line at `place` over the picture from the next Show
   // (empty: none).
   void SetMessage(run::MessagePlace place, std::string text);
@@ -74,8 +75,7 @@ class Screen {
   std::vector<uint32_t> scaled_;  // for a window whose pixels are not 0x00RRGGBB
   int textureWidth_ = 0, textureHeight_ = 0;
   scanout::Picture picture_;
-  uint64_t shownGeneration_ = 0;
-  bool shownAny_ = false;
+  run::ShownPicture shown_;
   PictureMessage message_;
   bool messageChanged_ = false;
 };

@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/run/file_path.h"
+#include "hosts/run/input_events.h"
+#include "hosts/run/live_input.h"
 #include "hosts/run/match_result.h"
 #include "hosts/run/run_session.h"
 #include "hosts/window/game_controllers.h"
@@ -137,18 +140,15 @@ class WindowedHost final : public run::SessionHost {
   pc::Clock Now() override { return clock_.Now(); }
 
   void Sleep(pc::Clock until) override {
-    CheckEnds();
+    EndIfAsked(Now());
     const pc::Clock now = Now();
     // An event already waiting is handled first, at the next poll.
     if (now >= until || havePending_) return;
     // The window was closed while the game waits with interrupts off: the
     // quit cannot be delivered, so the run ends here.
     if (closing_ && now >= quitDue_) throw pc::ProgramExit{0};
-    pc::Clock wake = std::min(until, session_.TimeLimit());
+    pc::Clock wake = session_.LiveWake(until);
     if (closing_) wake = std::min(wake, quitDue_);
-    if (session_.NextScriptDue() != run::RunSession::kNever) {
-      wake = std::min(wake, session_.NextScriptDue() - run::RunSession::kScriptLead);
-    }
     if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
     if (wake <= now) return;
     if (clock_.Rate() == 0) {
@@ -178,12 +178,12 @@ class WindowedHost final : public run::SessionHost {
   }
 
   void PollInput() override {
-    CheckEnds();
+    EndIfAsked(Now());
+    // A quit the machine has not reached in time (it waits for the other
+    // player's word) ends the run here.
+    if (closing_ && Now() >= quitDue_ + kCloseGrace) throw pc::ProgramExit{0};
     batch_.clear();
-    // Everything that came in since the last poll is due at the next whole
-    // millisecond: after every item the machine has delivered, and written
-    // to a recording at exactly that time.
-    due_ = run::DueAfter(std::max(Now(), pc::CurrentTime()));
+    due_ = run::LiveDue(Now());
     if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
     if (havePending_) {
       havePending_ = false;
@@ -225,9 +225,9 @@ class WindowedHost final : public run::SessionHost {
     if (session_.Tracing()) session_.TraceLine(line);
   }
 
-  void ScreenBegins(std::string_view name) override {
-    SessionHost::ScreenBegins(name);
-    skipWait_ = watching_ && (name == "joystick" || name == "setup");
+  void ScreenBegins(pc::Screen screen) override {
+    SessionHost::ScreenBegins(screen);
+    skipWait_ = watching_ && (screen == pc::Screen::Joystick || screen == pc::Screen::Setup);
   }
 
   void CloseControllers() { controllers_.CloseAll(); }
@@ -270,14 +270,6 @@ class WindowedHost final : public run::SessionHost {
     keyboard_.Key(key, due_, batch_);
   }
 
-  void CheckEnds() {
-    // The setup screen counted by --exit-at-setup has been drawn by the
-    // time the game waits; --max-ms counts real milliseconds here.
-    if (std::optional<int> code = session_.EndNow()) throw pc::ProgramExit{*code};
-    if (Now() >= session_.TimeLimit()) throw pc::ProgramExit{0};
-    if (closing_ && Now() >= quitDue_ + kCloseGrace) throw pc::ProgramExit{0};
-  }
-
   // Moves what the system has for the window, the keyboard and the
   // controllers into SDL's queue.
   void LookAtEvents() {
@@ -303,10 +295,7 @@ class WindowedHost final : public run::SessionHost {
     speaker_.Stop();
     controls_.Closing();
     quitDue_ = due_;
-    pc::InputEvent quit;
-    quit.kind = pc::InputEvent::Kind::Quit;
-    quit.due = due_;
-    batch_.push_back(quit);
+    batch_.push_back(run::QuitAt(due_));
   }
 
   void Handle(const SDL_Event& event) {
@@ -452,7 +441,7 @@ void SettleUserFiles(const std::optional<std::filesystem::path>& settingsFile, c
 int NoRun(run::RunSession& session, const run::RunOptions& options, bool keepsGame) {
   const int code = session.Finish(0, 1);
   std::error_code ec;
-  if (keepsGame) std::filesystem::remove(options.recordFile, ec);
+  if (keepsGame) std::filesystem::remove(run::PathOf(options.recordFile), ec);
   return code;
 }
 
@@ -500,7 +489,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   ApplyCommandLine(commandLine, settings);
   std::vector<std::string> warnings;
   const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
-  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->c_str(), w.c_str());
+  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->string().c_str(), w.c_str());
   const run::RunOptions options = WithInput(commandLine);
   const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;

@@ -130,7 +130,7 @@ void WindowControls::SetVolume(int volume, bool muted) {
 
 void WindowControls::Screenshot() {
   const auto folder = ScreenshotFolder();
-  if (!folder) return Say("no folder for screenshots: HOME is not set");
+  if (!folder) return Say("no folder for screenshots: no home folder");
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
   scanout::Picture picture;
@@ -141,7 +141,7 @@ void WindowControls::Screenshot() {
     std::fprintf(stderr, "fudbal: screenshot: %s\n", error.c_str());
     return Say("the screenshot could not be written");
   }
-  std::fprintf(stderr, "fudbal: screenshot %s\n", file.c_str());
+  std::fprintf(stderr, "fudbal: screenshot %s\n", file.string().c_str());
   Say("screenshot " + file.filename().string());
 }
 

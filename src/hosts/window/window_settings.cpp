@@ -32,14 +32,6 @@ constexpr std::array<std::array<std::string_view, kActions>, 2> kGameKeys = {{
 // right of team 2's, laid out as the keypad is: U I O over J L over M , .
 constexpr std::array<std::string_view, 8> kLaptopRun = {"U", "I", "O", "J", "L", "M", ",", "."};
 
-std::optional<std::filesystem::path> FromEnvironment(const char* variable, const char* underHome) {
-  if (const char* v = std::getenv(variable); v != nullptr && v[0] == '/') return std::filesystem::path(v) / "fudbal";
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    return std::filesystem::path(home) / underHome / "fudbal";
-  }
-  return std::nullopt;
-}
-
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -188,14 +180,6 @@ void Line(std::ostream& out, std::string_view name, std::string_view value, std:
 
 }  // namespace
 
-std::optional<std::filesystem::path> SettingsFile() {
-  auto folder = FromEnvironment("XDG_CONFIG_HOME", ".config");
-  if (!folder) return std::nullopt;
-  return *folder / "fudbal.conf";
-}
-
-std::optional<std::filesystem::path> UserDataFolder() { return FromEnvironment("XDG_DATA_HOME", ".local/share"); }
-
 void ParseSettings(std::string_view text, WindowSettings& settings, std::vector<std::string>& warnings) {
   int number = 0;
   for (const std::string_view line : Lines(text)) {
@@ -275,14 +259,15 @@ WindowSettings LoadSettings(const std::filesystem::path& file) {
   if (!text) return settings;
   std::vector<std::string> warnings;
   ParseSettings(*text, settings, warnings);
-  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s:%s\n", file.c_str(), w.c_str());
+  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s:%s\n", file.string().c_str(), w.c_str());
   return settings;
 }
 
 bool SaveSettings(const std::filesystem::path& file, const WindowSettings& settings, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temporary = file.string() + ".new" + std::to_string(getpid());
+  std::filesystem::path temporary = file;
+  temporary += ".new" + std::to_string(getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     // A file emptied by the player is written anew, with its comments.

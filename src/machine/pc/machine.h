@@ -68,7 +68,7 @@ class Host {
   // A complete trace line (JSON object, no newline).
   virtual bool Tracing() { return false; }
   virtual void TraceLine(std::string_view /*line*/) {}
-  virtual void ScreenBegins(std::string_view /*name*/) {}
+  virtual void ScreenBegins(Screen /*screen*/) {}
   virtual void FrameDrawn() {}
 };
 

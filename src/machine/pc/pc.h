@@ -178,9 +178,13 @@ void Delay(uint16_t ms);
 // host adds "ev" and "ms".
 bool TraceOn();
 void TraceEvent(std::string_view ev, std::string_view fields);
+// The game's screens, in the order a run first meets them.
+enum class Screen : uint8_t { Joystick, Adapter, Setup, Match };
+// Its name in the trace: "joystick", "adapter", "setup", "match".
+std::string_view ScreenName(Screen screen);
 // A screen of the game begins: traced as {"ev":"screen","name":...,fields}.
 // The run modes count setup screens with it (--exit-at-setup).
-void ScreenBegins(std::string_view name, std::string_view fields = {});
+void ScreenBegins(Screen screen, std::string_view fields = {});
 // A whole frame has reached the screen (a match frame, a walk frame or a
 // replay frame). Snapshots by frame number count these.
 void FrameDrawn();

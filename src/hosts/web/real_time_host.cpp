@@ -1,0 +1,101 @@
+#include "hosts/web/real_time_host.h"
+
+#include <algorithm>
+
+#include "hosts/run/live_input.h"
+#include "hosts/web/page.h"
+
+namespace web {
+namespace {
+
+// The page's audio rests after the speaker has been silent this long: the
+// browser then stops asking for blocks of silence every few milliseconds.
+constexpr pc::Clock kAudioRestsAfter = pc::MsToClock(3000);
+
+}  // namespace
+
+void RealTimeHost::Sleep(pc::Clock until) {
+  EndIfAsked(Now());
+  // Stopped, nothing is due until the page wakes the game.
+  while (clock_.Rate() == 0) PageWait(kUntilWoken);
+  AskPaintIfStale();
+  RestAudioIfQuiet();
+  const pc::Clock now = Now();
+  if (now >= until || !pageKeys_.empty() || releaseKeys_) return;
+  pc::Clock wake = session_.LiveWake(until);
+  if (audioRuns_ && silentSince_ != run::RunSession::kNever) wake = std::min(wake, silentSince_ + kAudioRestsAfter);
+  // Rounded up: the page's timers are no finer than a millisecond, and a
+  // tick woken for a little late is still delivered at its own time.
+  const pc::Clock rate = clock_.Rate();
+  if (wake > now) PageWait(static_cast<int>(run::WholeMsIn((wake - now + rate - 1) / rate) + 1));
+}
+
+void RealTimeHost::PollInput() {
+  EndIfAsked(Now());
+  batch_.clear();
+  const pc::Clock due = run::LiveDue(Now());
+  if (releaseKeys_) keys_.ReleaseAll(due, batch_);
+  releaseKeys_ = false;
+  for (const PageKey& k : pageKeys_) {
+    keys_.Key(k.usage, k.down, k.repeat, k.command, due, batch_);
+    if (!k.text.empty()) keys_.Text(k.text, batch_);
+  }
+  pageKeys_.clear();
+  keys_.EndBatch();
+  pads_.Poll(due, batch_);
+  session_.PostLiveBatch(batch_, due);
+  session_.PostScriptInput(Now() + run::RunSession::kScriptLead);
+}
+
+void RealTimeHost::SpeakerChanged(pc::Clock when, uint16_t hz) {
+  if (hz == 0) {
+    silentSince_ = std::min(silentSince_, when);
+  } else {
+    silentSince_ = run::RunSession::kNever;
+  }
+  if (hz != 0 && !audioRuns_ && speaker_.Started()) {
+    WakeAudio(when, hz);
+  } else {
+    speaker_.Change(when, hz);
+  }
+  SessionHost::SpeakerChanged(when, hz);
+}
+
+void RealTimeHost::Key(const PageKey& key) {
+  if (clock_.Rate() != 0) pageKeys_.push_back(key);
+}
+
+void RealTimeHost::FocusLost() {
+  pageKeys_.clear();
+  releaseKeys_ = true;
+}
+
+void RealTimeHost::Visible(bool visible) {
+  if (visible != hidden_) return;
+  hidden_ = !visible;
+  if (hidden_) FocusLost();
+  clock_.SetRate(hidden_ ? 0 : 1);
+  // The page's audio was held meanwhile: it goes on from here.
+  speaker_.Restart(Now(), pc::SpeakerHz());
+}
+
+void RealTimeHost::AudioStarted(int blockSamples) {
+  speaker_.Started(blockSamples, pc::CurrentTime());
+  audioRuns_ = true;
+  if (pc::SpeakerHz() == 0) silentSince_ = Now();
+}
+
+void RealTimeHost::RestAudioIfQuiet() {
+  if (!audioRuns_ || silentSince_ == run::RunSession::kNever || Now() < silentSince_ + kAudioRestsAfter) return;
+  audioRuns_ = false;
+  PageAudioRuns(false);
+}
+
+void RealTimeHost::WakeAudio(pc::Clock when, uint16_t hz) {
+  audioRuns_ = true;
+  speaker_.Restart(when, hz);
+  PageAudioRuns(true);
+}
+
+
+}  // namespace web
