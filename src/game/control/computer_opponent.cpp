@@ -24,13 +24,6 @@ constexpr double kNobodyThere = 100000.0;
 // No opponent nearer than about 7.07 units in the direction's cone.
 constexpr double kDribbleRoom = 50.0;
 
-// Frames a restart of side -1 may wait before its taker plays the ball on
-// whether a team-mate is free or not: a throw-in, corner or goal kick stops
-// the clock until the kick, and without this a thrower who sees no free
-// team-mate would stand with the ball for ever (and a free-kick taker with
-// room to run would run with it, the restart still waiting).
-constexpr int16_t kRestartPatience = 24;
-
 // A figure nearer than this (squared) to the computer's runner, and ahead of
 // him, stands in his way to the ball.
 constexpr double kInTheWay = 4.0;
