@@ -38,9 +38,9 @@ SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 # and SDL's D-Bus connection, whose allocations at exit are reported as
 # leaks from a library already unloaded, so that no suppression can name
 # them: the tests of the real program in a window (a game, the window's own
-# keys, a network game in two windows, a window stopped by a signal) are
-# checked for everything but leaks.
-WINDOW_TESTS = WindowGame|WindowKeys|NetworkWindows|StoppedWindow
+# keys, its close from every state, a network game in two windows, a window
+# stopped by a signal) are checked for everything but leaks.
+WINDOW_TESTS = WindowGame|WindowKeys|WindowClose|NetworkWindows|StoppedWindow
 SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \
                         UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
