@@ -328,12 +328,16 @@ TEST_F(WindowKeys, SettingsAreRememberedAndTheCommandLineWins) {
 }
 
 // No sound device: the run goes on silent and says so, once on stderr and
-// on the picture, and the volume keys say so too rather than a volume.
-TEST_F(WindowKeys, NoSoundDeviceIsTold) {
+// on the picture, and the volume keys say so too rather than a volume. A
+// line of the settings file that cannot be used is told on stderr and the
+// picture says there is one.
+TEST_F(WindowKeys, NoSoundDeviceAndASkippedSettingAreTold) {
   environment_ = {"SDL_AUDIODRIVER=no-such-driver"};
+  fs::create_directories(dir_ / "config/fudbal");
+  std::ofstream(dir_ / "config/fudbal/fudbal.conf") << "volume = loud\n";
   Start({});
-  const std::string told = AwaitTitle("no sound device: playing silent");
-  EXPECT_NE(told.find("no sound device: playing silent"), std::string::npos) << told;
+  const std::string told = AwaitTitle("a line of fudbal.conf was skipped");
+  EXPECT_NE(told.find("a line of fudbal.conf was skipped"), std::string::npos) << told;
   Wait(2500);
   Key("F7");
   const std::string softer = AwaitTitle("no sound device");
@@ -341,7 +345,8 @@ TEST_F(WindowKeys, NoSoundDeviceIsTold) {
   EXPECT_EQ(softer.find("volume"), std::string::npos) << softer;
   ASSERT_EQ(QuitWithF10(), 0) << Log();
   const std::string log = Slurp(Path("game.log"));
-  EXPECT_TRUE(log.starts_with("fudbal: no sound device (")) << log;
+  EXPECT_NE(log.find("fudbal.conf:1: "), std::string::npos) << log;
+  EXPECT_NE(log.find("fudbal: no sound device ("), std::string::npos) << log;
   EXPECT_NE(log.find("): playing silent\n"), std::string::npos) << log;
 }
 

@@ -418,9 +418,17 @@ struct SdlSystem {
 
 // The settings file over the defaults; a first window writes the file with
 // its defaults, so the player finds it.
-WindowSettings FileSettings(const std::optional<std::filesystem::path>& file) {
+WindowSettings FileSettings(const std::optional<std::filesystem::path>& file, int& skipped) {
   if (!file) return {};
-  return LoadSettings(*file);
+  return LoadSettings(*file, &skipped);
+}
+
+// Lines of the settings file the run could not use, told on stderr line by
+// line: the picture says that there are some.
+void TellSkipped(WindowControls& controls, int skipped) {
+  if (skipped == 0) return;
+  controls.Say(skipped == 1 ? "a line of fudbal.conf was skipped: see the terminal"
+                            : std::to_string(skipped) + " lines of fudbal.conf were skipped: see the terminal");
 }
 
 // Once there is a window: the first one writes the settings file with its
@@ -484,12 +492,14 @@ void NameAfterResult(const std::string& game, const std::optional<run::MatchResu
 
 int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLayer* layer) {
   const auto settingsFile = SettingsFile();
-  const WindowSettings kept = FileSettings(settingsFile);
+  int skipped = 0;
+  const WindowSettings kept = FileSettings(settingsFile, skipped);
   WindowSettings settings = kept;  // the command line over the file, for this run
   ApplyCommandLine(commandLine, settings);
   std::vector<std::string> warnings;
   const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
   for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->string().c_str(), w.c_str());
+  skipped += static_cast<int>(warnings.size());
   const run::RunOptions options = WithInput(commandLine);
   const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;
@@ -536,6 +546,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     speaker.Resume();
     WindowControls controls(clock, screen, speaker, settings, kept, settingsFile);
     if (!sound) controls.NoSoundDevice();
+    TellSkipped(controls, skipped);
     WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
     WindowFront front(controls, screen, speaker, clock);
     if (!options.watchReplay.empty()) {

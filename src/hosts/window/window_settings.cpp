@@ -253,13 +253,14 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-WindowSettings LoadSettings(const std::filesystem::path& file) {
+WindowSettings LoadSettings(const std::filesystem::path& file, int* skipped) {
   WindowSettings settings;
   const std::optional<std::string> text = ReadSettingsFile(file);
   if (!text) return settings;
   std::vector<std::string> warnings;
   ParseSettings(*text, settings, warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s:%s\n", file.string().c_str(), w.c_str());
+  if (skipped != nullptr) *skipped += static_cast<int>(warnings.size());
   return settings;
 }
 
