@@ -1,6 +1,7 @@
 #include "hosts/run/message_overlay.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "machine/scanout/text_font.h"
 
@@ -35,6 +36,30 @@ std::string Shown(std::string_view text) {
   return out;
 }
 
+// The lines `text` is broken into at its spaces, each at most `columns`
+// long (a longer word is cut), kMessageLines at the most.
+std::vector<std::string> Wrap(const std::string& text, std::size_t columns) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size() && lines.size() < static_cast<std::size_t>(kMessageLines)) {
+    std::size_t end = std::min(text.size(), at + columns);
+    if (end < text.size()) {
+      const std::size_t space = text.rfind(' ', end);
+      if (space != std::string::npos && space > at) end = space;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+  return lines;
+}
+
+int Longest(const std::vector<std::string>& lines) {
+  std::size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  return static_cast<int>(longest);
+}
+
 }  // namespace
 
 MessageArea PlaceMessage(std::string_view message, const scanout::Box& box, MessagePlace place) {
@@ -42,13 +67,14 @@ MessageArea PlaceMessage(std::string_view message, const scanout::Box& box, Mess
   const std::string text = Shown(message);
   if (text.empty()) return area;
   area.scale = ScaleFor(box);
-  const int cell = scanout::kCellWidth * area.scale;
-  const int frame = (kPadX + kEdge) * 2 * area.scale;
-  const int room = (box.width - frame) / cell;
-  if (room <= 0 || box.height < (scanout::kCellHeight + 2 * (kPadY + kEdge)) * area.scale) return area;
-  area.shown = std::min(text.size(), static_cast<std::size_t>(room));
-  area.width = static_cast<int>(area.shown) * cell + frame;
-  area.height = (scanout::kCellHeight + 2 * (kPadY + kEdge)) * area.scale;
+  const int s = area.scale;
+  const int frameX = (kPadX + kEdge) * 2 * s, frameY = (kPadY + kEdge) * 2 * s;
+  area.columns = (box.width - frameX) / (scanout::kCellWidth * s);
+  if (area.columns <= 0 || box.height < scanout::kCellHeight * s + frameY) return {};
+  const std::vector<std::string> lines = Wrap(text, static_cast<std::size_t>(area.columns));
+  const int rows = std::min(static_cast<int>(lines.size()), (box.height - frameY) / (scanout::kCellHeight * s));
+  area.width = Longest(lines) * scanout::kCellWidth * s + frameX;
+  area.height = rows * scanout::kCellHeight * s + frameY;
   area.x = box.x + (box.width - area.width) / 2;
   // Clear of the picture's edge by a twentieth of its height.
   const int margin = box.height / 20;
@@ -58,21 +84,26 @@ MessageArea PlaceMessage(std::string_view message, const scanout::Box& box, Mess
 }
 
 void DrawMessage(std::string_view message, const MessageArea& area, uint32_t* image, int pitch) {
-  const std::string text = Shown(message);
+  const std::vector<std::string> lines = Wrap(Shown(message), static_cast<std::size_t>(std::max(area.columns, 1)));
   const int s = area.scale;
   const int left = (kPadX + kEdge) * s, top = (kPadY + kEdge) * s, edge = kEdge * s;
+  const int cellWidth = scanout::kCellWidth * s, cellHeight = scanout::kCellHeight * s;
   for (int y = 0; y < area.height; ++y) {
     uint32_t* row = image + static_cast<std::ptrdiff_t>(y) * pitch;
     const bool edgeRow = y < edge || y >= area.height - edge;
     for (int x = 0; x < area.width; ++x) {
       row[x] = edgeRow || x < edge || x >= area.width - edge ? kMessageEdge : kMessagePaper;
     }
-    const int dotRow = (y - top) / s;
-    if (y < top || dotRow >= scanout::kCellHeight) continue;
-    for (std::size_t i = 0; i < area.shown && i < text.size(); ++i) {
-      const uint8_t dots = scanout::TextGlyph(Code(text[i])).at(static_cast<std::size_t>(dotRow));
-      uint32_t* at = row + left + static_cast<int>(i) * scanout::kCellWidth * s;
-      for (int dx = 0; dx < scanout::kCellWidth * s; ++dx) {
+    const int line = (y - top) / cellHeight;
+    if (y < top || y >= area.height - top || line >= static_cast<int>(lines.size())) continue;
+    const auto dotRow = static_cast<std::size_t>((y - top) % cellHeight / s);
+    const std::string& text = lines[static_cast<std::size_t>(line)];
+    // Each line centred in the band.
+    const int start = left + (area.width - 2 * left - static_cast<int>(text.size()) * cellWidth) / 2;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const uint8_t dots = scanout::TextGlyph(Code(text[i])).at(dotRow);
+      uint32_t* at = row + start + static_cast<int>(i) * cellWidth;
+      for (int dx = 0; dx < cellWidth; ++dx) {
         if ((dots & (0x80 >> (dx / s))) != 0) at[dx] = kMessageInk;
       }
     }

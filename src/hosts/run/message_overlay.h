@@ -26,12 +26,16 @@ enum class MessagePlace { Foot, Head };
 
 // A message stands in a black band of its own, in the text screen's font
 // enlarged `scale` times, centred across the picture.
+// A message too long for one line is broken at its spaces onto as many as
+// kMessageLines lines; what still does not fit is cut off.
 struct MessageArea {
   int x = 0, y = 0, width = 0, height = 0;
   int scale = 1;
-  std::size_t shown = 0;  // characters that fit; the rest is cut off
+  int columns = 0;  // characters a line may hold
   bool Empty() const { return width <= 0 || height <= 0; }
 };
+
+constexpr int kMessageLines = 3;
 
 constexpr uint32_t kMessageInk = 0xFFFFFF, kMessagePaper = 0x000000, kMessageEdge = 0x808080;
 
