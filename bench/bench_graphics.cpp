@@ -15,6 +15,8 @@
 #include "machine/scanout/scanout.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 std::vector<uint8_t> pitchBlocks[2];

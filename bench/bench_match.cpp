@@ -17,6 +17,8 @@
 #include "hosts/run/run_options.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 namespace {
 
 // Enter on the joystick screen, VGA, team 2 to the letter keys, start; then

@@ -25,6 +25,8 @@
 #include "game/resources/sprites.h"
 #include "vga_sprites.h"
 
+using namespace game;
+
 namespace {
 
 constexpr int kDots = 16, kSize = 64;

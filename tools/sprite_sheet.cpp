@@ -23,6 +23,8 @@
 #include "game/resources/sprites.h"
 #include "vga_sprites.h"
 
+using namespace game;
+
 namespace {
 
 using namespace pitchart;

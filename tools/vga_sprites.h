@@ -8,6 +8,8 @@
 #include "game/graphics/video.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 // Sprites 1..38.
 inline constexpr int kSpriteCount = 38;
 

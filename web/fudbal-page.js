@@ -19,6 +19,8 @@
 
   // Samples the game renders per audio block: 23 ms at 44100 a second.
   const AUDIO_BLOCK = 1024;
+  // Where the page keeps its settings in localStorage.
+  const SETTINGS_KEY = 'fudbal.settings';
   // Bytes from the start of the game's key buffer to the key's text.
   const KEY_TEXT_AT = 64;
   // The standard mapping's buttons the page reads beyond the two fire
@@ -110,6 +112,7 @@
     screen(name) {
       screenName = name;
       document.body.dataset.screen = name;
+      window.dispatchEvent(new CustomEvent('fudbal-screen', { detail: name }));
     },
     askPaint() {
       if (paintAsked) return;
@@ -249,9 +252,8 @@
   // A key pressed and let go at once, as the page's buttons and a
   // controller's Start give it.
   function tapKey(code) {
-    const text = /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : '';
-    tellKey(code, text, true, false, false);
-    tellKey(code, '', false, false, false);
+    window.fudbal.press(code, true);
+    window.fudbal.press(code, false);
   }
 
   // Keys the browser keeps: with Ctrl, Alt or Meta held (its commands),
@@ -262,6 +264,7 @@
   function browsersKey(e) {
     if (e.ctrlKey || e.metaKey || (e.altKey && !e.getModifierState('AltGraph'))) return true;
     if (e.code === 'F5' || e.code === 'F12' || (e.code === 'Tab' && e.shiftKey)) return true;
+    if (gamesDialog.open) return true;
     return onControl() && CONTROL_KEYS.has(e.code);
   }
   function onControl() {
@@ -280,12 +283,13 @@
   window.addEventListener('keydown', (e) => {
     startAudio();
     usedKeyboard();
-    if (e.code === 'F11') {
+    if (browsersKey(e)) return;
+    const own = PAGE_KEYS[e.code];
+    if (own && !(e.code === 'Tab' && onControl())) {
       e.preventDefault();
-      if (!e.repeat) toggleFullScreen();
+      if (!e.repeat) own(true);
       return;
     }
-    if (browsersKey(e)) return;
     const text = Array.from(e.key).length === 1 ? e.key : '';
     if (tellKey(e.code, text, true, e.repeat, false)) {
       keysTaken.add(e.code);
@@ -293,12 +297,14 @@
     }
   });
   window.addEventListener('keyup', (e) => {
+    if (e.code === 'Tab') setFast(false);
     if (!keysTaken.delete(e.code)) return;
     tellKey(e.code, '', false, false, false);
     e.preventDefault();
   });
   window.addEventListener('blur', () => {
     keysTaken.clear();
+    setFast(false);
     if (!ready) return;
     Module._fudbal_focus_lost();
     wakeGame();
@@ -357,6 +363,76 @@
     if (audio && !document.hidden && !audio.resting) audio.context.resume();
   });
 
+  // ---- the player's controls, as the window's keys: none of them is a
+  // key of the game's, and the game never sees them
+  const settings = loadSettings();
+  let paused = false, fast = false;
+  let messageTimer = null;
+  function say(text) {
+    const message = document.getElementById('message');
+    message.textContent = text;
+    clearTimeout(messageTimer);
+    if (text && !paused) messageTimer = setTimeout(() => { message.textContent = paused ? PAUSED : ''; }, 2000);
+  }
+  const PAUSED = 'Paused: F9 or the Pause button goes on.';
+  function setPaused(on) {
+    if (!ready || on === paused) return;
+    paused = on;
+    Module._fudbal_pause(on ? 1 : 0);
+    wakeGame();
+    document.getElementById('pause').setAttribute('aria-pressed', String(on));
+    document.getElementById('pause').textContent = on ? 'Go on' : 'Pause';
+    say(on ? PAUSED : '');
+  }
+  function setFast(on) {
+    if (!ready || on === fast) return;
+    fast = on;
+    Module._fudbal_fast_forward(on ? 1 : 0);
+    wakeGame();
+    say(on ? 'Fast forward' : '');
+  }
+  function applyVolume() {
+    if (!ready) return;
+    Module._fudbal_volume(settings.muted ? 0 : settings.volume);
+    document.getElementById('mute').setAttribute('aria-pressed', String(settings.muted));
+    document.getElementById('mute').textContent = settings.muted ? 'Sound on' : 'Mute';
+  }
+  function setVolume(volume, muted) {
+    settings.volume = Math.max(0, Math.min(100, volume));
+    settings.muted = muted;
+    applyVolume();
+    saveSettings(settings);
+    say(muted ? 'Sound off' : `Volume ${settings.volume} %`);
+  }
+  const VOLUME_STEP = 10;
+  // A PNG of the picture at the adapter's own size, as a download.
+  function screenshot() {
+    if (!ready) return;
+    Module._fudbal_present();
+    const stamp = new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
+    const name = `fudbal-${stamp}.png`;
+    canvas.toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      say(`Screenshot ${canvas.width} x ${canvas.height}: ${name}`);
+    }, 'image/png');
+  }
+  // The page's own keys: each is given true when pressed (Tab false too,
+  // when let go).
+  const PAGE_KEYS = {
+    F9: () => setPaused(!paused),
+    Pause: () => setPaused(!paused),
+    Tab: (down) => setFast(down),
+    F6: () => setVolume(settings.volume, !settings.muted),
+    F7: () => setVolume(settings.volume - VOLUME_STEP, false),
+    F8: () => setVolume(settings.volume + VOLUME_STEP, false),
+    PrintScreen: screenshot,
+    F11: toggleFullScreen,
+  };
+
   // ---- full screen: the game area alone
   function toggleFullScreen() {
     if (document.fullscreenElement) {
@@ -374,6 +450,25 @@
     });
   }
   button('full', toggleFullScreen);
+  button('pause', () => setPaused(!paused));
+  button('mute', () => setVolume(settings.volume, !settings.muted));
+  button('softer', () => setVolume(settings.volume - VOLUME_STEP, false));
+  button('louder', () => setVolume(settings.volume + VOLUME_STEP, false));
+  button('shot', screenshot);
+  // Fast forward lasts while the button is held, by a finger, the mouse or
+  // Space or Enter on it.
+  const fastButton = document.getElementById('fast');
+  fastButton.addEventListener('pointerdown', (e) => {
+    fastButton.setPointerCapture(e.pointerId);
+    setFast(true);
+  });
+  for (const end of ['pointerup', 'pointercancel']) fastButton.addEventListener(end, () => setFast(false));
+  fastButton.addEventListener('keydown', (e) => {
+    if ((e.code === 'Space' || e.code === 'Enter') && !e.repeat) setFast(true);
+  });
+  fastButton.addEventListener('keyup', (e) => {
+    if (e.code === 'Space' || e.code === 'Enter') setFast(false);
+  });
   // In full screen Esc is the browser's way out; where the Keyboard Lock
   // API exists it is the game's again, and holding it leaves full screen.
   document.addEventListener('fullscreenchange', () => {
@@ -386,6 +481,74 @@
     fit();
   });
   window.addEventListener('resize', fit);
+
+  // ---- settings kept between visits (localStorage; a browser that keeps
+  // nothing plays with the first settings)
+  function loadSettings() {
+    const first = { volume: 100, muted: false };
+    try {
+      const kept = JSON.parse(localStorage.getItem(SETTINGS_KEY) || '{}');
+      return {
+        volume: Number.isInteger(kept.volume) && kept.volume >= 0 && kept.volume <= 100 ? kept.volume : first.volume,
+        muted: kept.muted === true,
+        options: typeof kept.options === 'string' ? kept.options : '',
+      };
+    } catch {
+      return first;
+    }
+  }
+  function saveSettings(values) {
+    try {
+      localStorage.setItem(SETTINGS_KEY, JSON.stringify(values));
+    } catch { /* private browsing, or storage full: kept for this visit only */ }
+  }
+
+  // ---- the games kept
+  const keepGame = () => window.fudbalGames.keep().catch(() => {});
+  window.addEventListener('fudbal-screen', keepGame);
+  window.addEventListener('pagehide', keepGame);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) keepGame(); });
+  const gamesDialog = document.getElementById('games-dialog');
+  function minutes(ms) {
+    const s = Math.round(ms / 1000);
+    return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+  }
+  async function showGames() {
+    await keepGame();
+    const list = document.getElementById('games-list');
+    list.replaceChildren();
+    for (const game of await window.fudbalGames.list().catch(() => [])) {
+      const item = document.createElement('li');
+      item.textContent = `${new Date(game.started).toLocaleString()}, ${minutes(game.ms)} `;
+      const act = (label, action) => {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = label;
+        b.addEventListener('click', action);
+        item.append(b);
+      };
+      act('Watch', () => window.fudbalGames.watch(game.text));
+      act('Download', () => window.fudbalGames.download(game.text, game.started));
+      act('Link', async () => {
+        const field = document.getElementById('games-link');
+        field.value = await window.fudbalGames.link(game.text);
+        document.getElementById('games-link-line').hidden = false;
+        field.select();
+      });
+      list.append(item);
+    }
+    if (!gamesDialog.open) gamesDialog.showModal();
+  }
+  button('games', () => { showGames(); });
+  document.getElementById('games-load').addEventListener('change', async (e) => {
+    const file = e.target.files[0];
+    if (!file) return;
+    if (file.size > window.fudbalGames.LONGEST_RECORDING) {
+      say('That file is too long to be a recording.');
+      return;
+    }
+    window.fudbalGames.watch(await file.text());
+  });
 
   // ---- the run
   // Starts the game with `args` (the command line's options) after writing
@@ -400,6 +563,7 @@
     running = true;
     status.textContent = '';
     fit();
+    applyVolume();
     Module.callMain(args || []);
     return finishedPromise;
   }
@@ -420,8 +584,19 @@
         status.textContent = '';
         return;
       }
-      const options = (params.get('options') || '').split(' ').filter((o) => o);
-      start(options);
+      // The options the address gives are kept for the visits without any.
+      if (params.has('options')) {
+        settings.options = params.get('options');
+        saveSettings(settings);
+      }
+      const options = (settings.options || '').split(' ').filter((o) => o);
+      window.fudbalGames.readWith((file) => Module.FS.readFile(file, { encoding: 'utf8' }));
+      window.fudbalGames.input(options).then(({ args, files, watching }) => {
+        document.getElementById('watching').hidden = !watching;
+        start(args, files);
+      }, (error) => {
+        status.textContent = 'The replay link could not be read (' + error.message + ').';
+      });
     },
   };
 
@@ -433,8 +608,13 @@
     snapshots,
     audioLevel,
     firstPictureMs: () => firstPictureMs,
+    // A key of the game's held (true) or let go, as from the page's controls.
+    press: (code, down) => tellKey(code, down && /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : '', down,
+      false, false),
     counts: () => ({ ...counts }),
     audioState: () => (audio ? audio.context.state : 'none'),
+    clockRate: () => (ready ? Module._fudbal_clock_rate() : 1),
+    message: () => document.getElementById('message').textContent,
     machineMs: () => (ready ? Module._fudbal_machine_ms() : 0),
   };
 })();

@@ -17,6 +17,8 @@ endforeach()
 
 target_sources(fudbal_sdl PRIVATE ${FUDBAL_NATIVE_BUILD}/generated/window_icon.inc)
 target_include_directories(fudbal_sdl PRIVATE ${FUDBAL_NATIVE_BUILD}/generated)
+# This machine's address comes from its network adapters.
+target_link_libraries(fudbal_net PRIVATE iphlpapi)
 # The programs have their own main(); SDL's would take its place.
 target_compile_definitions(fudbal_sdl PUBLIC SDL_MAIN_HANDLED)
 

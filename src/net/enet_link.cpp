@@ -12,12 +12,16 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 // ENet gives up on a peer whose acknowledgements stop for this long; the
-// game tells its players sooner (5 s), from its own watch.
-constexpr enet_uint32 kEnetTimeoutMs = 8000;
+// game tells its players sooner (30 s), from its own watch.
+constexpr enet_uint32 kEnetTimeoutMs = 35000;
 
 // A connect unanswered this long is made again: ENet, given up on it,
 // would not send it any more.
 constexpr milliseconds kConnectSlice(50);
+
+// Channel 0 carries the reliable messages, channel 1 the unsequenced.
+constexpr std::size_t kChannels = 2;
+constexpr uint8_t kUnsequenced = 1;
 
 // The datagram key of the process's link (see enet_link.h).
 std::array<uint8_t, 32> datagramKey{};
@@ -50,7 +54,7 @@ bool EnetLink::Init(std::string& error) {
 }
 
 bool EnetLink::MakeHost(const ENetAddress* address, std::size_t peers) {
-  host_ = enet_host_create(address, peers, 1, 0, 0);
+  host_ = enet_host_create(address, peers, kChannels, 0, 0);
   if (host_ == nullptr) return false;
   datagramKey = keys_.datagram;
   host_->checksum = MacOf;
@@ -58,7 +62,8 @@ bool EnetLink::MakeHost(const ENetAddress* address, std::size_t peers) {
 }
 
 void EnetLink::Seal(bool host) {
-  sealer_.emplace(keys_, host ? Direction::FromHost : Direction::ToHost);
+  sealers_.clear();
+  for (uint8_t c = 0; c < kChannels; ++c) sealers_.emplace_back(keys_, host ? Direction::FromHost : Direction::ToHost, c);
   opens_ = host ? Direction::ToHost : Direction::FromHost;
 }
 
@@ -115,7 +120,7 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, const std::
   ENetEvent event;
   while (Clock::now() < until && keepWaiting()) {
     if (peer == nullptr || peer->state == ENET_PEER_STATE_DISCONNECTED) {
-      peer = enet_host_connect(host_, &address, 1, kProtocolMagic);
+      peer = enet_host_connect(host_, &address, kChannels, kProtocolMagic);
     }
     if (peer == nullptr) break;
     if (enet_host_service(host_, &event, static_cast<enet_uint32>(std::min(kConnectSlice, Left(until)).count())) <= 0) {
@@ -182,19 +187,20 @@ void EnetLink::LetGo() {
   peer_ = nullptr;
 }
 
-Opener& EnetLink::OpenerOf(ENetPeer* peer) {
+Opener& EnetLink::OpenerOf(ENetPeer* peer, uint8_t channel) {
   // A connection that has ended leaves its place to the next one.
-  std::erase_if(openers_, [](const auto& o) { return o.first.first->connectID != o.first.second; });
-  const std::pair<ENetPeer*, uint32_t> id(peer, peer->connectID);
+  std::erase_if(openers_, [](const auto& o) { return o.first.peer->connectID != o.first.connectId; });
+  const OpenerKey id{peer, peer->connectID, channel};
   for (auto& [who, opener] : openers_) {
     if (who == id) return opener;
   }
-  return openers_.emplace_back(id, Opener(keys_, opens_)).second;
+  return openers_.emplace_back(id, Opener(keys_, opens_, channel)).second;
 }
 
-std::optional<Message> EnetLink::Open(ENetPeer* peer, const ENetPacket* packet) {
+std::optional<Message> EnetLink::Open(const ENetEvent& event) {
+  const ENetPacket* packet = event.packet;
   const std::optional<std::vector<uint8_t>> plain =
-      OpenerOf(peer).Open(std::span<const uint8_t>(packet->data, packet->dataLength));
+      OpenerOf(event.peer, event.channelID).Open(std::span<const uint8_t>(packet->data, packet->dataLength));
   std::optional<Message> m;
   if (plain) m = Decode(*plain);
   if (!m) ++dropped_;
@@ -205,10 +211,16 @@ void EnetLink::Send(const Message& message) {
   if (peer_ != nullptr) SendTo(peer_, message);
 }
 
-void EnetLink::SendTo(Caller caller, const Message& message) {
-  const std::vector<uint8_t> bytes = sealer_->Seal(Encode(message));
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-  if (packet != nullptr && enet_peer_send(caller, 0, packet) != 0) enet_packet_destroy(packet);
+void EnetLink::SendUnsequenced(const Message& message) {
+  if (peer_ != nullptr) SendTo(peer_, message, false);
+}
+
+void EnetLink::SendTo(Caller caller, const Message& message, bool reliable) {
+  const uint8_t channel = reliable ? 0 : kUnsequenced;
+  const std::vector<uint8_t> bytes = sealers_[channel].Seal(Encode(message));
+  ENetPacket* packet =
+      enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+  if (packet != nullptr && enet_peer_send(caller, channel, packet) != 0) enet_packet_destroy(packet);
 }
 
 void EnetLink::SendToWatchers(const Message& message) {
@@ -228,7 +240,7 @@ void EnetLink::Called(const ENetEvent& event) {
   const auto caller = std::find(callers_.begin(), callers_.end(), event.peer);
   if (caller == callers_.end()) return;
   callers_.erase(caller);
-  const std::optional<Message> m = Open(event.peer, event.packet);
+  const std::optional<Message> m = Open(event);
   // Before the game has begun a watcher waits for it.
   if (m && m->type == MessageType::Watch && !onCaller_) {
     early_.emplace_back(event.peer, *m);
@@ -260,7 +272,7 @@ void EnetLink::Received(const ENetEvent& event, const std::function<void(const M
     Called(event);
     return;
   }
-  const std::optional<Message> m = Open(event.peer, event.packet);
+  const std::optional<Message> m = Open(event);
   if (!m) return;
   lastHeard_ = Clock::now();
   take(*m);

@@ -64,8 +64,10 @@ class EnetLink {
   // is let go, and AwaitPlayer waits for a player again.
   void LetGo();
 
-  // Sends a message (queued; Flush or Service sends it).
+  // Sends a message (queued; Flush or Service sends it), reliably and in
+  // order with the others, or unsequenced: once, maybe lost, maybe late.
   void Send(const Message& message);
+  void SendUnsequenced(const Message& message);
   void Flush();
   // Takes what has come in, waiting up to `wait` for the first of it:
   // every sound message from the peer goes to `take`. Malformed packets are
@@ -82,7 +84,7 @@ class EnetLink {
   using Caller = ENetPeer*;
   // Callers whose first message came before this was set are decided now.
   void OnCaller(std::function<bool(Caller, const Message&)> take);
-  void SendTo(Caller caller, const Message& message);
+  void SendTo(Caller caller, const Message& message, bool reliable = true);
   void SendToWatchers(const Message& message);
   bool HasWatchers() const { return !watchers_.empty(); }
 
@@ -119,17 +121,25 @@ class EnetLink {
   std::vector<ENetPeer*> callers_, watchers_;
   std::vector<std::pair<ENetPeer*, Message>> early_;  // asked before the game began
   // A peer's messages open with their connection's opener.
-  Opener& OpenerOf(ENetPeer* peer);
+  Opener& OpenerOf(ENetPeer* peer, uint8_t channel);
   // The message in a peer's packet, or nothing (counted) when it does not
   // open or does not decode.
-  std::optional<Message> Open(ENetPeer* peer, const ENetPacket* packet);
+  std::optional<Message> Open(const ENetEvent& event);
   void Seal(bool host);
   bool MakeHost(const ENetAddress* address, std::size_t peers);
 
   GameKeys keys_;
-  std::optional<Sealer> sealer_;
+  // One sealer and one opener for each channel: the reliable one's
+  // messages come in order, the other's in any.
+  std::vector<Sealer> sealers_;
   Direction opens_ = Direction::FromHost;
-  std::vector<std::pair<std::pair<ENetPeer*, uint32_t>, Opener>> openers_;
+  struct OpenerKey {
+    ENetPeer* peer;
+    uint32_t connectId;
+    uint8_t channel;
+    bool operator==(const OpenerKey&) const = default;
+  };
+  std::vector<std::pair<OpenerKey, Opener>> openers_;
   bool initialised_ = false;
   ENetHost* host_ = nullptr;
   ENetPeer* peer_ = nullptr;

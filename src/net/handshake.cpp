@@ -64,8 +64,10 @@ Message Hello(MessageType type, const Identity& me) {
   return m;
 }
 
-// Round trips of Ping and Pong; the worst of them, in ms.
-double WorstRoundTrip(EnetLink& link, const Waiting& waiting, double& median) {
+// Round trips of Ping and Pong, in ms: their median and the median of
+// their deviations from it, so that one ping ENet had to send again does
+// not choose the delay.
+void TimeRoundTrips(EnetLink& link, const Waiting& waiting, Agreement& a) {
   std::vector<double> trips;
   for (int i = 1; i <= kRoundTrips; ++i) {
     Message ping;
@@ -81,8 +83,11 @@ double WorstRoundTrip(EnetLink& link, const Waiting& waiting, double& median) {
     trips.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - sent).count());
   }
   std::sort(trips.begin(), trips.end());
-  median = trips[trips.size() / 2];
-  return trips.back();
+  a.roundTripMs = trips[trips.size() / 2];
+  std::vector<double> deviations;
+  for (const double t : trips) deviations.push_back(std::abs(t - a.roundTripMs));
+  std::sort(deviations.begin(), deviations.end());
+  a.spreadMs = deviations[deviations.size() / 2];
 }
 
 // What the caller taken as the player says first, or nothing when it is
@@ -156,9 +161,8 @@ Agreement HostGame(EnetLink& link, const Hosting& hosting, const Identity& me, c
   waiting.front.ShowStatus("waiting for the other player: " + join);
   AwaitPlayersHello(link, waiting, me);
   Agreement a;
-  double median = 0;
-  a.worstRoundTripMs = WorstRoundTrip(link, waiting, median);
-  a.ticks = DelayTicks(a.worstRoundTripMs);
+  TimeRoundTrips(link, waiting, a);
+  a.ticks = DelayTicks(a.roundTripMs, a.spreadMs);
   a.delayMs = TicksToMs(a.ticks);
   Message start;
   start.type = MessageType::Start;
@@ -166,7 +170,7 @@ Agreement HostGame(EnetLink& link, const Hosting& hosting, const Identity& me, c
   link.Send(start);
   link.Flush();
   // The guest powers on when the word arrives: half a round trip from now.
-  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(median / 2));
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(a.roundTripMs / 2));
   return a;
 }
 
@@ -201,7 +205,7 @@ Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, co
   }
   Agreement a;
   a.delayMs = static_cast<int64_t>(std::min<uint64_t>(start.number, 10000));
-  a.ticks = static_cast<int>(std::llround(static_cast<double>(a.delayMs) / TicksToMs(1)));
+  a.ticks = static_cast<int>(std::llround(static_cast<double>(a.delayMs) / static_cast<double>(TicksToMs(1))));
   return a;
 }
 

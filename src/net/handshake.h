@@ -23,7 +23,8 @@ namespace net {
 struct Agreement {
   int ticks = 0;
   int64_t delayMs = 0;
-  double worstRoundTripMs = 0;
+  double roundTripMs = 0;  // the median of the host's pings
+  double spreadMs = 0;     // the median of their deviations from it
 };
 
 // How a wait before the game goes on: the front's status line, and

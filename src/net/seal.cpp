@@ -50,7 +50,8 @@ GameKeys DeriveGameKeys(const std::string& code) {
   return keys;
 }
 
-Sealer::Sealer(const GameKeys& keys, Direction direction) : key_(keys.message), direction_(direction) {
+Sealer::Sealer(const GameKeys& keys, Direction direction, uint8_t stream)
+    : key_(keys.message), ad_{static_cast<uint8_t>(direction), stream} {
   StartSodium();
   randombytes_buf(prefix_.data(), prefix_.size());
 }
@@ -59,9 +60,8 @@ std::vector<uint8_t> Sealer::Seal(std::span<const uint8_t> plain) {
   std::vector<uint8_t> out(kSealOverhead + plain.size());
   std::memcpy(out.data(), prefix_.data(), prefix_.size());
   PutCounter(counter_++, out.data() + kSealPrefixBytes);
-  const auto ad = static_cast<unsigned char>(direction_);
   crypto_aead_xchacha20poly1305_ietf_encrypt(out.data() + kSealPrefixBytes + kCounterBytes, nullptr, plain.data(),
-                                             plain.size(), &ad, 1, nullptr, out.data(), key_.data());
+                                             plain.size(), ad_.data(), ad_.size(), nullptr, out.data(), key_.data());
   return out;
 }
 
@@ -88,10 +88,9 @@ std::optional<std::vector<uint8_t>> Opener::Open(std::span<const uint8_t> sealed
   const uint64_t n = GetCounter(sealed.data() + kSealPrefixBytes);
   if (!Fresh(n)) return std::nullopt;
   std::vector<uint8_t> plain(sealed.size() - kSealOverhead);
-  const auto ad = static_cast<unsigned char>(direction_);
   const std::span<const uint8_t> cipher = sealed.subspan(kSealPrefixBytes + kCounterBytes);
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain.data(), nullptr, nullptr, cipher.data(), cipher.size(), &ad, 1,
-                                                 sealed.data(), key_.data()) != 0) {
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain.data(), nullptr, nullptr, cipher.data(), cipher.size(),
+                                                 ad_.data(), ad_.size(), sealed.data(), key_.data()) != 0) {
     return std::nullopt;
   }
   if (!prefix_) {

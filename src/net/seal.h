@@ -10,7 +10,8 @@
 // A sealed message: a 16-byte prefix its sender drew at random for the
 // connection, an 8-byte counter it never repeats (the two are the nonce),
 // then the ciphertext with its 16-byte tag. Which way it goes (to the host,
-// from it) is authenticated with it.
+// from it) and on which of the connection's streams (ENet's channels: the
+// reliable one, in order, and the unsequenced one) is authenticated with it.
 #pragma once
 
 #include "net/net_side.h"
@@ -48,12 +49,12 @@ constexpr std::size_t kSealOverhead = kSealPrefixBytes + 8 + 16;
 // One sender's messages, numbered from 0.
 class Sealer {
  public:
-  Sealer(const GameKeys& keys, Direction direction);
+  Sealer(const GameKeys& keys, Direction direction, uint8_t stream = 0);
   std::vector<uint8_t> Seal(std::span<const uint8_t> plain);
 
  private:
   std::array<uint8_t, 32> key_;
-  Direction direction_;
+  std::array<uint8_t, 2> ad_;
   std::array<uint8_t, kSealPrefixBytes> prefix_{};
   uint64_t counter_ = 0;
 };
@@ -63,7 +64,8 @@ class Sealer {
 // come late (the network reorders) as long as it is within the last 64.
 class Opener {
  public:
-  Opener(const GameKeys& keys, Direction direction) : key_(keys.message), direction_(direction) {}
+  Opener(const GameKeys& keys, Direction direction, uint8_t stream = 0)
+      : key_(keys.message), ad_{static_cast<uint8_t>(direction), stream} {}
   std::optional<std::vector<uint8_t>> Open(std::span<const uint8_t> sealed);
 
  private:
@@ -71,7 +73,7 @@ class Opener {
   void Mark(uint64_t n);
 
   std::array<uint8_t, 32> key_;
-  Direction direction_;
+  std::array<uint8_t, 2> ad_;
   std::optional<std::array<uint8_t, kSealPrefixBytes>> prefix_;
   uint64_t highest_ = 0;
   uint64_t window_ = 0;  // bit k: highest_ - k has opened

@@ -29,7 +29,7 @@ bool HoldsFont(const fs::path& dir) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (name == kFontFileName) return true;
+    if (name == game::kFontFileName) return true;
   }
   return false;
 }
@@ -59,7 +59,7 @@ bool EnterDataFolder(const std::string& named, std::string& error) {
     if (ec) error = "--data " + named + ": " + ec.message();
     return !ec;
   }
-  if (Holds(kFontFileName)) return true;
+  if (Holds(game::kFontFileName)) return true;
   for (const fs::path& dir : DataFolders()) {
     if (HoldsFont(dir) && (fs::current_path(dir, ec), !ec)) return true;
   }
@@ -67,14 +67,14 @@ bool EnterDataFolder(const std::string& named, std::string& error) {
 }
 
 std::string DataProblem() {
-  const std::string font = std::string("font file ") + kFontFileName;
+  const std::string font = std::string("font file ") + game::kFontFileName;
   pc::SearchRec rec;
-  if (pc::FindFirst(kFontFileName, pc::kAnyFile, rec) != pc::kDosOk) return "no " + font;
+  if (pc::FindFirst(game::kFontFileName, pc::kAnyFile, rec) != pc::kDosOk) return "no " + font;
   // The game reads it whole and ends with a disk read error otherwise.
-  if (rec.size < kFontFileBytes) {
-    return font + " cut short (" + std::to_string(rec.size) + " of its " + std::to_string(kFontFileBytes) + " bytes)";
+  if (rec.size < game::kFontFileBytes) {
+    return font + " cut short (" + std::to_string(rec.size) + " of its " + std::to_string(game::kFontFileBytes) + " bytes)";
   }
-  if (!Holds(kPitchPattern)) return std::string("no pitch file ") + kPitchPattern;
+  if (!Holds(game::kPitchPattern)) return std::string("no pitch file ") + game::kPitchPattern;
   return {};
 }
 

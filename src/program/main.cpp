@@ -45,9 +45,9 @@ int Play(const run::RunOptions& options) {
   const net::HostRunner runner = headless::RunHeadless;
 #endif
   if (options.netHost || !options.netJoin.empty()) {
-    return net::RunNetworkGame(options, Main, {FUDBAL_VERSION, FUDBAL_BUILD}, runner);
+    return net::RunNetworkGame(options, game::Main, {FUDBAL_VERSION, FUDBAL_BUILD}, runner);
   }
-  return runner(options, Main, nullptr);
+  return runner(options, game::Main, nullptr);
 }
 
 int Run(int argc, char** argv) {

@@ -8,6 +8,9 @@
 #include "fuzz/fuzz_support.h"
 #include "machine/pc/machine.h"
 #include "game/resources/font.h"
+#include "game/resources/sprites.h"
+
+using namespace game;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnterPrivateFolder("fudbal-fuzz-font");

@@ -42,6 +42,8 @@
 #include "game/resources/sprites.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 constexpr int64_t kRunMs = 90'000;

@@ -15,6 +15,8 @@
 #include "machine/pc/machine.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 constexpr std::size_t kGuard = 4096;

@@ -9,6 +9,8 @@
 #include "machine/pc/machine.h"
 #include "screen_pixel.h"
 
+using namespace game;
+
 namespace {
 
 void AtRest(int16_t adapter) {

@@ -20,6 +20,8 @@
 #include "game/resources/graphics_startup.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,6 +18,8 @@
 #include "support/scratch_directory.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 namespace fs = std::filesystem;

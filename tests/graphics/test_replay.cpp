@@ -14,6 +14,8 @@
 #include "game/resources/font.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 constexpr int kCaptionX = 250, kCaptionY = 30;

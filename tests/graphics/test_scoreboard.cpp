@@ -12,6 +12,8 @@
 #include "game/resources/font.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 class ScoreboardTest : public ::testing::Test {

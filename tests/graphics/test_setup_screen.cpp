@@ -18,6 +18,8 @@
 #include "game/setup/setup_screen.h"
 #include "support/scratch_directory.h"
 
+using namespace game;
+
 namespace {
 
 // Virtual time that can look at the screen at chosen moments, before the

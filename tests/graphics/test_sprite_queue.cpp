@@ -12,6 +12,8 @@
 #include "machine/pc/machine.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 // Failure messages show the eight fields.
 [[maybe_unused]] static void PrintTo(const SpriteEntry& e, std::ostream* os) {
   *os << "{shift " << e.shift << ", sprite " << e.sprite << ", groundRow " << e.groundRow << ", lift " << e.lift

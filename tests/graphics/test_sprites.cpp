@@ -11,6 +11,8 @@
 #include "game/resources/sprite_art.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 constexpr int kSprites = 38;
@@ -97,9 +99,9 @@ class SpriteBuild : public SpriteBlocks, public ::testing::WithParamInterface<in
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SpriteBuild, ::testing::Values(LayoutPacked, LayoutPlanar, LayoutByte),
-                         [](const auto& info) {
-                           return std::string(info.param == LayoutPacked   ? "Packed"
-                                              : info.param == LayoutPlanar ? "Planar"
+                         [](const auto& tested) {
+                           return std::string(tested.param == LayoutPacked   ? "Packed"
+                                              : tested.param == LayoutPlanar ? "Planar"
                                                                            : "Byte");
                          });
 

@@ -24,6 +24,8 @@
 #include "game/resources/sprites.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,8 @@
 #include "game/resources/font.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 constexpr uint8_t kPaper = 5;  // what the screen holds before the text

@@ -7,6 +7,8 @@
 #include "game/resources/graphics_startup.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 void GraphicsMatchTest::SetUp() {
   MatchTest::SetUp();
   PostKey(0, 0x2F, true, 'v');

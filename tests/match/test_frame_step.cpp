@@ -9,6 +9,8 @@
 #include "game/match/match_state.h"
 #include "match_fixture.h"
 
+using namespace game;
+
 namespace {
 
 class FrameQueueTest : public MatchTest {
@@ -79,7 +81,7 @@ TEST_F(FrameQueueTest, TheRefereeAlwaysWatchesTheBall) {
 }
 
 TEST_F(FrameQueueTest, QueuesEverybodyInReplayOrderMirroredInTheSecondHalf) {
-  for (int16_t viewSign : {+1, -1}) {
+  for (const int16_t viewSign : {int16_t{+1}, int16_t{-1}}) {
     spriteQueue.count = 0;
     match.viewSign = viewSign;
     match.controlled[+1] = 7;
@@ -100,7 +102,7 @@ TEST_F(FrameQueueTest, QueuesEverybodyInReplayOrderMirroredInTheSecondHalf) {
     order[n++] = 0;
     for (int i = 0; i < 23; ++i) {
       const int16_t p = order[i];
-      const int16_t kind = p == 0 ? 3 : (std::abs(p) == 1 ? 2 : 1) * (p > 0 ? 1 : -1);
+      const auto kind = static_cast<int16_t>(p == 0 ? 3 : (std::abs(p) == 1 ? 2 : 1) * (p > 0 ? 1 : -1));
       const SpriteEntry& e = Entry(i + 1);
       const ScreenPoint at = PitchToScreen(viewSign * match.playerX[p], match.playerY[p]);
       EXPECT_EQ(e.colourRow, kind) << "figure " << p;
@@ -150,7 +152,7 @@ TEST_F(FrameQueueTest, TheBallSinksIntoTheNetOverThreeFrames) {
 }
 
 TEST_F(FrameQueueTest, OnlyTheScorersCheerAndTheStoredPoseStays) {
-  for (int16_t goalSide : {-1, +1}) {
+  for (const int16_t goalSide : {int16_t{-1}, int16_t{+1}}) {
     spriteQueue.count = 0;
     match.goalSide = goalSide;
     match.faceX[5] = 1;

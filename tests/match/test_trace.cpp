@@ -10,6 +10,8 @@
 #include "game/play/play_step.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 using TraceTest = MatchTest;

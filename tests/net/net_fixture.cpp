@@ -133,6 +133,7 @@ void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
   std::mt19937 random(options.seed);
   std::uniform_int_distribution<int> late(options.delayMs - options.jitterMs, options.delayMs + options.jitterMs);
   std::bernoulli_distribution lose(options.lossShare);
+  std::bernoulli_distribution twice(options.duplicateShare);
   struct Datagram {
     bool toHost;
     std::vector<uint8_t> bytes;
@@ -157,7 +158,9 @@ void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
         continue;
       }
       const auto due = SteadyClock::now() + std::chrono::milliseconds(late(random));
-      pending.emplace(due, Datagram{i == 0, std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)});
+      const Datagram d{i == 0, std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)};
+      if (twice(random)) pending.emplace(due + std::chrono::milliseconds(late(random)), d);
+      pending.emplace(due, d);
     }
     {
       const std::lock_guard lock(forgedMutex_);

@@ -54,13 +54,15 @@ std::vector<std::string> Headless(std::vector<std::string> args);
 
 // Carries datagrams between whoever sends to its port (the guest) and a
 // port on 127.0.0.1 (the host), each one late by delay +- jitter ms (so
-// that they overtake one another), a share of them lost.
+// that they overtake one another), a share of them lost and a share sent
+// twice (the second copy as late again as the first).
 class Relay {
  public:
   struct Options {
     int delayMs = 100;
     int jitterMs = 30;
     double lossShare = 0.05;
+    double duplicateShare = 0;
     uint32_t seed = 1;
   };
   Relay(uint16_t port, uint16_t hostPort, Options options);
@@ -70,6 +72,8 @@ class Relay {
 
   // From now on nothing gets through either way: the line is cut.
   void Cut() { cut_ = true; }
+  // And the line is back.
+  void Restore() { cut_ = false; }
   // Sends `bytes` to the host as if the guest had: from the relay's own
   // socket, the address the host knows the guest by.
   void SendToHostAsGuest(std::vector<uint8_t> bytes);

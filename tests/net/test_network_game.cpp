@@ -121,7 +121,7 @@ TEST(NetworkGame, BothEndsOnLoopbackPlayTheMatchOneProcessPlays) {
   const uint16_t port = net_test::FreeUdpPort();
   const Game g = PlayMatch(dir.path(), port, port, 60000);
   ExpectTheSameMatchAsOneProcess(dir.path(), g);
-  EXPECT_NE(g.hostLog.find("input delay 110 ms (2 ticks)"), std::string::npos) << g.hostLog;
+  EXPECT_NE(g.hostLog.find("input delay 55 ms (1 tick), round trip "), std::string::npos) << g.hostLog;
 }
 
 TEST(NetworkGame, OverIPv6TooBothPlayTheMatchOneProcessPlays) {
@@ -135,20 +135,41 @@ TEST(NetworkGame, OverIPv6TooBothPlayTheMatchOneProcessPlays) {
   EXPECT_NE(g.hostLog.find("playing with [::1]:"), std::string::npos) << g.hostLog;
 }
 
-TEST(NetworkGame, ABadNetworkChangesNothingInTheMatch) {
+// The whole match through a bad network, one row each: the two machines
+// and a single process play the same match, and the input delay chosen is
+// told.
+struct BadNetwork {
+  const char* name;
+  Relay::Options relay;
+};
+
+class NetworkGameThrough : public testing::TestWithParam<BadNetwork> {};
+
+TEST_P(NetworkGameThrough, ABadNetworkChangesNothingInTheMatch) {
   ScratchDirectory dir("fudbal-net");
   WriteMatchScripts(dir.path());
   const uint16_t hostPort = net_test::FreeUdpPort();
   const uint16_t relayPort = net_test::FreeUdpPort();
   Game g;
   {
-    Relay relay(relayPort, hostPort, {.delayMs = 100, .jitterMs = 30, .lossShare = 0.05, .seed = 7});
-    g = PlayMatch(dir.path(), hostPort, relayPort, 240000);
-    EXPECT_GT(relay.Lost(), 0u) << "the relay lost datagrams";
+    Relay relay(relayPort, hostPort, GetParam().relay);
+    g = PlayMatch(dir.path(), hostPort, relayPort, 300000);
+    if (GetParam().relay.lossShare > 0) {
+      EXPECT_GT(relay.Lost(), 0u) << "the relay lost datagrams";
+    }
   }
   ExpectTheSameMatchAsOneProcess(dir.path(), g);
-  std::fprintf(stderr, "host: %s\n", g.hostLog.c_str());
+  std::fprintf(stderr, "%s\nhost: %s\nguest: %s\n", GetParam().name, g.hostLog.c_str(), g.guestLog.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NetworkGameThrough,
+    testing::Values(BadNetwork{"100ms30jitter5loss", {.delayMs = 50, .jitterMs = 15, .lossShare = 0.05, .seed = 7}},
+                    BadNetwork{"200ms2loss", {.delayMs = 100, .jitterMs = 0, .lossShare = 0.02, .seed = 3}},
+                    BadNetwork{"300ms100jitter10loss", {.delayMs = 150, .jitterMs = 50, .lossShare = 0.10, .seed = 5}},
+                    BadNetwork{"duplicatedAndReordered",
+                               {.delayMs = 40, .jitterMs = 40, .lossShare = 0, .duplicateShare = 0.3, .seed = 11}}),
+    [](const testing::TestParamInfo<BadNetwork>& tested) { return std::string(tested.param.name); });
 
 // ---------------------------------------------------------------- faults
 
@@ -225,16 +246,16 @@ struct SlowGame {
   }
 };
 
-TEST(NetworkGameFaults, TheOtherSideSilentFor5SecondsEndsTheGame) {
+TEST(NetworkGameFaults, TheOtherSideSilentFor30SecondsEndsTheGame) {
   SlowGame game;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   game.guest->Signal(SIGSTOP);
-  EXPECT_EQ(game.host->Await(20000), net::kExitLost) << game.host->Log();
-  EXPECT_NE(game.host->Log().find("the other player has not answered for 5 seconds"), std::string::npos)
+  EXPECT_EQ(game.host->Await(90000), net::kExitLost) << game.host->Log();
+  EXPECT_NE(game.host->Log().find("the other player has not answered for 30 seconds"), std::string::npos)
       << game.host->Log();
   game.guest->Signal(SIGCONT);
   EXPECT_EQ(game.guest->Await(20000), net::kExitLost) << game.guest->Log();
-  EXPECT_NE(game.guest->Log().find("the other player's game heard nothing from this one for 5 seconds"),
+  EXPECT_NE(game.guest->Log().find("the other player's game heard nothing from this one for 30 seconds"),
             std::string::npos)
       << game.guest->Log();
 }
@@ -243,10 +264,10 @@ TEST(NetworkGameFaults, ALostConnectionEndsBothGames) {
   SlowGame game;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   game.relay.Cut();
-  EXPECT_EQ(game.host->Await(20000), net::kExitLost) << game.host->Log();
-  EXPECT_EQ(game.guest->Await(20000), net::kExitLost) << game.guest->Log();
+  EXPECT_EQ(game.host->Await(90000), net::kExitLost) << game.host->Log();
+  EXPECT_EQ(game.guest->Await(90000), net::kExitLost) << game.guest->Log();
   for (const std::string& log : {game.host->Log(), game.guest->Log()}) {
-    EXPECT_NE(log.find("the other player has not answered for 5 seconds, at "), std::string::npos) << log;
+    EXPECT_NE(log.find("the other player has not answered for 30 seconds, at "), std::string::npos) << log;
   }
 }
 
@@ -305,6 +326,23 @@ TEST(NetworkGameFaults, ForgedEnetDatagramsFromThePlayersAddressChangeNothing) {
   const std::string trace = ReadFile(game.dir.path() / "host.jsonl");
   EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":12000,\"code\":0}"), std::string::npos) << "both end at the quit";
   EXPECT_EQ(ReadFile(game.dir.path() / "guest.jsonl"), trace);
+}
+
+// The line goes dead for a while and comes back: the game waits, then goes
+// on where both agree, and both play the same game to its end.
+TEST(NetworkGameFaults, ALineDeadForAWhileComesBackAndTheGameGoesOn) {
+  for (const int blackoutMs : {4500, 20000}) {
+    SlowGame game({}, {}, 16000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    game.relay.Cut();
+    std::this_thread::sleep_for(std::chrono::milliseconds(blackoutMs));
+    game.relay.Restore();
+    EXPECT_EQ(game.guest->Await(60000), 0) << blackoutMs << game.guest->Log();
+    EXPECT_EQ(game.host->Await(60000), 0) << blackoutMs << game.host->Log();
+    const std::string trace = ReadFile(game.dir.path() / "host.jsonl");
+    EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":16000,\"code\":0}"), std::string::npos) << blackoutMs;
+    EXPECT_EQ(ReadFile(game.dir.path() / "guest.jsonl"), trace) << blackoutMs;
+  }
 }
 
 TEST(NetworkGame, AWatcherFollowsTheGameToItsEnd) {

@@ -80,6 +80,7 @@ TEST(Seal, OnlyAnUntouchedMessageGoingItsOwnWayOpensAndOnlyOnce) {
   }
   EXPECT_FALSE(fresh.Open(std::vector<uint8_t>(sealed.begin(), sealed.end() - 1))) << "cut short";
   EXPECT_FALSE(net::Opener(Keys(), Direction::FromHost).Open(sealed)) << "sent back the other way";
+  EXPECT_FALSE(net::Opener(Keys(), Direction::ToHost, 1).Open(sealed)) << "moved to another stream";
   EXPECT_FALSE(net::Opener(net::DeriveGameKeys("abcde-fghjm"), Direction::ToHost).Open(sealed)) << "another code";
   EXPECT_EQ(fresh.Open(sealed), Bytes("input")) << "none of the failures marked it";
 }

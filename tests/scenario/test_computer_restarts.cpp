@@ -107,6 +107,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ComputerRestarts,
                          ::testing::Values(Case{"idle", 1}, Case{"random", 4}, Case{"random", 10},
                                            Case{"random", 21}, Case{"random", 363}, Case{"random", 714},
                                            Case{"random", 1154}),
-                         [](const auto& info) { return std::string(info.param.mode) + std::to_string(info.param.seed); });
+                         [](const auto& tested) { return std::string(tested.param.mode) + std::to_string(tested.param.seed); });
 
 }  // namespace

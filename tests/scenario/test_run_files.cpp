@@ -260,8 +260,8 @@ TEST_P(StoppedRun, KeepsEverythingItWroteWhole) {
   EXPECT_TRUE(WavAgrees("w.wav"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGTERM, SIGINT), [](const auto& info) {
-  return std::string(info.param == SIGTERM ? "Term" : "Int");
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGTERM, SIGINT), [](const auto& tested) {
+  return std::string(tested.param == SIGTERM ? "Term" : "Int");
 });
 
 // The window stopped by SIGTERM ends as the headless run does: its files

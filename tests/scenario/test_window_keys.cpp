@@ -505,7 +505,7 @@ TEST_P(WindowClose, EndsAtOnceFromEveryState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStateAndWay, WindowClose, testing::ValuesIn(kCloseCases),
-                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CloseCase>& tested) { return std::string(tested.param.name); });
 
 // Under a light window manager, as on a desktop: the window carries the
 // footballer icon, is made once (the window first seen is the one that

@@ -31,6 +31,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
+import zlib from 'node:zlib';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { browserArgs } from './browser_args.mjs';
@@ -57,6 +58,11 @@ const SCREENS = ['joystick screen', 'adapter question', 'setup screen', 'walk-on
 const STEP_WAIT_MS = 15000;
 // The scripted run in real time: its first seconds.
 const REAL_TIME_MS = 26000;
+// The longest a match played by touch may take, its halves ended early.
+const MATCH_BY_TOUCH_MS = 150000;
+// A phone and a tablet held sideways, in CSS pixels.
+const TOUCH_DEVICES = { phone: { width: 844, height: 390, deviceScaleFactor: 3 },
+  tablet: { width: 1180, height: 820, deviceScaleFactor: 2 } };
 // How long after a screen is shown the test presses the next key.
 const KEY_AFTER_MS = 500;
 
@@ -102,10 +108,13 @@ function native(script, out, extra = []) {
 }
 
 // ---- one page, watched: console errors, page errors, requests elsewhere
-async function openPage(browser, origin, query, beforeLoad) {
-  const page = await browser.newPage();
+async function openPage(browser, origin, query, beforeLoad, viewport = { width: 1000, height: 760 }) {
+  // Each page in a context of its own: what one page keeps (its settings,
+  // its games) is not the next one's.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.setViewport({ width: 1000, height: 760 });
+  await page.setViewport(viewport);
   const trouble = [];
   page.on('console', (m) => {
     if (m.type() === 'error') trouble.push('console error: ' + m.text());
@@ -237,6 +246,164 @@ async function awaitAudioRest(page) {
     await new Promise((r) => setTimeout(r, 200));
   }
   return JSON.stringify(state);
+}
+
+// A recording as the page's replay links carry it, and back.
+const squeeze = (text) => zlib.deflateRawSync(Buffer.from(text)).toString('base64url');
+const unsqueeze = (link) => zlib.inflateRawSync(Buffer.from(link.slice(link.indexOf('#replay=') + 8), 'base64url')).toString();
+
+// The page's game screen, as the game last named it.
+const screenOf = (page) => page.evaluate(() => document.body.dataset.screen || '');
+
+async function awaitScreen(page, name, waitMs = STEP_WAIT_MS) {
+  for (const start = Date.now(); Date.now() - start < waitMs;) {
+    if (await screenOf(page) === name) return null;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return `still on "${await screenOf(page)}" screen, not "${name}"`;
+}
+
+// The centre of an element, in the page's CSS pixels.
+async function centreOf(page, selector) {
+  return page.evaluate((sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2, shown: r.width > 0 && r.height > 0 };
+  }, selector);
+}
+
+// Fingers on the screen through the DevTools protocol: `points` are all
+// the fingers down after the event ({x, y, id}).
+function touches(cdp, type, points) {
+  return cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+}
+
+// A match played by touch alone on a device of `size`: the screens' own
+// buttons, the stick and kick with two fingers at once, the half ended by
+// holding its button, until the next setup screen. Null when it went so,
+// and the recording of the run (the keys the touches gave), else what
+// went wrong.
+async function playByTouch(browser, origin, size) {
+  const { page, trouble } = await openPage(browser, origin, '?options=--trace%20/tmp/touch.jsonl', null,
+    { ...size, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  const tap = async (label) => {
+    const at = await page.evaluate((text) => {
+      const b = [...document.querySelectorAll('#screen-keys button')].find((e) => e.textContent.startsWith(text));
+      if (!b) return null;
+      const r = b.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, label);
+    if (!at) return `no "${label}" button`;
+    await touches(cdp, 'touchStart', [{ ...at, id: 1 }]);
+    await new Promise((r) => setTimeout(r, 120));
+    await touches(cdp, 'touchEnd', []);
+    return null;
+  };
+  try {
+    const stick = await centreOf(page, '#stick');
+    const kick = await centreOf(page, '#fire [data-key="Enter"]');
+    if (!stick.shown || !kick.shown) return 'no touch controls shown';
+    const fits = await canvasFits(page, false);
+    if (fits) return fits;
+    for (const [label, next] of [['Start', 'adapter'], ['VGA', 'setup'], ['Play', 'match']]) {
+      await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+      const wrong = (await tap(label)) || (await awaitScreen(page, next));
+      if (wrong) return `${label}: ${wrong}`;
+    }
+    // Run right with one finger and kick with another meanwhile.
+    const right = { x: stick.x + 40, y: stick.y, id: 1 };
+    await touches(cdp, 'touchStart', [right]);
+    await touches(cdp, 'touchStart', [right, { ...kick, id: 2 }]);
+    await new Promise((r) => setTimeout(r, 600));
+    await touches(cdp, 'touchEnd', [right]);
+    await touches(cdp, 'touchEnd', []);
+    // Each half ends while its button is held, with a finger on fast
+    // forward all along; then the next setup screen.
+    const fast = { ...(await centreOf(page, '#fast')), id: 4 };
+    await touches(cdp, 'touchStart', [fast]);
+    for (const start = Date.now(); await screenOf(page) === 'match';) {
+      if (Date.now() - start > MATCH_BY_TOUCH_MS) return 'the match did not end';
+      const hold = await page.evaluate(() => {
+        const b = document.querySelector('#screen-keys button[data-key="Escape"]');
+        if (!b) return null;
+        const r = b.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2, id: 3 };
+      });
+      if (hold) await touches(cdp, 'touchStart', [fast, hold]);
+      await new Promise((r) => setTimeout(r, 1000));
+      if (hold) await touches(cdp, 'touchEnd', [fast]);
+      await new Promise((r) => setTimeout(r, 300));
+    }
+    await touches(cdp, 'touchEnd', []);
+    const wrong = await awaitScreen(page, 'setup');
+    if (wrong) return `after the match: ${wrong}`;
+    // The game is kept, and its link carries its recording.
+    await page.click('#games');
+    await page.waitForSelector('#games-list li button', { timeout: STEP_WAIT_MS });
+    const buttons = await page.$$('#games-list li:first-child button');
+    await buttons[2].click();
+    await page.waitForFunction(() => document.getElementById('games-link').value !== '', { timeout: STEP_WAIT_MS });
+    const kept = await page.evaluate(async () => ({ link: document.getElementById('games-link').value,
+      text: (await window.fudbalGames.list())[0].text }));
+    const recording = await page.evaluate(() => window.fudbal.readFile('/games/recording.txt'));
+    const trace = await page.evaluate(() => window.fudbal.readFile('/tmp/touch.jsonl'));
+    for (const key of ['Enter', 'V', 'KP6', 'Esc']) {
+      if (!new RegExp(`^\\d+ (down|tap) ${key}\\b`, 'm').test(recording)) return `no ${key} in the recording`;
+    }
+    if (!kept.link.startsWith(origin + '/?options=') || unsqueeze(kept.link) !== kept.text || !recording.startsWith(kept.text)) {
+      return `the kept game's link does not carry its recording: ${kept.link.slice(0, 80)}`;
+    }
+    // The page's recording played natively gives the page's trace.
+    const file = path.join(work, `touch-${size.width}.txt`);
+    fs.writeFileSync(file, recording);
+    const nativeTrace = native(file, file + '.jsonl').toString();
+    const whole = trace.slice(0, trace.lastIndexOf('\n') + 1);
+    if (whole.length < 1000 || !nativeTrace.startsWith(whole)) return 'the recording played natively gives another trace';
+    return trouble.length > 0 ? trouble.join('; ') : null;
+  } finally {
+    await page.close();
+  }
+}
+
+// The window's keys on the page, and its buttons: pause (the machine's
+// time stands, the screenshot of the paused picture is that picture at the
+// adapter's size, a download), fast forward while Tab is held, the volume
+// kept for the next visit. [what, null or what went wrong] for each.
+async function playersControls(page) {
+  const results = [];
+  const folder = fs.mkdtempSync(path.join(work, 'downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder,
+    browserContextId: page.browserContext().id });
+  await page.keyboard.press('F9');
+  const pausedAt = await machineMs(page);
+  await new Promise((r) => setTimeout(r, 1000));
+  const still = await machineMs(page);
+  results.push(['F9 pauses, and the picture says so', still === pausedAt && /Paused/.test(await page.evaluate(() =>
+    window.fudbal.message())) ? null : `machine time ${pausedAt} then ${still} ms`]);
+  await page.click('#shot');
+  let shot = null;
+  for (const start = Date.now(); !shot && Date.now() - start < STEP_WAIT_MS;) {
+    await new Promise((r) => setTimeout(r, 100));
+    shot = fs.readdirSync(folder).find((f) => /^fudbal-.*\.png$/.test(f));
+  }
+  const difference = shot ? firstDifference(readPng(fs.readFileSync(path.join(folder, shot))), await canvasPicture(page))
+    : 'no download';
+  results.push(['the Screenshot button downloads the picture at the adapter\'s size', difference]);
+  await page.keyboard.press('F9');
+  results.push(['F9 again goes on', await awaitMotion(page)]);
+  await page.keyboard.down('Tab');
+  const fastRate = await page.evaluate(() => window.fudbal.clockRate());
+  await page.keyboard.up('Tab');
+  const afterRate = await page.evaluate(() => window.fudbal.clockRate());
+  results.push(['Tab held runs the clock fast, let go at its pace again',
+    fastRate === 8 && afterRate === 1 ? null : `rates ${fastRate} and ${afterRate}`]);
+  await page.keyboard.press('F7');
+  const kept = await page.evaluate(() => ({ line: window.fudbal.message(), kept: localStorage.getItem('fudbal.settings') }));
+  results.push(['F7 is softer, said on the picture and kept for the next visit',
+    /Volume 90 %/.test(kept.line) && JSON.parse(kept.kept).volume === 90 ? null : JSON.stringify(kept)]);
+  await page.keyboard.press('F8');
+  return results;
 }
 
 const machineMs = (page) => page.evaluate(() => window.fudbal.machineMs());
@@ -382,6 +549,8 @@ async function main() {
     check(still === null, 'real time: while the page is hidden the match stands still', still);
     const moving = await shownMovesOn(page);
     check(moving === null, 'real time: shown again, the match goes on', moving);
+    const controls = await playersControls(page);
+    for (const [what, wrong] of controls) check(wrong === null, `real time, the page's controls: ${what}`, wrong);
     pageTrouble.push(...trouble);
     await page.close();
 
@@ -498,6 +667,33 @@ async function main() {
       kept.filter((k, i) => k !== keptWanted[i]).join(', '));
     pageTrouble.push(...keysPage.trouble);
     await keysPage.page.close();
+
+    // A native recording in a replay link: the page plays it back, to the
+    // native trace.
+    const replayScript = path.join(work, 'replay.txt');
+    fs.writeFileSync(replayScript, '500 tap Enter\n1500 tap V\n2500 tap F3\n3000 tap F1\n3500 quit\n');
+    const replayExpected = native(replayScript, replayScript + '.jsonl');
+    const replayPage = await openPage(browser, origin,
+      `?options=--trace%20/tmp/replay.jsonl#replay=${squeeze(fs.readFileSync(replayScript, 'utf8'))}`);
+    const replayed = await replayPage.page.evaluate(async () => ({ code: await window.fudbal.finished,
+      trace: window.fudbal.readFile('/tmp/replay.jsonl'), watching: !document.getElementById('watching').hidden }));
+    check(replayed.code === 0 && replayed.watching && Buffer.from(replayed.trace).equals(replayExpected),
+      'a replay link plays a native recording back, watched, to the native trace',
+      `code ${replayed.code}, watching ${replayed.watching}, ${replayed.trace.length} bytes against ${replayExpected.length}`);
+    pageTrouble.push(...replayPage.trouble);
+    await replayPage.page.close();
+
+    // Touch alone, on a phone and a tablet.
+    for (const [device, size] of Object.entries(TOUCH_DEVICES)) {
+      const wrong = await playByTouch(browser, origin, size);
+      check(!wrong, `touch, on a ${device} (${size.width} x ${size.height}): a whole match played by touch alone`, wrong);
+    }
+    const portrait = await openPage(browser, origin, '', null,
+      { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const turn = await portrait.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+    check(turn !== 'none', 'touch, on a phone held upright: the page says to turn it', turn);
+    pageTrouble.push(...portrait.trouble);
+    await portrait.page.close();
 
     check(pageTrouble.length === 0, 'no console error, no page error, every request to the page\'s own server',
       pageTrouble.slice(0, 5).join('; '));

@@ -2,7 +2,9 @@
 # The Windows build's window under Wine, on a virtual X server: it opens,
 # shows the joystick screen pixel for pixel as the Linux window does, and a
 # key sent by xdotool reaches the game (Enter leaves the joystick screen:
-# the trace says so), and F10 ends it with status 0. It is started as a
+# the trace says so), F12 takes a screenshot, and F10 ends it with status
+# 0, leaving the settings, the kept game and the screenshot in the user's
+# Windows folders. It is started as a
 # player in a console starts it: fudbal-console.exe without --headless.
 #
 #   tests/windows/window_under_wine.sh <native-build> <windows-build>
@@ -25,6 +27,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/fudbal-wine-window-XXXXXX")
 # under Wine) place the edges of a stretched pixel by their own rules.
 export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 export WINEPREFIX=${WINEPREFIX:-$win/wine} WINEDEBUG=-all WINEARCH=win64
+wineboot --init >/dev/null 2>&1
 pid=""
 fail() {
   echo "FAILED: $*"
@@ -47,6 +50,7 @@ shoot() {
   sleep 2
   xwd -silent -id "$window" > "$work/$name.xwd" || fail "$name: no screenshot"
   xdotool windowfocus --sync "$window"
+  xdotool key F12
   xdotool key Return
   for _ in $(seq 100); do grep -q '"name":"adapter"' "$work/$name.jsonl" 2>/dev/null && break; sleep 0.1; done
   xdotool key F10
@@ -60,8 +64,17 @@ shoot() {
 }
 
 shoot linux "$native/fudbal" --data "$native/data"
-# The console program hands the window to fudbal.exe and waits for it.
+# The console program hands the window to fudbal.exe and waits for it. The
+# window keeps its settings, the game and the screenshot (F12) in the
+# user's Windows folders.
+user_folder="$WINEPREFIX/drive_c/users/$(id -un)/AppData"
+count() { find "$user_folder/Local/fudbal/$1" -name "$2" 2>/dev/null | wc -l; }
+games=$(count games 'game-*.txt') shots=$(count screenshots 'fudbal-*.png')
 shoot wine wine "$win/fudbal-console.exe" --data "Z:$native/data"
+[ -s "$user_folder/Roaming/fudbal/fudbal.conf" ] || fail "no settings in %APPDATA%\\fudbal\\fudbal.conf"
+[ "$(count games 'game-*.txt')" -eq $((games + 1)) ] || fail "the game was not kept in %LOCALAPPDATA%\\fudbal\\games"
+[ "$(count screenshots 'fudbal-*.png')" -eq $((shots + 1)) ] ||
+  fail "F12 put no screenshot in %LOCALAPPDATA%\\fudbal\\screenshots"
 # The pixels are the last width x height x 4 bytes of each XWD file (the
 # header before them names the window and its place); of each pixel's four
 # bytes, one is padding.
@@ -72,5 +85,6 @@ same_pixels() {
 same_pixels "$work/linux.xwd" "$work/wine.xwd" ||
   fail "the joystick screen under Wine differs from the Linux window's (linux.xwd, wine.xwd)"
 wineserver -k 2>/dev/null
-echo "same   joystick screen in the Linux window and under Wine; Enter and F10 reached the game under Wine"
+echo "same   joystick screen in the Linux window and under Wine; F12, Enter and F10 reached the game under Wine;"
+echo "       settings, the kept game and the screenshot in the user's Windows folders"
 rm -rf "$work"

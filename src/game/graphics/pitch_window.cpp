@@ -10,6 +10,8 @@
 #include "game/match/match_state.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 PitchWindowRecord pitchWindow;
 
 namespace {
@@ -86,3 +88,5 @@ void DrawFrame(double targetX) {
   RestoreBackground();
   pc::FrameDrawn();
 }
+
+}  // namespace game

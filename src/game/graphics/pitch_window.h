@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace game {
+
 // Geometry of the image in each layout.
 constexpr int kImageRows = 176;               // shown on screen rows 25..200
 constexpr int kPackedRowBytes = 180;          // 720 pixels, 4 to a byte
@@ -29,3 +31,5 @@ extern PitchWindowRecord pitchWindow;
 void DrawFrame(double targetX);
 void UpdateCamera(double targetX);
 void ShowPitchWindow();
+
+}  // namespace game

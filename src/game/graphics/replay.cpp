@@ -9,6 +9,8 @@
 #include "game/match/match_state.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 ReplayBufferRecord replayBuffer;
 
 namespace {
@@ -58,3 +60,5 @@ void PlayReplay() {
   pitchWindow.cameraPos = videoCard.profile.cameraOffset;
   pitchWindow.cameraSpeed = 0;
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@
 
 #include "game/graphics/sprite_queue.h"
 
+namespace game {
+
 // Slot k holds the whole sprite queue of one frame (entry 0 included), the
 // count of queued entries and the scroll position it was shown with.
 struct ReplayBufferRecord {
@@ -22,3 +24,5 @@ extern ReplayBufferRecord replayBuffer;
 void ResetReplay();
 void CaptureReplayFrame();  // a step of DrawFrame while replayCaptureOn
 void PlayReplay();
+
+}  // namespace game

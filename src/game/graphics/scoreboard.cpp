@@ -14,6 +14,8 @@
 #include "machine/pc/pc.h"
 #include "game/resources/sprites.h"
 
+namespace game {
+
 ScoreboardRecord scoreboardPanel;
 
 namespace {
@@ -174,10 +176,10 @@ void ComputeClockDots() {
     const long a = std::lround(exact::Sin(angle) * 10000);
     const long b = std::lround(-exact::Cos(angle) * 10000);
     if (std::labs(a) > std::labs(b)) {
-      scoreboardPanel.clockDotY[i] = static_cast<int16_t>(std::lround(static_cast<double>(b) / std::labs(a) * 5.5 + 12.5));
+      scoreboardPanel.clockDotY[i] = static_cast<int16_t>(std::lround(static_cast<double>(b) / static_cast<double>(std::labs(a)) * 5.5 + 12.5));
       scoreboardPanel.clockDotX[i] = a > 0 ? 278 : 267;
     } else {
-      scoreboardPanel.clockDotX[i] = static_cast<int16_t>(std::lround(static_cast<double>(a) / std::labs(b) * 5.5 + 272.5));
+      scoreboardPanel.clockDotX[i] = static_cast<int16_t>(std::lround(static_cast<double>(a) / static_cast<double>(std::labs(b)) * 5.5 + 272.5));
       scoreboardPanel.clockDotY[i] = b > 0 ? 18 : 7;
     }
   }
@@ -223,3 +225,5 @@ void PlotClockDot(int16_t n) {
   scoreboardPanel.clockDots = n;
   PutPixel(scoreboardPanel.clockDotX[n], scoreboardPanel.clockDotY[n], kDialColour);
 }
+
+}  // namespace game

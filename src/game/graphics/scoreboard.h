@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace game {
+
 struct ScoreboardRecord {
   int16_t clockDotX[46] = {}, clockDotY[46] = {};
   int16_t clockDots = 0;  // the last dot plotted
@@ -24,3 +26,5 @@ void ComputeClockDots();
 void BuildPanel();
 void ShowScoreboard(std::string_view name1, std::string_view name2, int16_t score1, int16_t score2, int16_t half);
 void PlotClockDot(int16_t n);
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/graphics/video.h"
 #include "game/resources/sprites.h"
 
+namespace game {
+
 SpriteQueueState spriteQueue;
 
 namespace {
@@ -332,3 +334,5 @@ void RestoreBackground() {
   spriteQueue.background.upperUsed = 0;
   spriteQueue.background.lowerFirst = kSaveEntries + 1;
 }
+
+}  // namespace game

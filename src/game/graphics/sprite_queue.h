@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace game {
+
 struct SpriteEntry {
   int16_t shift;
   int16_t sprite;
@@ -65,3 +67,5 @@ void QueueBall(double x, double y, double z);
 void QueueMarker(double x, double y);
 void DrawSprites();
 void RestoreBackground();
+
+}  // namespace game

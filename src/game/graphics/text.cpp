@@ -12,6 +12,8 @@
 #include "game/resources/font.h"
 #include "game/resources/sprites.h"
 
+namespace game {
+
 namespace {
 
 constexpr int kCellWidth = 8;
@@ -120,3 +122,5 @@ void DrawTextOutlined(int16_t x, int16_t y, int16_t width, int16_t colour, int16
       }
   }
 }
+
+}  // namespace game

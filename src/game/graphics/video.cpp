@@ -2,6 +2,8 @@
 
 #include "game/graphics/adapters/adapters.h"
 
+namespace game {
+
 VideoCardRecord videoCard;
 
 const AdapterProfile& ProfileOf(int16_t adapter) {
@@ -64,3 +66,5 @@ void PutScreenRows(int16_t y, int16_t rows, const uint8_t* data, int rowStride, 
       break;
   }
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace game {
+
 enum VideoAdapterKind : int16_t { AdapterNone = -1, AdapterCga = 0, AdapterEga = 1, AdapterVga = 2, AdapterHgc = 3 };
 
 enum BufferLayout : int16_t { LayoutPacked = 0, LayoutPlanar = 1, LayoutByte = 2 };
@@ -55,3 +57,5 @@ void PutScreenRowPlanes(int16_t y, const uint8_t* rowData, int planeStride);
 // same as PutScreenRowPlanes for each, at a lower cost where the adapter
 // allows (the EGA sets its registers once and writes plane after plane).
 void PutScreenRows(int16_t y, int16_t rows, const uint8_t* data, int rowStride, int planeStride);
+
+}  // namespace game

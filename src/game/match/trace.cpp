@@ -11,6 +11,8 @@
 #include "machine/pc/pc.h"
 #include "game/setup/pitch_files.h"
 
+namespace game {
+
 namespace {
 
 void AppendInt(std::string& out, int v) {
@@ -159,3 +161,5 @@ void TraceWalk(std::string_view ev, int16_t frames) {
   AppendInt(f, frames);
   pc::TraceEvent(ev, f);
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "game/play/pitch.h"
 #include "game/play/play_step.h"
 
+namespace game {
+
 namespace {
 
 constexpr double kThrowInYFactor = 1.00001;
@@ -177,3 +179,5 @@ void OrganiseRestart() {
   }
   LetTheComputersRestartGo();
 }
+
+}  // namespace game

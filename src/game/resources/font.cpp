@@ -6,6 +6,7 @@
 #include "machine/pc/pc.h"
 #include "game/resources/sprites.h"
 
+namespace game {
 
 namespace {
 
@@ -33,3 +34,5 @@ void LoadFont() {
   if (const uint16_t error = pc::CloseFile(handle); error != pc::kDosOk)
     pc::RunError(error, kFontSegment, kPlaceClose);
 }
+
+}  // namespace game

@@ -6,7 +6,11 @@
 #include <array>
 #include <cstdint>
 
+namespace game {
+
 constexpr const char* kFontFileName = "ZAMBRO.SFT";
 constexpr int kFontFileBytes = 1248;
 
 void LoadFont();
+
+}  // namespace game

@@ -13,6 +13,8 @@
 #include "game/resources/sprites.h"
 #include "game/setup/pitch_files.h"
 
+namespace game {
+
 namespace {
 
 constexpr int kBlankLineBytes = 320;
@@ -129,3 +131,5 @@ void GraphicsStartup() {
   spriteTables.colours = DefaultColourTable(videoCard.profile.bufferLayout);
   LoadFont();
 }
+
+}  // namespace game

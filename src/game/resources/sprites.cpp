@@ -5,6 +5,8 @@
 #include "game/graphics/video.h"
 #include "game/resources/sprite_art.h"
 
+namespace game {
+
 SpriteTablesRecord spriteTables;
 
 namespace {
@@ -157,3 +159,5 @@ void BuildSprites() {
     ++i;
   }
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "game/match/indexed.h"
 #include "game/resources/font.h"
 
+namespace game {
+
 using ColourRow = Indexed<uint8_t, 0, 9>;                  // slots 0..9
 using ColourTableRecord = Indexed<ColourRow, -2, 3>;       // rows -2..3
 
@@ -31,3 +33,5 @@ constexpr int SpriteBlockBytes(int16_t bufferLayout) {
 const ColourTableRecord& DefaultColourTable(int16_t bufferLayout);
 
 void BuildSprites();
+
+}  // namespace game

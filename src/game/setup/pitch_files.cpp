@@ -11,6 +11,8 @@
 #include "game/graphics/video.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 PitchListRecord pitchList;
 
 namespace {
@@ -164,3 +166,5 @@ void LoadPitch() {
   if (const uint16_t error = pc::CloseFile(handle); error != pc::kDosOk)
     pc::RunError(error, kPitchSegment, kPlaceClose);
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace game {
+
 // The pitch files the game lists, by their DOS name.
 constexpr const char* kPitchPattern = "*.TER";
 
@@ -23,3 +25,5 @@ std::string NextPitchFile();
 
 // Decodes pitchList.chosen into pitchWindow.image, unless it is already there.
 void LoadPitch();
+
+}  // namespace game

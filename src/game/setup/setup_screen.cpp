@@ -17,6 +17,8 @@
 #include "game/resources/sprites.h"
 #include "game/setup/pitch_files.h"
 
+namespace game {
+
 namespace {
 
 // Names never grow beyond what the match record holds.
@@ -450,3 +452,5 @@ void SetupScreen() {
     }
   }
 }
+
+}  // namespace game

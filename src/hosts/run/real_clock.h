@@ -32,6 +32,9 @@ constexpr pc::Clock DueAfter(pc::Clock arrival) {
 // Milliseconds to wait for `clocks` (> 0), rounded down.
 constexpr int64_t WholeMsIn(pc::Clock clocks) { return clocks * 1000 / pc::kPitHz; }
 
+// How many times as fast as real time a held fast forward runs the clock.
+constexpr int kFastForwardRate = 8;
+
 // The run's clock. The player can stop it (pause) and run it faster (fast
 // forward): machine time then moves at another rate from where it stands,
 // never jumping, so the game and a recording of it see nothing of either.
@@ -53,6 +56,11 @@ class RealClock {
   void Restart() {
     anchorTime_ = Steady::now();
     anchorClock_ = 0;
+  }
+  // Machine time t is now (the machine waited, and goes on from t).
+  void SetTo(pc::Clock t) {
+    anchorTime_ = Steady::now();
+    anchorClock_ = t;
   }
   // The steady-clock moment of machine time t (rounded up, so that waiting
   // until it never wakes before t); never, while the clock is stopped.

@@ -21,12 +21,21 @@ int fudbal_key(int down, int repeat, int command);
 void fudbal_focus_lost();
 // The page was hidden (0) or shown again (1): the game stops and goes on.
 void fudbal_visible(int visible);
+// The player's controls: pause (1) or go on (0); fast forward held (1) or
+// let go (0); the sound's volume in per cent (0: off), for this run and
+// those after it.
+void fudbal_pause(int on);
+void fudbal_fast_forward(int on);
+void fudbal_volume(int percent);
 // The game area is width x height device pixels: the canvas is placed.
 void fudbal_fit(int width, int height);
 // The page is about to paint: the screen is shown if it changed.
 void fudbal_present();
 // The page's audio has started and asks for blocks of `blockSamples`.
 void fudbal_audio_started(int blockSamples);
+// How many times as fast as real time the run's clock goes (0: stopped;
+// 1 without a run), for tests of pause and fast forward.
+int fudbal_clock_rate();
 // The machine's present in milliseconds (0 without a run), for tests that
 // watch the game stop and go on.
 double fudbal_machine_ms();

@@ -40,6 +40,13 @@ class PageHost : public run::SessionHost {
   virtual void FocusLost() {}
   // The page was hidden or shown again.
   virtual void Visible(bool) {}
+  // The player's controls: pause, fast forward while held, the volume
+  // (per cent; 0 is the sound turned off).
+  virtual void Pause(bool) {}
+  virtual void FastForward(bool) {}
+  virtual void Volume(int) {}
+  // How many times as fast as real time the clock runs (0: stopped).
+  virtual int Rate() const { return 1; }
   // The page's sound has started, asking for blocks of `blockSamples`.
   virtual void AudioStarted(int) {}
   // The page's audio asks for its next `count` samples.

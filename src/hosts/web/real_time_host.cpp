@@ -43,6 +43,7 @@ void RealTimeHost::PollInput() {
   pageKeys_.clear();
   keys_.EndBatch();
   pads_.Poll(due, batch_);
+  if (watching_) batch_.clear();
   session_.PostLiveBatch(batch_, due);
   session_.PostScriptInput(Now() + run::RunSession::kScriptLead);
 }
@@ -71,12 +72,34 @@ void RealTimeHost::FocusLost() {
 }
 
 void RealTimeHost::Visible(bool visible) {
-  if (visible != hidden_) return;
   hidden_ = !visible;
-  if (hidden_) FocusLost();
-  clock_.SetRate(hidden_ ? 0 : 1);
-  // The page's audio was held meanwhile: it goes on from here.
-  speaker_.Restart(Now(), pc::SpeakerHz());
+  UpdateRate();
+}
+
+void RealTimeHost::Pause(bool on) {
+  paused_ = on;
+  UpdateRate();
+}
+
+void RealTimeHost::FastForward(bool on) {
+  fastForward_ = on;
+  UpdateRate();
+}
+
+void RealTimeHost::UpdateRate() {
+  const int rate = hidden_ || paused_ ? 0 : fastForward_ ? run::kFastForwardRate : 1;
+  if (rate == clock_.Rate()) return;
+  // Keys let go while the clock stands must not stay held: the game sees
+  // every key released when it stops, and nothing until it goes on.
+  if (rate == 0) FocusLost();
+  clock_.SetRate(rate);
+  // The sound was silent meanwhile: it goes on from here.
+  if (rate == 1) speaker_.Restart(Now(), pc::SpeakerHz());
+}
+
+const int16_t* RealTimeHost::Audio(int count) {
+  if (clock_.Rate() != 1) return Silence(count);
+  return speaker_.Fill(count, Now());
 }
 
 void RealTimeHost::AudioStarted(int blockSamples) {

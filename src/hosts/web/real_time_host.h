@@ -18,8 +18,10 @@ namespace web {
 
 class RealTimeHost final : public PageHost {
  public:
-  RealTimeHost(run::RunSession& session, const run::RunOptions& options)
-      : PageHost(session, options), speaker_(options.speakerFilter) {}
+  // `watching`: a recording is played back (--watch-replay), and the
+  // player's keys and controllers are not its input.
+  RealTimeHost(run::RunSession& session, const run::RunOptions& options, bool watching)
+      : PageHost(session, options), speaker_(options.speakerFilter), watching_(watching) {}
 
   pc::Clock Now() override { return clock_.Now(); }
   void Sleep(pc::Clock until) override;
@@ -31,13 +33,21 @@ class RealTimeHost final : public PageHost {
   void FocusLost() override;
   // Hidden, the machine's clock stops where it is; shown, it goes on from there.
   void Visible(bool visible) override;
+  void Pause(bool on) override;
+  void FastForward(bool on) override;
+  void Volume(int percent) override { speaker_.SetVolume(percent); }
+  int Rate() const override { return clock_.Rate(); }
   void AudioStarted(int blockSamples) override;
-  const int16_t* Audio(int count) override { return speaker_.Fill(count, Now()); }
+  // Silent while the clock is stopped or runs fast.
+  const int16_t* Audio(int count) override;
   // As the window's: at the last thing delivered (a script's quit ends it
   // at its own time).
   pc::Clock EndTime() const override { return pc::CurrentTime(); }
 
  private:
+  // The clock's rate for the page as it is: stopped while hidden or
+  // paused, fast while fast forward is held.
+  void UpdateRate();
   void RestAudioIfQuiet();
   // The speaker sounds `hz` from `when` after the page's audio rested: it
   // runs again from there.
@@ -49,7 +59,8 @@ class RealTimeHost final : public PageHost {
   Gamepads pads_;
   std::vector<PageKey> pageKeys_;
   bool releaseKeys_ = false;
-  bool hidden_ = false;
+  const bool watching_;
+  bool hidden_ = false, paused_ = false, fastForward_ = false;
   bool audioRuns_ = false;
   pc::Clock silentSince_ = 0;  // kNever while the speaker sounds
   std::vector<pc::InputEvent> batch_;

@@ -48,7 +48,7 @@ set_property(TARGET fudbal_node PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/no
 set_property(TARGET fudbal PROPERTY LINK_DEPENDS ${FUDBAL_WEB_DATA}/ZAMBRO.SFT ${FUDBAL_WEB_DATA}/pitches.stamp)
 
 # The page around the game, copied whenever one of its files changes.
-set(FUDBAL_PAGE_FILES index.html fudbal-page.js fudbal-audio.js)
+set(FUDBAL_PAGE_FILES index.html fudbal-page.js fudbal-games.js fudbal-audio.js fudbal-touch.js)
 set(page_outputs "")
 foreach(page_file IN LISTS FUDBAL_PAGE_FILES)
   add_custom_command(OUTPUT ${FUDBAL_SITE}/${page_file}

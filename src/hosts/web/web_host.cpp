@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@ PageHost* g_host = nullptr;
 // The page's audio block once its audio has started, whether or not a run
 // was going then (0 = not started).
 int g_audioBlock = 0;
+// The volume the page last asked for, per cent.
+int g_volume = 100;
 // The page's game area in device pixels, as last told, and whether the
 // picture keeps to whole multiples there (--integer-scale of the run).
 int g_areaWidth = 0, g_areaHeight = 0;
@@ -34,18 +37,22 @@ void PlaceCanvas() {
 // The host made for the run, in virtual time with --headless.
 std::unique_ptr<PageHost> MakeHost(run::RunSession& session, const run::RunOptions& options) {
   if (options.headless) return std::make_unique<VirtualTimeHost>(session, options);
-  return std::make_unique<RealTimeHost>(session, options);
+  return std::make_unique<RealTimeHost>(session, options, !options.watchReplay.empty());
 }
 
 }  // namespace
 
-int RunInBrowser(const run::RunOptions& options, void (*game)()) {
+int RunInBrowser(const run::RunOptions& given, void (*game)()) {
+  // A watched game plays its file.
+  run::RunOptions options = given;
+  if (!options.watchReplay.empty()) options.scriptFile = options.watchReplay;
   run::RunSession session;
   if (!session.Start(options)) return 2;
   pc::ResetMachine();
   const std::unique_ptr<PageHost> host = MakeHost(session, options);
   pc::AttachHost(host.get());
   g_host = host.get();
+  host->Volume(g_volume);
   if (g_audioBlock > 0) host->AudioStarted(g_audioBlock);
   g_wholeNumbers = options.integerScale;
   PlaceCanvas();
@@ -85,6 +92,19 @@ EMSCRIPTEN_KEEPALIVE void fudbal_visible(int visible) {
   if (web::g_host) web::g_host->Visible(visible != 0);
 }
 
+EMSCRIPTEN_KEEPALIVE void fudbal_pause(int on) {
+  if (web::g_host) web::g_host->Pause(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void fudbal_fast_forward(int on) {
+  if (web::g_host) web::g_host->FastForward(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void fudbal_volume(int percent) {
+  web::g_volume = std::clamp(percent, 0, 100);
+  if (web::g_host) web::g_host->Volume(web::g_volume);
+}
+
 EMSCRIPTEN_KEEPALIVE void fudbal_fit(int width, int height) {
   web::g_areaWidth = width;
   web::g_areaHeight = height;
@@ -99,6 +119,8 @@ EMSCRIPTEN_KEEPALIVE void fudbal_audio_started(int blockSamples) {
   web::g_audioBlock = blockSamples;
   if (web::g_host) web::g_host->AudioStarted(blockSamples);
 }
+
+EMSCRIPTEN_KEEPALIVE int fudbal_clock_rate() { return web::g_host ? web::g_host->Rate() : 1; }
 
 EMSCRIPTEN_KEEPALIVE double fudbal_machine_ms() { return web::g_host ? pc::ClockToMs(pc::CurrentTime()) : 0; }
 

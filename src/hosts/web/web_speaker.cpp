@@ -13,6 +13,12 @@ void WebSpeaker::Started(int blockSamples, pc::Clock now) {
   const pc::Clock delay = static_cast<pc::Clock>(std::llround(sound::SampleToClock(blockSamples))) + kAudioMargin;
   live_.emplace(sound::SynthOptions{.smallSpeaker = smallSpeaker_}, delay);
   live_->Change(now, pc::SpeakerHz());
+  live_->SetVolume(volume_);
+}
+
+void WebSpeaker::SetVolume(int percent) {
+  volume_ = percent;
+  if (live_) live_->SetVolume(percent);
 }
 
 void WebSpeaker::Restart(pc::Clock now, uint16_t hz) {

@@ -28,6 +28,8 @@ class WebSpeaker {
   // The page's audio has started at machine time `now`, asking for
   // `blockSamples` at a time.
   void Started(int blockSamples, pc::Clock now);
+  // The level, 0..100 per cent, now and from the start on.
+  void SetVolume(int percent);
   bool Started() const { return live_.has_value(); }
   // The page's audio was held: it goes on from machine time `now`, with the
   // tone `hz`.
@@ -37,6 +39,7 @@ class WebSpeaker {
 
  private:
   bool smallSpeaker_;
+  int volume_ = 100;
   std::optional<sound::LiveSpeaker> live_;
   std::vector<int16_t> block_;
 };

@@ -20,6 +20,7 @@
 #include "hosts/run/live_input.h"
 #include "hosts/run/match_result.h"
 #include "hosts/run/run_session.h"
+#include "hosts/window/event_wait.h"
 #include "hosts/window/game_controllers.h"
 #include "hosts/window/keyboard_input.h"
 #include "hosts/run/real_clock.h"
@@ -130,12 +131,24 @@ bool Closes(const SDL_Event& event) {
   return event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
 }
 
+// SDL connects to the session bus as it starts. With none known, the D-Bus
+// library would launch one for this display (a fork and an exec of
+// dbus-launch, milliseconds of the start-up, and where it is installed a
+// bus left running after the game) which holds none of the services SDL
+// asks it for (the screen saver, an input method): an address that is
+// refused at once stands in. A session's own bus is used as it is.
+void LaunchNoSessionBus() {
+#ifndef _WIN32
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
+#endif
+}
+
 class WindowedHost final : public run::SessionHost {
  public:
   WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker,
                WindowControls& controls, const ScancodeMap& keyMap, bool watching)
-      : SessionHost(session), clock_(clock), screen_(screen), speaker_(speaker), controls_(controls), keyMap_(keyMap),
-        watching_(watching) {}
+      : SessionHost(session), clock_(clock), screen_(screen), events_(screen.Window()), speaker_(speaker),
+        controls_(controls), keyMap_(keyMap), watching_(watching) {}
 
   pc::Clock Now() override { return clock_.Now(); }
 
@@ -158,7 +171,9 @@ class WindowedHost final : public run::SessionHost {
       return;
     }
     const auto wakeAt = clock_.TimePointOf(wake);
-    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - run::RealClock::Steady::now());
+    // Whole milliseconds up: a wait cut short by the fraction would wake the
+    // thread twice for every tick, the second time to sleep the rest.
+    const auto realMs = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - run::RealClock::Steady::now());
     if (SDL_NumJoysticks() > 0) {
       // With a joystick present SDL's wait looks for events every
       // millisecond; looking every few milliseconds costs a quarter as much.
@@ -168,7 +183,7 @@ class WindowedHost final : public run::SessionHost {
       // Woken early by any event: the machine polls, then sleeps again. A
       // wait that ran out saw no event come in all along.
       const int ms = static_cast<int>(std::min<int64_t>(realMs.count(), 1000));
-      if (SDL_WaitEventTimeout(&pending_, ms) == 1) havePending_ = true;
+      if (events_.Wait(pending_, ms)) havePending_ = true;
       lastLook_ = Now();
     } else {
       // A short wait, or the last fraction of a millisecond, so that a tick
@@ -206,6 +221,7 @@ class WindowedHost final : public run::SessionHost {
     if (skipWait_) SkipWait();
     if (!closing_) PostScript();
     PresentIfDue();
+    speaker_.Idle();
   }
 
   void SpeakerChanged(pc::Clock when, uint16_t hz) override {
@@ -336,6 +352,7 @@ class WindowedHost final : public run::SessionHost {
 
   const run::RealClock& clock_;
   Screen& screen_;
+  EventWait events_;
   SpeakerOutput& speaker_;
   WindowControls& controls_;
   const ScancodeMap& keyMap_;
@@ -393,6 +410,11 @@ class WindowFront final : public run::HostFront {
     controls_.KeepPace();
     controls_.SetWaiting(false);
     clock_.Restart();
+  }
+  void Resume(pc::Clock at) override {
+    controls_.KeepPace();
+    controls_.SetWaiting(false);
+    clock_.SetTo(at);
   }
   // The speaker is held while the clock's rate changes.
   void CatchUp(bool fast) override {
@@ -510,6 +532,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   // The run layer's own handlers end a run stopped by a signal, in the
   // window as headless.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  LaunchNoSessionBus();
   // With no window there is no run, but the files the options asked for
   // are still finished, so that none is left half written.
   if (!StartVideo()) {
@@ -551,6 +574,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     WindowFront front(controls, screen, speaker, clock);
     if (!options.watchReplay.empty()) {
       controls.SetStatus("watching " + std::filesystem::path(options.watchReplay).filename().string());
+      controls.Say("watching a kept game");
     }
     code = run::PlayGame(game, host, layer, session, front);
     speaker.Stop();

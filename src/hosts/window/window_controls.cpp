@@ -159,7 +159,7 @@ void WindowControls::Save() {
 
 void WindowControls::SetStatus(std::string status) {
   status_ = std::move(status);
-  Say(status_);
+  UpdateTitle();
 }
 
 void WindowControls::SetWaiting(bool waiting) {

@@ -30,7 +30,7 @@
 
 namespace window {
 
-constexpr int kFastForwardRate = 8;
+using run::kFastForwardRate;
 // How fast a watched game goes through the waits it skips.
 constexpr int kSkipRate = 64;
 // The volume keys' step, per cent.
@@ -57,8 +57,10 @@ class WindowControls {
   // now: a message lasts two seconds, a state (paused, waiting) as long as
   // it does.
   void UpdateTitle();
-  // A network game's line in the title (empty: none), on the picture for
-  // a while, or for as long as the game waits.
+  // The run's line in the title (empty: none): a network game's seat and
+  // delay, what is watched. On the picture only while the game waits for
+  // the other player: the line changes as the round trip does, and two
+  // machines' pictures stay the same.
   void SetStatus(std::string status);
   // The game waits for the other player (before it starts, or for his word).
   void SetWaiting(bool waiting);

@@ -5,6 +5,8 @@
 #include "game/graphics/adapters/adapters.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 extern const AdapterProfile hgcProfile = {
     .bufferLayout = LayoutPacked,
     .pixelsPerByte = 4,
@@ -90,3 +92,5 @@ void HgcPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride) {
     }
   }
 }
+
+}  // namespace game
