@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -76,22 +78,27 @@ bool AskedFor(const std::string& driver) {
 // they load talk on stderr ("XDG_RUNTIME_DIR is invalid" from Wayland's
 // when there is no session): that is kept off the terminal, where the
 // game's own line says what went wrong.
+// (Windows has no such libraries: nothing is kept off there.)
 class QuietStderr {
  public:
   QuietStderr() {
+#ifndef _WIN32
     std::fflush(stderr);
     saved_ = dup(STDERR_FILENO);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
     if (null >= 0) close(null);
+#endif
   }
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
   ~QuietStderr() {
     if (saved_ < 0) return;
+#ifndef _WIN32
     std::fflush(stderr);
     dup2(saved_, STDERR_FILENO);
     close(saved_);
+#endif
   }
 
  private:
