@@ -7,14 +7,14 @@ namespace {
 
 using run::keys::Key;
 
-constexpr std::array<uint8_t, kKeysPerTeam> kTeam1 = InOrder(kTeam1Keys);
-constexpr std::array<uint8_t, kKeysPerTeam> kTeam2 = InOrder(kTeam2Keys);
+constexpr std::array<uint8_t, game::kKeysPerTeam> kTeam1 = game::InOrder(game::kTeam1Keys);
+constexpr std::array<uint8_t, game::kKeysPerTeam> kTeam2 = game::InOrder(game::kTeam2Keys);
 
 // Which of a team's keys a person's key is: either keyboard half (the
 // keypad with Enter and Backspace, the letters with A and Q), the cursor
 // block (the extended keys at the keypad's codes) and keypad Enter.
 std::optional<int> TeamKeyOf(Key key) {
-  for (int i = 0; i < kKeysPerTeam; ++i) {
+  for (int i = 0; i < game::kKeysPerTeam; ++i) {
     if (key.code == kTeam1[i] || (!key.extended && key.code == kTeam2[i])) return i;
   }
   return std::nullopt;
@@ -31,7 +31,7 @@ std::optional<Key> SeatKeys::PressBecomes(Key key) const {
     return std::nullopt;
   }
   // Esc ends a half: the host's call, as the one who runs the game.
-  if (key.code == kEscKey && !key.extended) return seat_ == Seat::Host ? std::optional<Key>(key) : std::nullopt;
+  if (key.code == game::kEscKey && !key.extended) return seat_ == Seat::Host ? std::optional<Key>(key) : std::nullopt;
   const std::optional<int> i = TeamKeyOf(key);
   if (!i) return std::nullopt;
   return Key{(seat_ == Seat::Host ? kTeam1 : kTeam2)[*i], false, 0};

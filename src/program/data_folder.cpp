@@ -12,6 +12,7 @@
 #include "game/resources/font.h"
 #include "game/setup/pitch_files.h"
 #include "hosts/run/file_path.h"
+#include "hosts/run/quoted.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool EnterDataFolder(const std::string& named, std::string& error) {
   std::error_code ec;
   if (!named.empty()) {
     fs::current_path(run::PathOf(named), ec);
-    if (ec) error = "--data " + named + ": " + ec.message();
+    if (ec) error = "--data " + run::Printable(named) + ": " + ec.message();
     return !ec;
   }
   if (Holds(game::kFontFileName)) return true;
@@ -70,6 +71,7 @@ std::string DataProblem() {
   const std::string font = std::string("font file ") + game::kFontFileName;
   pc::SearchRec rec;
   if (pc::FindFirst(game::kFontFileName, pc::kAnyFile, rec) != pc::kDosOk) return "no " + font;
+  if ((rec.attributes & pc::kAttrDirectory) != 0) return font + " is a folder";
   // The game reads it whole and ends with a disk read error otherwise.
   if (rec.size < game::kFontFileBytes) {
     return font + " cut short (" + std::to_string(rec.size) + " of its " + std::to_string(game::kFontFileBytes) + " bytes)";
@@ -81,5 +83,5 @@ std::string DataProblem() {
 std::string DataProblemLine(const std::string& problem) {
   std::error_code ec;
   const std::string folder = fs::current_path(ec).string();
-  return "fudbal: " + problem + " in " + folder + "; point the game at its data folder with --data DIR";
+  return "fudbal: " + problem + " in " + run::Printable(folder) + "; point the game at its data folder with --data DIR";
 }

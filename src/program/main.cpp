@@ -13,6 +13,7 @@
 #include "game/match/match_loop.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/run/file_path.h"
+#include "hosts/run/os_files.h"
 #include "hosts/run/run_options.h"
 #include "hosts/run/stop_signals.h"
 #ifdef FUDBAL_WINDOW_PROGRAM
@@ -51,6 +52,10 @@ int Play(const run::RunOptions& options) {
 }
 
 int Run(int argc, char** argv) {
+  // Before any file is opened: no file the run opens can take the place of
+  // a closed standard output, and no stop is missed while they are opened.
+  run::os::KeepStandardDescriptorsOpen();
+  run::CatchStopSignals();
   run::RunOptions options;
   int exitCode = 0;
   if (!run::ReadCommandLine(argc, argv, FUDBAL_VERSION, options, exitCode)) return exitCode;

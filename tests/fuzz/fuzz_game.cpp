@@ -191,7 +191,7 @@ void PowerOn() {
   ResetTimerTick();
   videoCard = VideoCardRecord{};
   pitchWindow = PitchWindowRecord{};
-  spriteQueue = SpriteQueueState{};
+  spriteQueue = SpriteQueueRecord{};
   replayBuffer = ReplayBufferRecord{};
   scoreboardPanel = ScoreboardRecord{};
   pitchList = PitchListRecord{};

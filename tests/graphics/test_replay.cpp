@@ -199,7 +199,7 @@ TEST_F(ReplayFixture, DrawFrameStoresTheQueueBeforeItIsCulledAndSorted) {
   QueueFootballer(3, 10, 1, 0, 0, 0);
   QueueFootballer(-60, -10, -1, 0, 0, 0);  // left of the window
   QueueBall(0.5, 0, 0);
-  const SpriteQueueRecord queued = spriteQueue.entries;
+  const SpriteEntries queued = spriteQueue.entries;
   DrawFrame(0.5);
   ASSERT_EQ(replayBuffer.head, 0);
   EXPECT_EQ(replayBuffer.scroll[0], 200);  // after this frame's camera step

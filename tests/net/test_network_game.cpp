@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadNetwork{"300ms100jitter10loss", {.delayMs = 150, .jitterMs = 50, .lossShare = 0.10, .seed = 5}},
                     BadNetwork{"duplicatedAndReordered",
                                {.delayMs = 40, .jitterMs = 40, .lossShare = 0, .duplicateShare = 0.3, .seed = 11}}),
-    [](const testing::TestParamInfo<BadNetwork>& tested) { return std::string(tested.param.name); });
+    [](const testing::TestParamInfo<BadNetwork>& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------- faults
 

@@ -13,7 +13,7 @@ namespace game {
 // Slot k holds the whole sprite queue of one frame (entry 0 included), the
 // count of queued entries and the scroll position it was shown with.
 struct ReplayBufferRecord {
-  std::array<SpriteQueueRecord, 30> ring{};
+  std::array<SpriteEntries, 30> ring{};
   std::array<int16_t, 30> count{};
   std::array<int16_t, 30> scroll{};
   int16_t head = -1;            // newest slot, -1 while empty

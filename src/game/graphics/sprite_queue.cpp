@@ -10,7 +10,7 @@
 
 namespace game {
 
-SpriteQueueState spriteQueue;
+SpriteQueueRecord spriteQueue;
 
 namespace {
 constexpr int kQueueEntries = 30;

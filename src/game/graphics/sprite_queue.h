@@ -22,7 +22,7 @@ struct SpriteEntry {
 };
 
 // Entry 0 is scratch space of the sort; entries 1..count are queued.
-using SpriteQueueRecord = std::array<SpriteEntry, 31>;
+using SpriteEntries = std::array<SpriteEntry, 31>;
 
 struct ScreenPoint {
   int16_t groundRow;
@@ -55,12 +55,12 @@ struct BackgroundSaveRecord {
 };
 
 // The frame's sprites and what painting them covered.
-struct SpriteQueueState {
-  SpriteQueueRecord entries{};
+struct SpriteQueueRecord {
+  SpriteEntries entries{};
   int16_t count = 0;
   BackgroundSaveRecord background{{}, 0, 12001};
 };
-extern SpriteQueueState spriteQueue;
+extern SpriteQueueRecord spriteQueue;
 
 void QueueFootballer(double x, double y, int16_t colourRow, int16_t faceX, int16_t faceY, int16_t phase);
 void QueueBall(double x, double y, double z);

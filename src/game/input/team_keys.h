@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+namespace game {
+
 struct TeamKeys {
   uint8_t upLeft, up, upRight, left, right, downLeft, down, downRight;
   uint8_t kick, lift;  // fire controls 1 and 2
@@ -28,3 +30,5 @@ constexpr int kKeysPerTeam = 10;
 constexpr std::array<uint8_t, kKeysPerTeam> InOrder(const TeamKeys& t) {
   return {t.upLeft, t.up, t.upRight, t.left, t.right, t.downLeft, t.down, t.downRight, t.kick, t.lift};
 }
+
+}  // namespace game

@@ -80,6 +80,12 @@ bool Fail(std::string& error, std::string message) {
   return false;
 }
 
+// One of the options, as given (also as --option=value).
+bool IsOptionName(std::string_view arg) {
+  const std::string_view name = arg.substr(0, arg.find('='));
+  return std::any_of(std::begin(kOptions), std::end(kOptions), [&](const OptionEntry& o) { return o.name == name; });
+}
+
 // The word after a network address: the game's code, which the host shows.
 bool TakeCode(int argc, const char* const* argv, int& i, const std::string& option, RunOptions& options,
               std::string& error) {
@@ -133,6 +139,9 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       if (inlineValue) return Fail(error, optName + " takes no value");
     } else if (inlineValue) {
       value = *inlineValue;
+    } else if (i + 1 < argc && IsOptionName(argv[i + 1])) {
+      // "--trace --record r.txt" forgot the trace's file: it is not "--record".
+      return Fail(error, optName + " needs " + std::string(entry->argument) + ", not the option " + Quoted(argv[i + 1]));
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {

@@ -26,6 +26,8 @@ class PictureMessage {
   // The line to show at `place` from now on (empty: none); true when it
   // changed.
   bool Set(run::MessagePlace place, std::string text);
+  // Some line is shown.
+  bool Showing() const { return !lines_[0].text.empty() || !lines_[1].text.empty(); }
   // Over a picture that stands in `box` of a 0x00RRGGBB image.
   void DrawOnto(uint32_t* image, int pitch, const scanout::Box& box) const;
   // Over a picture the renderer has drawn into `box`.

@@ -181,9 +181,9 @@ bool Screen::OpenWindowSurface() {
 }
 
 void Screen::Present() {
-  // The scaler writes again only the rows whose picture changed: a band
-  // that comes, goes or changes needs the whole picture again.
-  if (messageChanged_) wholeWindow_ = true;
+  // The band spoils the scaled picture: the whole window while it shows,
+  // and once more after it has gone.
+  if (messageChanged_ || message_.Showing()) wholeWindow_ = true;
   messageChanged_ = false;
   if (windowSurface_) {
     PresentInWindowSurface();

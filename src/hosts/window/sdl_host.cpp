@@ -21,6 +21,7 @@
 #include "hosts/run/input_events.h"
 #include "hosts/run/live_input.h"
 #include "hosts/run/match_result.h"
+#include "hosts/run/quoted.h"
 #include "hosts/run/run_session.h"
 #include "hosts/window/event_wait.h"
 #include "hosts/window/game_controllers.h"
@@ -49,8 +50,9 @@ constexpr std::chrono::milliseconds kRealLookInterval{4};
 // While paused the window still answers: a redraw, the pause key again.
 constexpr int kPausedLookMs = 100;
 // A quit the machine has not reached this long after it was due (it stands
-// waiting for the other player's word) ends the run from here.
-constexpr pc::Clock kCloseGrace = pc::MsToClock(250);
+// waiting for the other player's word) ends the run from here; a machine
+// that is only behind its clock gets there far sooner.
+constexpr pc::Clock kCloseGrace = pc::MsToClock(1000);
 // A watched game skips the waits for a screen's first key up to this much
 // before the key, which is then seen at its own pace.
 constexpr pc::Clock kSkipUntil = pc::MsToClock(400);
@@ -165,8 +167,9 @@ class WindowedHost final : public run::SessionHost {
     // An event already waiting is handled first, at the next poll.
     if (now >= until || havePending_) return;
     // The window was closed while the game waits with interrupts off: the
-    // quit cannot be delivered, so the run ends here.
-    if (closing_ && now >= quitDue_) throw pc::ProgramExit{0};
+    // quit cannot be delivered, so the run ends here. A machine behind its
+    // clock (it was running fast) is still on its way to the quit.
+    if (closing_ && pc::CurrentTime() >= quitDue_) throw pc::ProgramExit{0};
     pc::Clock wake = session_.LiveWake(until);
     if (closing_) wake = std::min(wake, quitDue_);
     if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
@@ -527,11 +530,14 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   ApplyCommandLine(commandLine, settings);
   std::vector<std::string> warnings;
   const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
-  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->string().c_str(), w.c_str());
+  for (const std::string& w : warnings) {
+    std::fprintf(stderr, "fudbal: %s: %s\n", run::Printable(settingsFile->string()).c_str(), run::Printable(w).c_str());
+  }
   skipped += static_cast<int>(warnings.size());
   const run::RunOptions options = WithInput(commandLine);
   const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;
+  if (settingsFile) session.Keep("the window's settings file", settingsFile->string());
   if (!session.Start(options)) return 2;
   std::string error;
 

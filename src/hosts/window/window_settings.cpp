@@ -1,7 +1,5 @@
 #include "hosts/window/window_settings.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -11,6 +9,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "hosts/run/file_path.h"
+#include "hosts/run/os_files.h"
+#include "hosts/run/quoted.h"
 #include "hosts/window/keyboard_input.h"
 
 namespace window {
@@ -255,37 +256,45 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file) {
 
 WindowSettings LoadSettings(const std::filesystem::path& file, int* skipped) {
   WindowSettings settings;
+  // A pipe or a device there would hold the window up before it opens.
+  if (const run::os::FileId id = run::os::IdOfPath(file.string()); id.known && !id.regular) {
+    std::fprintf(stderr, "fudbal: %s: not a plain file, not read\n", run::Printable(file.string()).c_str());
+    return settings;
+  }
   const std::optional<std::string> text = ReadSettingsFile(file);
   if (!text) return settings;
   std::vector<std::string> warnings;
   ParseSettings(*text, settings, warnings);
-  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s:%s\n", file.string().c_str(), w.c_str());
+  for (const std::string& w : warnings) {
+    std::fprintf(stderr, "fudbal: %s:%s\n", run::Printable(file.string()).c_str(), run::Printable(w).c_str());
+  }
   if (skipped != nullptr) *skipped += static_cast<int>(warnings.size());
   return settings;
 }
 
 bool SaveSettings(const std::filesystem::path& file, const WindowSettings& settings, std::string& error) {
+  // A settings file that is a link (kept with the player's other dotfiles)
+  // stays one: its target is what is written.
+  const std::filesystem::path target = run::os::FollowLinks(file);
   std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path temporary = file;
-  temporary += ".new" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    // A file emptied by the player is written anew, with its comments.
-    const std::optional<std::string> old = ReadSettingsFile(file);
-    const bool blank = !old || old->find_first_not_of(" \t\r\n") == std::string::npos;
-    out << (blank ? FormatSettings(settings) : MergeSettings(*old, settings));
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temporary, ec);
-      error = file.string() + ": cannot write the settings";
-      return false;
-    }
+  std::filesystem::create_directories(target.parent_path(), ec);
+  if (const run::os::FileId id = run::os::IdOfPath(target.string()); id.known && !id.regular) {
+    error = run::Printable(file.string()) + ": not a plain file, the settings are not saved";
+    return false;
   }
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    error = file.string() + ": " + ec.message();
+  // A file emptied by the player is written anew, with its comments.
+  const std::optional<std::string> old = ReadSettingsFile(target);
+  const bool blank = !old || old->find_first_not_of(" \t\r\n") == std::string::npos;
+  const std::string text = blank ? FormatSettings(settings) : MergeSettings(*old, settings);
+  const std::string temporary = target.string() + ".new" + std::to_string(run::os::ProcessId());
+  std::string reason;
+  const int fd = run::os::CreateNew(temporary, reason);
+  bool ok = fd >= 0 && run::os::WriteAll(fd, text, -1) && run::os::Sync(fd);
+  ok = run::os::Close(fd) && ok;
+  if (ok) std::filesystem::rename(run::PathOf(temporary), target, ec);
+  if (!ok || ec) {
+    if (fd >= 0) std::filesystem::remove(run::PathOf(temporary), ec);
+    error = run::Printable(file.string()) + ": cannot write the settings" + (reason.empty() ? "" : ": " + reason);
     return false;
   }
   return true;
