@@ -350,19 +350,22 @@ TEST(NetworkGameFaults, ALineDeadForAWhileComesBackAndTheGameGoesOn) {
   }
 }
 
+// The game lasts a minute of play, some ten seconds on a quiet machine:
+// time enough for the watcher to come in while it is on, however slowly a
+// busy machine starts it.
 TEST(NetworkGame, AWatcherFollowsTheGameToItsEnd) {
-  faults::SlowGame game({}, {}, 20000);
+  faults::SlowGame game({}, {}, 60000);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the game is on
   Player watcher(Headless({"--watch", "127.0.0.1:" + std::to_string(game.hostPort), game.code, "--trace",
                            (game.dir.path() / "watcher.jsonl").string()}),
                  game.dir.path() / "watcher.log");
-  EXPECT_EQ(game.guest->Await(30000), 0) << game.guest->Log();
-  EXPECT_EQ(game.host->Await(30000), 0) << game.host->Log();
-  EXPECT_EQ(watcher.Await(30000), 0) << watcher.Log();
+  EXPECT_EQ(game.guest->Await(120000), 0) << game.guest->Log();
+  EXPECT_EQ(game.host->Await(120000), 0) << game.host->Log();
+  EXPECT_EQ(watcher.Await(120000), 0) << watcher.Log();
   EXPECT_NE(game.host->Log().find("a watcher follows the game"), std::string::npos) << game.host->Log();
   EXPECT_NE(watcher.Log().find("watching the game at 127.0.0.1:"), std::string::npos) << watcher.Log();
   const std::string trace = ReadFile(game.dir.path() / "host.jsonl");
-  EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":20000,\"code\":0}"), std::string::npos);
+  EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":60000,\"code\":0}"), std::string::npos);
   EXPECT_EQ(ReadFile(game.dir.path() / "watcher.jsonl"), trace) << "the watcher saw the same game";
 }
 

@@ -1,4 +1,5 @@
-// This machine's address from its network adapters (GetAdaptersAddresses).
+// This machine's address from its network adapters (GetAdaptersAddresses),
+// as the POSIX twin takes it from getifaddrs.
 #include "net/address.h"
 
 #include <winsock2.h>

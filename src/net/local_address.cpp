@@ -1,4 +1,3 @@
-// This machine's address from its network interfaces (getifaddrs).
 #include "net/address.h"
 
 #include <arpa/inet.h>
