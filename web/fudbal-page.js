@@ -54,6 +54,24 @@
   const readyPromise = new Promise((resolve) => { resolveReady = resolve; });
   const finishedPromise = new Promise((resolve) => { resolveFinished = resolve; });
   const snapshots = [];
+  // The program's last lines on stderr, for the page to show.
+  const errorLines = [];
+  const progress = document.getElementById('progress');
+  // A page opened as a file cannot load its program: browsers fetch
+  // nothing from file:// addresses.
+  const FROM_A_FILE = 'The game has to come from a web server, not from a file. In its folder run ' +
+    '"python3 -m http.server -b 127.0.0.1 8000" and open http://127.0.0.1:8000/ .';
+  if (location.protocol === 'file:') status.textContent = FROM_A_FILE;
+  // A failure of the page itself is said on it too.
+  window.addEventListener('error', (e) => {
+    if (location.protocol === 'file:') {
+      status.textContent = FROM_A_FILE;
+    } else if (e.target && e.target.tagName === 'SCRIPT') {
+      status.textContent = `The game's file ${e.target.getAttribute('src')} could not be loaded. Reload the page to try again.`;
+    } else if (!running) {
+      status.textContent = 'The page failed: ' + e.message;
+    }
+  }, true);
   // When the first picture reached the canvas, in ms since the page began
   // to load (for the performance figures).
   let firstPictureMs = null;
@@ -129,8 +147,10 @@
     },
     finished(code) {
       running = false;
+      // A refused option or file, a failed run: the program's own words.
+      const told = errorLines.filter((l) => l.startsWith('fudbal') || /^\S+: /.test(l)).slice(-4).join(' ');
       status.textContent = code === 0 ? 'The game has ended. Reload the page to play again.'
-        : 'The game stopped (code ' + code + '). Reload the page to try again.';
+        : `The game stopped: ${told || 'code ' + code}. Reload the page to try again.`;
       resolveFinished(code);
     },
   };
@@ -572,13 +592,27 @@
     page,
     canvas,
     print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
+    printErr: (text) => {
+      errorLines.push(text);
+      if (errorLines.length > 20) errorLines.shift();
+      console.error(text);
+    },
+    // The packed data's download, as Emscripten tells it: "... (got/all)".
+    setStatus(text) {
+      const got = /\((\d+)\/(\d+)\)/.exec(text);
+      if (!got) return;
+      progress.max = Number(got[2]);
+      progress.value = Number(got[1]);
+    },
     onAbort(what) {
       running = false;
-      status.textContent = 'The game could not run (' + what + ').';
+      progress.hidden = true;
+      status.textContent = location.protocol === 'file:' ? FROM_A_FILE
+        : 'The game could not run (' + what + '). Reload the page to try again.';
     },
     onRuntimeInitialized() {
       ready = true;
+      progress.hidden = true;
       resolveReady();
       if (testMode) {
         status.textContent = '';

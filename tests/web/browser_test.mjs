@@ -683,6 +683,24 @@ async function main() {
     pageTrouble.push(...replayPage.trouble);
     await replayPage.page.close();
 
+    // Failures said in words: a refused option in the program's own, a page
+    // opened as a file with how to serve it.
+    const badPage = await openPage(browser, origin, '?options=--bogus');
+    const bad = await badPage.page.evaluate(async () => ({ code: await window.fudbal.finished,
+      line: document.getElementById('status').textContent }));
+    check(bad.code === 2 && bad.line.includes("unknown option '--bogus'"),
+      'a bad ?options= is shown on the page in the program\'s words', JSON.stringify(bad));
+    await badPage.page.close();
+    const filePage = await (await browser.createBrowserContext()).newPage();
+    await filePage.goto('file://' + path.join(site, 'index.html'));
+    let fileLine = '';
+    for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS && !/web server/.test(fileLine);) {
+      await new Promise((r) => setTimeout(r, 100));
+      fileLine = await filePage.evaluate(() => document.getElementById('status').textContent);
+    }
+    check(/web server.*http\.server/.test(fileLine), 'opened as a file, the page says to serve its folder and how', fileLine);
+    await filePage.close();
+
     // Touch alone, on a phone and a tablet.
     for (const [device, size] of Object.entries(TOUCH_DEVICES)) {
       const wrong = await playByTouch(browser, origin, size);
