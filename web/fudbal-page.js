@@ -199,7 +199,7 @@
       tellSound();
     };
     if (window.isSecureContext && context.audioWorklet) {
-      context.audioWorklet.addModule('fudbal-audio.js').then(() => {
+      context.audioWorklet.addModule(fileName('fudbal-audio.js')).then(() => {
         const node = new AudioWorkletNode(context, 'fudbal-speaker',
           { numberOfInputs: 0, outputChannelCount: [1], processorOptions: { block: AUDIO_BLOCK } });
         node.port.onmessage = (e) => {
@@ -588,8 +588,20 @@
     return finishedPromise;
   }
 
+  // The build's names of the site's files, with their hashes (none when
+  // the page is served straight from web/ and the program's folder).
+  const FILES = window.FUDBAL_FILES || {};
+  const fileName = (name) => FILES[name] || name;
+
+  // Installed and offline after the first visit: the service worker keeps
+  // the site's files. A scripted test's page does without.
+  if ('serviceWorker' in navigator && window.isSecureContext && !testMode && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('fudbal-sw.js').catch(() => {});
+  }
+
   window.Module = {
     page,
+    locateFile: (name) => fileName(name),
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => {

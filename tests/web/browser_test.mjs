@@ -78,7 +78,8 @@ function check(ok, what, detail) {
 }
 
 // ---- the local server: the site folder, nothing else
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
 function serve() {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -435,8 +436,8 @@ function distinctColours(picture) {
 
 // Another server already on the port would answer in the test's place.
 async function servesThisSite(origin) {
-  const page = await fetch(origin + '/fudbal-page.js').then((r) => r.arrayBuffer());
-  return Buffer.from(page).equals(fs.readFileSync(path.join(site, 'fudbal-page.js')));
+  const page = await fetch(origin + '/').then((r) => r.arrayBuffer());
+  return Buffer.from(page).equals(fs.readFileSync(path.join(site, 'index.html')));
 }
 
 async function main() {
@@ -700,6 +701,27 @@ async function main() {
     }
     check(/web server.*http\.server/.test(fileLine), 'opened as a file, the page says to serve its folder and how', fileLine);
     await filePage.close();
+
+    // Installed and offline: after the first visit the service worker has
+    // every file, and the page reloaded without the network plays.
+    const offline = await openPage(browser, origin, '');
+    await offline.page.evaluate(() => navigator.serviceWorker.ready);
+    await offline.page.reload();
+    await offline.page.evaluate(() => window.fudbal.ready);
+    const controlled = await offline.page.evaluate(() => navigator.serviceWorker.controller !== null);
+    await offline.page.setOfflineMode(true);
+    await offline.page.reload();
+    await offline.page.evaluate(() => window.fudbal.ready);
+    const offlineDifference = await awaitPicture(offline.page, nativeSnapshots[0]);
+    check(controlled && !offlineDifference, 'offline after the first visit, the page reloads and plays',
+      `service worker in control ${controlled}; ${offlineDifference}`);
+    const manifest = await offline.page.evaluate(async () => {
+      const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+      return { name: m.name, icon: (await fetch(m.icons[0].src)).ok, display: m.display };
+    });
+    check(manifest.name === 'fudbal' && manifest.icon && manifest.display === 'fullscreen',
+      'the page has a web app manifest with its icon', JSON.stringify(manifest));
+    await offline.page.close();
 
     // Touch alone, on a phone and a tablet.
     for (const [device, size] of Object.entries(TOUCH_DEVICES)) {

@@ -17,7 +17,7 @@ const runs = Number(process.argv[3] || 5);
 const seconds = Number(process.argv[4] || 20);
 const TICKS = 100;  // clock ticks a second in /proc/<pid>/stat
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
   '.json': 'application/manifest+json', '.webmanifest': 'application/manifest+json' };
 let served = 0;
 const server = http.createServer((req, res) => {
