@@ -11,7 +11,10 @@ const FILES = [@FILES@];
 const CACHE = 'fudbal-' + VERSION;
 
 self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(['./', ...FILES])).then(() => self.skipWaiting()));
+  // The first visit has just fetched these: taken from the browser's HTTP
+  // cache where it kept them, not downloaded twice.
+  const requests = ['./', ...FILES].map((f) => new Request(f, { cache: 'force-cache' }));
+  e.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(requests)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (e) => {

@@ -65,7 +65,9 @@ function treeSeconds(root) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function share(pid) {
-  await sleep(2000);  // what the last step set going settles
+  // What the last step set going settles: the audio rests 3 s after the
+  // last sound.
+  await sleep(4000);
   const cpu0 = treeSeconds(pid), wall0 = Date.now();
   await sleep(seconds * 1000);
   return 100 * (treeSeconds(pid) - cpu0) / ((Date.now() - wall0) / 1000);
