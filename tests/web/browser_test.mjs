@@ -25,8 +25,23 @@
 // - A game controller that the page sees through the Gamepad API is
 //   joystick 1: pressing its button on the joystick screen announces it, as
 //   the native run of a script with that button shows.
+// - The still joystick screen paints nothing and wakes about once a tick;
+//   the audio rests after a few silent seconds and the sound line says so.
+// - A controller alone passes the screens to a match (Start, Back); its
+//   D-pad steers. The browser keeps its own keys, the game takes its.
+// - Pause, the screenshot, fast forward and the volume (kept) work.
+// - A replay link of a native recording plays it to the native trace; a bad
+//   option and a page opened as a file are said in words; the page reloads
+//   and plays offline, and has a manifest.
+// - A whole match is played by touch alone at a phone's and a tablet's
+//   size, kept in the Games list with a link to it, and its recording
+//   played natively gives the page's trace; held upright the phone is told
+//   to turn.
 // - No page writes an error on the console, and every request a page makes
 //   goes to its own server.
+// - In Firefox ESR (WebDriver BiDi) every determinism script gives the
+//   native trace, and keys lead to a match that moves and sounds (or the
+//   page says why the browser holds the sound back).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -47,6 +62,7 @@ const build = path.resolve(buildArg);
 const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-web-'));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const firefox = process.env.FIREFOX || '/usr/bin/firefox-esr';
 
 // The moments of the picture check (ms of the two-people script): the
 // joystick screen, the adapter question, the setup screen as it first
@@ -440,6 +456,56 @@ async function servesThisSite(origin) {
   return Buffer.from(page).equals(fs.readFileSync(path.join(site, 'index.html')));
 }
 
+// The same page in Firefox ESR, through WebDriver BiDi: every determinism
+// script gives the native trace, and in real time Enter and V lead through
+// the screens (as the native snapshots show them) to a match that moves
+// and sounds, or the page says that the browser holds its sound back.
+async function firefoxChecks(origin, scripts, nativeSnapshots) {
+  if (!fs.existsSync(firefox)) {
+    check(false, `Firefox ESR: ${firefox} is there`, 'install firefox-esr (make test-web does)');
+    return;
+  }
+  const browser = await puppeteer.launch({ browser: 'firefox', executablePath: firefox, headless: true,
+    extraPrefsFirefox: { 'media.autoplay.default': 0 },
+    env: { ...process.env, HOME: path.join(work, 'firefox-home') } });
+  try {
+    const trouble = [];
+    for (const name of scripts) {
+      const expected = fs.readFileSync(path.join(work, name + '.jsonl'));
+      const got = await runInPage(browser, origin, fs.readFileSync(path.join(scriptsDir, name), 'utf8'), []);
+      trouble.push(...got.trouble);
+      check(got.code === 0 && got.trace.equals(expected), `Firefox: ${name}: the page's trace is the native trace`,
+        `code ${got.code}, ${got.trace.length} bytes against ${expected.length}`);
+    }
+    const { page, trouble: keysTrouble } = await openPage(browser, origin, '');
+    let difference = await awaitPicture(page, nativeSnapshots[0]);
+    for (const [key, screen] of [['Enter', 1], ['KeyV', 2]]) {
+      if (difference) break;
+      await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+      await page.keyboard.press(key);
+      difference = await awaitPicture(page, nativeSnapshots[screen]);
+    }
+    check(!difference, 'Firefox, real time: Enter and V lead to the setup screen, as natively', difference);
+    await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    await page.keyboard.press('Enter');
+    const walking = await awaitMotion(page);
+    check(!walking, 'Firefox, real time: Enter starts the match, which moves', walking);
+    // A headless Firefox without a sound device may never let the audio
+    // context run: then the sound line must say so, else the match sounds.
+    const loudest = await awaitSound(page);
+    const sound = await page.evaluate(() => ({ state: window.fudbal.audioState(),
+      line: document.getElementById('sound').textContent }));
+    check(sound.state === 'running' ? loudest > 0.01 : /holds the sound back/.test(sound.line),
+      'Firefox, real time: the match sounds, or the sound line says why not', JSON.stringify({ ...sound, loudest }));
+    trouble.push(...keysTrouble);
+    await page.close();
+    check(trouble.length === 0, 'Firefox: no console error, every request to the page\'s own server',
+      trouble.slice(0, 5).join('; '));
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   const { server, origin } = await serve();
   if (!(await servesThisSite(origin))) throw new Error(`${origin} answers with another site`);
@@ -737,8 +803,10 @@ async function main() {
 
     check(pageTrouble.length === 0, 'no console error, no page error, every request to the page\'s own server',
       pageTrouble.slice(0, 5).join('; '));
-  } finally {
     await browser.close();
+    await firefoxChecks(origin, scripts, nativeSnapshots);
+  } finally {
+    await browser.close().catch(() => {});
     server.close();
   }
   if (failed === 0) fs.rmSync(work, { recursive: true, force: true });
