@@ -10,6 +10,9 @@
 # make deb              the Debian package fudbal_<version>_<arch>.deb, checked by lintian
 # make web              the game as a web page in $(WEB_BUILD)/site (Emscripten)
 # make test-web         that page in a headless chromium against the native game
+# make windows          fudbal-<version>-windows-x86_64.zip, cross-built with mingw-w64
+#                       on Debian's library sources ($(WINDOWS_BUILD))
+# make test-windows     that build under Wine: the native traces, sound, pictures and window
 # Without a target, the game is built: a first make does something a player sees.
 .DEFAULT_GOAL := game
 BUILD ?= build
@@ -20,6 +23,7 @@ CLANG_BUILD ?= build-clang
 FUZZ_BUILD ?= build-fuzz
 DEB_BUILD ?= build-deb
 WEB_BUILD ?= build-web
+WINDOWS_BUILD ?= build-windows
 # Minutes of play for each of the soak's 16 runs, and the least number of
 # matches they must add up to.
 SOAK_MINUTES ?= 25
@@ -41,7 +45,7 @@ SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_lea
                         UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 # Debian / Ubuntu packages the build and the tests need.
-PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libgtest-dev libgmock-dev \
+PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libsodium-dev libgtest-dev libgmock-dev \
            libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils openbox sox clang libclang-rt-dev llvm libmpfr-dev libfmt-dev \
            emscripten node-acorn
 
@@ -52,7 +56,7 @@ PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev l
 WEB_TEST_PACKAGES = chromium firefox-esr
 EM_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web test-web
+.PHONY: web test-web windows test-windows
 .PHONY: run test deps configure build game clean asan-build clang-build test-sanitize test-clang test-determinism fuzz deb
 
 deps:
@@ -71,7 +75,7 @@ deps:
 	  echo "SDL2 (development files), libpng (development files), ENet (development files), GoogleTest with GoogleMock,"; \
 	  echo "Google Benchmark, MPFR and {fmt} (development files), Xvfb, xdotool, xwd and SoX, and for the checking builds clang with its"; \
 	  echo "sanitizer run-times and llvm-symbolizer; then run make again."; \
-	  command -v cmake >/dev/null && command -v pkg-config >/dev/null && pkg-config --exists sdl2 libpng libenet || exit 1; \
+	  command -v cmake >/dev/null && command -v pkg-config >/dev/null && pkg-config --exists sdl2 libpng libenet libsodium || exit 1; \
 	fi
 
 configure: deps
@@ -86,7 +90,7 @@ build: configure
 # first make run installs only the game's packages, not the compilers and
 # Emscripten of the tests (some 1.5 GB): a first build folder is made
 # without the tests, which make test adds, and make run keeps them there.
-GAME_PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libfmt-dev
+GAME_PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libsodium-dev libfmt-dev
 game:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(GAME_PACKAGES)"
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DFUDBAL_WERROR=$(WERROR) \
@@ -134,7 +138,7 @@ fuzz: deps
 # hardening flags, warnings reported but stopping nothing; installed under
 # /usr with the program among the games. lintian's errors fail the target.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libfmt-dev libenet-dev dpkg-dev file lintian
+deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libfmt-dev libenet-dev libsodium-dev dpkg-dev file lintian
 deb: deps
 	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=OFF \
 	  -DFUDBAL_TESTS=OFF -DFUDBAL_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
@@ -164,3 +168,27 @@ test-web: build web
 	@command -v npm >/dev/null || { echo "test-web needs Node.js with npm"; exit 1; }
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/browser_test.mjs $(WEB_BUILD)/site $(BUILD)
+
+# The Windows program, cross-built: the libraries from Debian's source
+# packages (built once per version into $(WINDOWS_BUILD)/libraries), the
+# data files and the icon from the native build's tools, the zip by CPack.
+# autoconf, automake and libtool make libsodium's configure script, as
+# Debian's own build of it does.
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev autoconf automake libtool
+WINDOWS_TOOLCHAIN = $(abspath packaging/windows/toolchain.cmake)
+windows: game
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
+	cmake --build $(BUILD) -j $(JOBS) --target data icon
+	JOBS=$(JOBS) packaging/windows/build_libraries.sh $(WINDOWS_BUILD)/libraries-work $(WINDOWS_BUILD)/libraries
+	cmake -S . -B $(WINDOWS_BUILD)/fudbal -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DFUDBAL_WERROR=$(WERROR) -DFUDBAL_TESTS=OFF -DFUDBAL_BENCH=OFF \
+	  -DFUDBAL_WINDOWS_LIBRARIES=$(abspath $(WINDOWS_BUILD))/libraries -DFUDBAL_NATIVE_BUILD=$(abspath $(BUILD))
+	cmake --build $(WINDOWS_BUILD)/fudbal -j $(JOBS)
+	set -e; version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_BUILD)/fudbal/CMakeCache.txt); \
+	zip=fudbal-$${version}-windows-x86_64.zip; \
+	(cd $(WINDOWS_BUILD)/fudbal && cpack -G ZIP >/dev/null) && mv $(WINDOWS_BUILD)/fudbal/$$zip . && ls -l $$zip
+
+# Wine's files (WINEPREFIX) stay in the build folder; its server is ended
+# whatever the checks give.
+test-windows: windows
+	tests/windows/check.sh $(BUILD) $(WINDOWS_BUILD)/fudbal

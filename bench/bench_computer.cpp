@@ -12,6 +12,8 @@
 #include "game/match/kickoff.h"
 #include "game/match/match_state.h"
 
+using namespace game;
+
 namespace {
 
 struct Position {

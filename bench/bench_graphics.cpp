@@ -15,6 +15,8 @@
 #include "machine/scanout/scanout.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 std::vector<uint8_t> pitchBlocks[2];
@@ -22,30 +24,30 @@ std::vector<uint8_t> spriteBlocks[39];
 
 void Prepare(int16_t adapter) {
   pc::ResetMachine();
-  VideoAdapter = adapter;
-  profile = ProfileOf(adapter);
+  videoCard.adapter = adapter;
+  videoCard.profile = ProfileOf(adapter);
   SetVideoMode();
-  const int16_t layout = profile.bufferLayout;
+  const int16_t layout = videoCard.profile.bufferLayout;
   pitchBlocks[0].assign(layout == LayoutPacked ? 31680 : 63360, 0);
   pitchBlocks[1].assign(layout == LayoutByte ? 63360 : 0, 0);
   // Stripes of mown grass and a few lines: every byte not the same.
   for (std::size_t i = 0; i < pitchBlocks[0].size(); ++i) pitchBlocks[0][i] = static_cast<uint8_t>(i * 29 + i / 97);
   for (std::size_t i = 0; i < pitchBlocks[1].size(); ++i) pitchBlocks[1][i] = static_cast<uint8_t>(i * 31 + 5);
-  PitchImage[0] = pitchBlocks[0].data();
-  PitchImage[1] = layout == LayoutByte ? pitchBlocks[1].data() : nullptr;
+  pitchWindow.image[0] = pitchBlocks[0].data();
+  pitchWindow.image[1] = layout == LayoutByte ? pitchBlocks[1].data() : nullptr;
   for (int s = 1; s <= 38; ++s) {
     spriteBlocks[s].assign(static_cast<std::size_t>(SpriteBlockBytes(layout)), 0);
-    spriteBitmaps[s] = spriteBlocks[s].data();
+    spriteTables.bitmaps[s] = spriteBlocks[s].data();
   }
-  artSlotOfChar.Fill(0);
+  spriteTables.slotOfChar.Fill(0);
   const char* legend = "#.*,-+%\"$";
-  for (int slot = 1; legend[slot - 1] != 0; ++slot) artSlotOfChar[static_cast<unsigned char>(legend[slot - 1])] = static_cast<uint8_t>(slot);
-  ColourTable = DefaultColourTable(layout);
+  for (int slot = 1; legend[slot - 1] != 0; ++slot) spriteTables.slotOfChar[static_cast<unsigned char>(legend[slot - 1])] = static_cast<uint8_t>(slot);
+  spriteTables.colours = DefaultColourTable(layout);
   BuildSprites();
-  cameraPos = profile.cameraOffset;
-  cameraSpeed = 0;
-  ScrollPos = profile.cameraOffset;
-  spriteCount = 0;
+  pitchWindow.cameraPos = videoCard.profile.cameraOffset;
+  pitchWindow.cameraSpeed = 0;
+  pitchWindow.scrollPos = videoCard.profile.cameraOffset;
+  spriteQueue.count = 0;
   match.replayCaptureOn = true;
 }
 
@@ -95,9 +97,9 @@ void BM_SpritesPaintedAndRestored(benchmark::State& state) {
   for (auto _ : state) {
     QueueMatchFrame(frame++);
     DrawSprites();
-    painted = spriteCount;
+    painted = spriteQueue.count;
     RestoreBackground();
-    spriteCount = 0;
+    spriteQueue.count = 0;
   }
   state.counters["sprites"] = painted;  // left after the cull
   benchmark::DoNotOptimize(pitchBlocks[0].data());

@@ -7,6 +7,8 @@
 #include "hosts/run/run_options.h"
 #include "machine/pc/pc.h"
 
+using namespace game;
+
 namespace {
 
 int ticks = 0;

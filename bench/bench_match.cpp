@@ -17,6 +17,8 @@
 #include "hosts/run/run_options.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 namespace {
 
 // Enter on the joystick screen, VGA, team 2 to the letter keys, start; then
@@ -54,7 +56,7 @@ void BM_TwoPersonMatch(benchmark::State& state) {
     // is new, so the panel is allocated again.
     match = MatchState{};
     ResetRandom(0);
-    PanelImage = nullptr;
+    scoreboardPanel.image = nullptr;
     const auto start = std::chrono::steady_clock::now();
     const int code = headless::RunHeadless(options, Main);
     const auto end = std::chrono::steady_clock::now();

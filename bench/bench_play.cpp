@@ -18,6 +18,8 @@
 #include "game/play/pitch.h"
 #include "game/play/play_step.h"
 
+using namespace game;
+
 namespace {
 
 void StartMatch() {

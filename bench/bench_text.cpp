@@ -18,6 +18,8 @@
 #include "game/resources/sprites.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,30 +66,30 @@ struct Directory {
 
 void Prepare(int16_t adapter) {
   pc::ResetMachine();
-  VideoAdapter = adapter;
-  profile = ProfileOf(adapter);
+  videoCard.adapter = adapter;
+  videoCard.profile = ProfileOf(adapter);
   SetVideoMode();
-  const int16_t layout = profile.bufferLayout;
+  const int16_t layout = videoCard.profile.bufferLayout;
   pitchBlocks[0].assign(layout == LayoutPacked ? 31680 : 63360, 0);
   pitchBlocks[1].assign(layout == LayoutByte ? 63360 : 0, 0);
-  PitchImage[0] = pitchBlocks[0].data();
-  PitchImage[1] = layout == LayoutByte ? pitchBlocks[1].data() : nullptr;
-  for (std::size_t i = 0; i < FontBitmap.size(); ++i) FontBitmap[i] = static_cast<uint8_t>(i * 37 + 11);
-  ColourTable = DefaultColourTable(layout);
-  PanelImage = nullptr;
+  pitchWindow.image[0] = pitchBlocks[0].data();
+  pitchWindow.image[1] = layout == LayoutByte ? pitchBlocks[1].data() : nullptr;
+  for (std::size_t i = 0; i < spriteTables.font.size(); ++i) spriteTables.font[i] = static_cast<uint8_t>(i * 37 + 11);
+  spriteTables.colours = DefaultColourTable(layout);
+  scoreboardPanel.image = nullptr;
   ComputeClockDots();
-  clockDots = 0;
+  scoreboardPanel.clockDots = 0;
 }
 
 void BM_LoadPitch(benchmark::State& state) {
   Directory dir;
   const auto adapter = static_cast<int16_t>(state.range(0));
   Prepare(adapter);
-  chosenPitchName = "BENCH.TER";
+  pitchList.chosen = "BENCH.TER";
   for (auto _ : state) {
-    loadedPitchName.clear();  // or the load is skipped
+    pitchList.loaded.clear();  // or the load is skipped
     LoadPitch();
-    benchmark::DoNotOptimize(PitchImage[0][12345]);
+    benchmark::DoNotOptimize(pitchWindow.image[0][12345]);
   }
   state.SetLabel(adapter == AdapterCga ? "CGA" : (adapter == AdapterEga ? "EGA" : "VGA"));
   state.SetItemsProcessed(state.iterations() * 720 * 176);  // pixels
@@ -97,7 +99,7 @@ BENCHMARK(BM_LoadPitch)->Arg(AdapterCga)->Arg(AdapterEga)->Arg(AdapterVga)->Unit
 void BM_DrawTextOutlinedName(benchmark::State& state) {
   const auto adapter = static_cast<int16_t>(state.range(0));
   Prepare(adapter);
-  for (auto _ : state) DrawTextOutlined(31, 8, 70, profile.textColour, profile.textBackColour, "CRVENA ZVEZDA");
+  for (auto _ : state) DrawTextOutlined(31, 8, 70, videoCard.profile.textColour, videoCard.profile.textBackColour, "CRVENA ZVEZDA");
   state.SetLabel(adapter == AdapterCga ? "CGA" : (adapter == AdapterEga ? "EGA" : "VGA"));
 }
 BENCHMARK(BM_DrawTextOutlinedName)->Arg(AdapterCga)->Arg(AdapterEga)->Arg(AdapterVga)->Unit(benchmark::kMicrosecond);

@@ -21,6 +21,8 @@
 #include "game/resources/sprites.h"
 #include "vga_sprites.h"
 
+using namespace game;
+
 namespace {
 
 constexpr int kSize = 64, kScale = 4;
@@ -36,7 +38,7 @@ struct Rgba {
 };
 
 uint8_t At(int sprite, int variant, int r, int c) {
-  return spriteBitmaps[sprite][variant * kRows * kColumns + r * kColumns + c];
+  return spriteTables.bitmaps[sprite][variant * kRows * kColumns + r * kColumns + c];
 }
 
 // Rows `firstRow`.. of a sprite with its top left corner at (left, top) in

@@ -30,6 +30,8 @@
 #include "game/play/pitch.h"
 #include "png_io.h"
 
+using namespace game;
+
 namespace {
 
 using namespace pitchart;

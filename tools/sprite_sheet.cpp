@@ -23,13 +23,15 @@
 #include "game/resources/sprites.h"
 #include "vga_sprites.h"
 
+using namespace game;
+
 namespace {
 
 using namespace pitchart;
 
 // Colour and mask of picture row r (1..16), column j (1..13) of a sprite.
 uint8_t At(int sprite, int variant, int r, int j) {
-  return spriteBitmaps[sprite][variant * 208 + (r - 1) * 13 + (j - 1)];
+  return spriteTables.bitmaps[sprite][variant * 208 + (r - 1) * 13 + (j - 1)];
 }
 
 void PrintArt() {

@@ -69,17 +69,26 @@ cmake_lib() {
 
 licence() { cp "$2" "$prefix/licences/$1.txt"; }
 
+# c_lib NAME SOURCE INCLUDE FILE...: a library of a few C files without a
+# build of its own for Windows, as PREFIX/lib/libNAME.a.
+c_lib() {
+  local name=$1 src=$2 include=$3 objects=$work/build-$1
+  shift 3
+  rm -rf "$objects" && mkdir -p "$objects"
+  for c in "$@"; do
+    $cc -O2 -I"$include" -c "$src/$c.c" -o "$objects/$c.o"
+  done
+  rm -f "$prefix/lib/lib$name.a" && $host-ar rcs "$prefix/lib/lib$name.a" "$objects"/*.o
+}
+
 apt-get "${apt_opts[@]}" update -q >&2 || { echo "build_libraries: cannot read the Debian sources index" >&2; exit 1; }
 
 cc=$host-gcc-posix
 v=$(version_of zlib)
 if needs_build zlib "$v"; then
   src=$(source_of zlib "$v")
-  rm -rf "$work/build-zlib" && mkdir -p "$work/build-zlib"
-  for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil; do
-    $cc -O2 -c "$src/$c.c" -o "$work/build-zlib/$c.o"
-  done
-  rm -f "$prefix/lib/libz.a" && $host-ar rcs "$prefix/lib/libz.a" "$work/build-zlib"/*.o
+  c_lib z "$src" "$src" adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+    uncompr zutil
   cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
   licence zlib "$src/debian/copyright"
   echo "$v" > "$prefix/built/zlib"
@@ -105,11 +114,7 @@ fi
 v=$(version_of enet)
 if needs_build enet "$v"; then
   src=$(source_of enet "$v")
-  rm -rf "$work/build-enet" && mkdir -p "$work/build-enet"
-  for c in callbacks compress host list packet peer protocol win32; do
-    $cc -O2 -I"$src/include" -c "$src/$c.c" -o "$work/build-enet/$c.o"
-  done
-  rm -f "$prefix/lib/libenet.a" && $host-ar rcs "$prefix/lib/libenet.a" "$work/build-enet"/*.o
+  c_lib enet "$src" "$src/include" callbacks compress host list packet peer protocol win32
   cp -r "$src/include/enet" "$prefix/include/"
   cat > "$prefix/lib/pkgconfig/libenet.pc" <<PC
 prefix=$prefix
@@ -129,7 +134,7 @@ if needs_build libsodium "$v"; then
   rm -rf "$work/build-libsodium" && mkdir -p "$work/build-libsodium"
   # Debian's source, as its own build does, makes its configure script first.
   [ -x "$src/configure" ] || (cd "$src" && autoreconf -fi >/dev/null 2>&1)
-  (cd "$work/build-libsodium" && CC=$cc "$src/configure" --host=$host --prefix="$prefix" --disable-shared --enable-static \
+  (cd "$work/build-libsodium" && CC=$cc AR=$host-ar RANLIB=$host-ranlib STRIP=$host-strip "$src/configure" --host=$host --prefix="$prefix" --disable-shared --enable-static \
       --disable-dependency-tracking >/dev/null && make -j "$jobs" >/dev/null && make install >/dev/null)
   licence libsodium "$src/LICENSE"
   echo "$v" > "$prefix/built/libsodium"

@@ -17,6 +17,8 @@ endforeach()
 
 target_sources(fudbal_sdl PRIVATE ${FUDBAL_NATIVE_BUILD}/generated/window_icon.inc)
 target_include_directories(fudbal_sdl PRIVATE ${FUDBAL_NATIVE_BUILD}/generated)
+# This machine's address comes from its network adapters.
+target_link_libraries(fudbal_net PRIVATE iphlpapi)
 # The programs have their own main(); SDL's would take its place.
 target_compile_definitions(fudbal_sdl PUBLIC SDL_MAIN_HANDLED)
 
@@ -48,7 +50,16 @@ install(DIRECTORY ${FUDBAL_NATIVE_BUILD}/data/ DESTINATION data FILES_MATCHING P
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 install(DIRECTORY ${FUDBAL_LICENCES}/ DESTINATION licences)
+# The game's own terms, and those of the compiler's run-time linked in: the
+# C and C++ libraries and the threads of mingw-w64 and GCC.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION licences RENAME fudbal.txt)
+foreach(runtime IN ITEMS mingw-w64-x86-64-dev gcc-mingw-w64-base)
+  if(EXISTS /usr/share/doc/${runtime}/copyright)
+    install(FILES /usr/share/doc/${runtime}/copyright DESTINATION licences RENAME ${runtime}.txt)
+  endif()
+endforeach()
 set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME fudbal-${PROJECT_VERSION}-windows-x86_64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -25,6 +25,10 @@ struct PeerAddress {
 // for anything else (an empty name, a bad port, an IPv6 address without
 // its brackets).
 std::optional<PeerAddress> ParsePeerAddress(std::string_view text);
+// What the other player would call this machine: its first IPv4 address
+// that is not loopback, else its first IPv6 one (in brackets), else
+// "127.0.0.1".
+std::string ThisMachinesAddress();
 // A port 1..65535 in decimal.
 std::optional<uint16_t> ParsePort(std::string_view text);
 

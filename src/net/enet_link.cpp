@@ -12,8 +12,25 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 // ENet gives up on a peer whose acknowledgements stop for this long; the
-// game tells its players sooner (5 s), from its own watch.
-constexpr enet_uint32 kEnetTimeoutMs = 8000;
+// game tells its players sooner (30 s), from its own watch.
+constexpr enet_uint32 kEnetTimeoutMs = 35000;
+
+// A connect unanswered this long is made again: ENet, given up on it,
+// would not send it any more.
+constexpr milliseconds kConnectSlice(50);
+
+// Channel 0 carries the reliable messages, channel 1 the unsequenced.
+constexpr std::size_t kChannels = 2;
+constexpr uint8_t kUnsequenced = 1;
+
+// The datagram key of the process's link (see enet_link.h).
+std::array<uint8_t, 32> datagramKey{};
+
+enet_uint32 ENET_CALLBACK MacOf(const ENetBuffer* buffers, std::size_t count) {
+  DatagramTag tag(datagramKey);
+  for (std::size_t i = 0; i < count; ++i) tag.Add(buffers[i].data, buffers[i].dataLength);
+  return tag.Value();
+}
 
 milliseconds Left(EnetLink::TimePoint until) {
   return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(until - Clock::now()));
@@ -36,23 +53,50 @@ bool EnetLink::Init(std::string& error) {
   return true;
 }
 
-bool EnetLink::Listen(uint16_t port, std::string& error) {
-  if (!Init(error)) return false;
-  ENetAddress address{ENET_HOST_ANY, port};
-  // Room for the player, the watchers and a few more callers, so that they
-  // can be told no instead of left waiting.
-  host_ = enet_host_create(&address, 1 + kMaxWatchers + 2, 1, 0, 0);
-  if (host_ == nullptr) {
-    error = "cannot open UDP port " + std::to_string(port) + " (is another game using it?)";
-    return false;
-  }
-  // Without IPv6 on this machine the game is hosted on IPv4 alone.
-  bridge_.emplace();
-  if (!bridge_->Serve(port)) bridge_.reset();
+bool EnetLink::MakeHost(const ENetAddress* address, std::size_t peers) {
+  host_ = enet_host_create(address, peers, kChannels, 0, 0);
+  if (host_ == nullptr) return false;
+  datagramKey = keys_.datagram;
+  host_->checksum = MacOf;
   return true;
 }
 
-bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, std::string& error) {
+void EnetLink::Seal(bool host) {
+  sealers_.clear();
+  for (uint8_t c = 0; c < kChannels; ++c) sealers_.emplace_back(keys_, host ? Direction::FromHost : Direction::ToHost, c);
+  opens_ = host ? Direction::ToHost : Direction::FromHost;
+}
+
+bool EnetLink::Listen(uint16_t port, const std::optional<PeerAddress>& at, std::string& error) {
+  if (!Init(error)) return false;
+  ENetAddress address{ENET_HOST_ANY, port};
+  // An IPv6 address alone: ENet's IPv4 stays on this machine, for the bridge.
+  const bool v6Only = at && at->ipv6;
+  if (v6Only) address.host = htonl(INADDR_LOOPBACK);
+  if (at && !at->ipv6 && enet_address_set_host_ip(&address, at->host.c_str()) != 0) {
+    error = at->host + " is not an IPv4 address of this machine";
+    return false;
+  }
+  // Room for the player, the watchers and a few more callers, so that they
+  // can be told no instead of left waiting.
+  if (!MakeHost(&address, 1 + kMaxWatchers + 2)) {
+    error = "cannot open UDP port " + std::to_string(port) + (at ? " on " + at->host : "") +
+            " (is another game using it, or is the address not this machine's?)";
+    return false;
+  }
+  Seal(true);
+  if (at && !v6Only) return true;
+  // Without IPv6 on this machine the game is hosted on IPv4 alone.
+  bridge_.emplace();
+  if (bridge_->Serve(port, v6Only ? at->host : "")) return true;
+  bridge_.reset();
+  if (!v6Only) return true;
+  error = "cannot open UDP port " + std::to_string(port) + " on [" + at->host + "]";
+  return false;
+}
+
+bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, const std::function<bool()>& keepWaiting,
+                       std::string& error) {
   if (!Init(error)) return false;
   const std::string where = (to.ipv6 ? "[" + to.host + "]" : to.host) + ":" + std::to_string(to.port);
   ENetAddress address{};
@@ -66,19 +110,22 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, std::string
     error = "cannot find " + to.host;
     return false;
   }
-  host_ = enet_host_create(nullptr, 1, 1, 0, 0);
-  if (host_ == nullptr) {
+  if (!MakeHost(nullptr, 1)) {
     error = "the network cannot be started";
     return false;
   }
-  ENetPeer* peer = enet_host_connect(host_, &address, 1, kProtocolMagic);
-  if (peer == nullptr) {
-    error = "cannot connect to " + where;
-    return false;
-  }
+  Seal(false);
   const TimePoint until = Clock::now() + patience;
+  ENetPeer* peer = nullptr;
   ENetEvent event;
-  while (enet_host_service(host_, &event, static_cast<enet_uint32>(Left(until).count())) > 0) {
+  while (Clock::now() < until && keepWaiting()) {
+    if (peer == nullptr || peer->state == ENET_PEER_STATE_DISCONNECTED) {
+      peer = enet_host_connect(host_, &address, kChannels, kProtocolMagic);
+    }
+    if (peer == nullptr) break;
+    if (enet_host_service(host_, &event, static_cast<enet_uint32>(std::min(kConnectSlice, Left(until)).count())) <= 0) {
+      continue;
+    }
     if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer == peer) {
       peer_ = peer;
       lastHeard_ = Clock::now();
@@ -86,10 +133,10 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, std::string
       return true;
     }
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-    if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
   }
-  enet_peer_reset(peer);
-  error = "nobody answered at " + where;
+  if (peer != nullptr) enet_peer_reset(peer);
+  error = "nobody answered at " + where + " to this code (check the address and the code; both players need the "
+          "same version of fudbal)";
   return false;
 }
 
@@ -120,6 +167,7 @@ bool EnetLink::AwaitPlayer(TimePoint until) {
       continue;
     }
     peer_ = event.peer;
+    lost_ = false;
     lastHeard_ = Clock::now();
     enet_peer_timeout(peer_, 0, kEnetTimeoutMs, kEnetTimeoutMs);
   }
@@ -132,14 +180,47 @@ void EnetLink::SetAsideWatcher(const Message& first) {
   peer_ = nullptr;
 }
 
+void EnetLink::LetGo() {
+  if (peer_ == nullptr) return;
+  enet_host_flush(host_);
+  enet_peer_disconnect_later(peer_, 0);
+  peer_ = nullptr;
+}
+
+Opener& EnetLink::OpenerOf(ENetPeer* peer, uint8_t channel) {
+  // A connection that has ended leaves its place to the next one.
+  std::erase_if(openers_, [](const auto& o) { return o.first.peer->connectID != o.first.connectId; });
+  const OpenerKey id{peer, peer->connectID, channel};
+  for (auto& [who, opener] : openers_) {
+    if (who == id) return opener;
+  }
+  return openers_.emplace_back(id, Opener(keys_, opens_, channel)).second;
+}
+
+std::optional<Message> EnetLink::Open(const ENetEvent& event) {
+  const ENetPacket* packet = event.packet;
+  const std::optional<std::vector<uint8_t>> plain =
+      OpenerOf(event.peer, event.channelID).Open(std::span<const uint8_t>(packet->data, packet->dataLength));
+  std::optional<Message> m;
+  if (plain) m = Decode(*plain);
+  if (!m) ++dropped_;
+  return m;
+}
+
 void EnetLink::Send(const Message& message) {
   if (peer_ != nullptr) SendTo(peer_, message);
 }
 
-void EnetLink::SendTo(Caller caller, const Message& message) {
-  const std::vector<uint8_t> bytes = Encode(message);
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-  if (packet != nullptr && enet_peer_send(caller, 0, packet) != 0) enet_packet_destroy(packet);
+void EnetLink::SendUnsequenced(const Message& message) {
+  if (peer_ != nullptr) SendTo(peer_, message, false);
+}
+
+void EnetLink::SendTo(Caller caller, const Message& message, bool reliable) {
+  const uint8_t channel = reliable ? 0 : kUnsequenced;
+  const std::vector<uint8_t> bytes = sealers_[channel].Seal(Encode(message));
+  ENetPacket* packet =
+      enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+  if (packet != nullptr && enet_peer_send(caller, channel, packet) != 0) enet_packet_destroy(packet);
 }
 
 void EnetLink::SendToWatchers(const Message& message) {
@@ -159,7 +240,7 @@ void EnetLink::Called(const ENetEvent& event) {
   const auto caller = std::find(callers_.begin(), callers_.end(), event.peer);
   if (caller == callers_.end()) return;
   callers_.erase(caller);
-  const std::optional<Message> m = Decode(std::span<const uint8_t>(event.packet->data, event.packet->dataLength));
+  const std::optional<Message> m = Open(event);
   // Before the game has begun a watcher waits for it.
   if (m && m->type == MessageType::Watch && !onCaller_) {
     early_.emplace_back(event.peer, *m);
@@ -191,14 +272,10 @@ void EnetLink::Received(const ENetEvent& event, const std::function<void(const M
     Called(event);
     return;
   }
+  const std::optional<Message> m = Open(event);
+  if (!m) return;
   lastHeard_ = Clock::now();
-  const std::optional<Message> m =
-      Decode(std::span<const uint8_t>(event.packet->data, event.packet->dataLength));
-  if (m) {
-    take(*m);
-  } else {
-    ++dropped_;
-  }
+  take(*m);
 }
 
 bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>& take) {

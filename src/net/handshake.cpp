@@ -16,6 +16,12 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kRoundTrips = 5;
 constexpr milliseconds kPatience(5000);  // for an answer, as in the game
+// A caller with the code has this long to say who it is: long enough for
+// any network, short enough that the real player behind it is still
+// waiting when its turn comes.
+constexpr milliseconds kFirstWordPatience(2000);
+// A guest started a little before its host finds it.
+constexpr milliseconds kConnectPatience(10000);
 constexpr milliseconds kLook(50);
 
 [[noreturn]] void End(int code, const std::string& message) {
@@ -24,7 +30,7 @@ constexpr milliseconds kLook(50);
 }
 
 // Takes messages until one is `want` (or `also`), or `kPatience`.
-Message Await(EnetLink& link, run::HostFront& front, MessageType want, EnetLink::TimePoint since,
+Message Await(EnetLink& link, const Waiting& waiting, MessageType want, EnetLink::TimePoint since,
               const std::function<void(const Message&)>& besides = {}, MessageType also = MessageType::Refuse) {
   std::optional<Message> got;
   while (!got) {
@@ -41,7 +47,7 @@ Message Await(EnetLink& link, run::HostFront& front, MessageType want, EnetLink:
         },
         [&got] { return got.has_value(); });
     if (got) break;
-    if (!front.KeepWaiting()) throw pc::ProgramExit{0};
+    if (!waiting.keep()) throw pc::ProgramExit{0};
     if (link.Lost()) End(kExitLost, "the connection to the other player was lost before the game began");
     if (SteadyClock::now() - std::max(since, link.LastHeard()) > kPatience) {
       End(kExitLost, "the other player has not answered for 5 seconds");
@@ -58,8 +64,10 @@ Message Hello(MessageType type, const Identity& me) {
   return m;
 }
 
-// Round trips of Ping and Pong; the worst of them, in ms.
-double WorstRoundTrip(EnetLink& link, run::HostFront& front, double& median) {
+// Round trips of Ping and Pong, in ms: their median and the median of
+// their deviations from it, so that one ping ENet had to send again does
+// not choose the delay.
+void TimeRoundTrips(EnetLink& link, const Waiting& waiting, Agreement& a) {
   std::vector<double> trips;
   for (int i = 1; i <= kRoundTrips; ++i) {
     Message ping;
@@ -70,26 +78,71 @@ double WorstRoundTrip(EnetLink& link, run::HostFront& front, double& median) {
     link.Flush();
     Message pong;
     do {
-      pong = Await(link, front, MessageType::Pong, sent);
+      pong = Await(link, waiting, MessageType::Pong, sent);
     } while (pong.number != ping.number);
     trips.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - sent).count());
   }
   std::sort(trips.begin(), trips.end());
-  median = trips[trips.size() / 2];
-  return trips.back();
+  a.roundTripMs = trips[trips.size() / 2];
+  std::vector<double> deviations;
+  for (const double t : trips) deviations.push_back(std::abs(t - a.roundTripMs));
+  std::sort(deviations.begin(), deviations.end());
+  a.spreadMs = deviations[deviations.size() / 2];
 }
 
-// The first word of the first caller who is a player. A watcher who calls
-// before the other player waits aside for the game, and the host waits on.
-Message AwaitPlayersHello(EnetLink& link, run::HostFront& front) {
+// What the caller taken as the player says first, or nothing when it is
+// gone or silent for kFirstWordPatience.
+std::optional<Message> FirstWord(EnetLink& link, const Waiting& waiting) {
+  const auto until = SteadyClock::now() + kFirstWordPatience;
+  std::optional<Message> got;
+  while (!got && !link.Lost() && SteadyClock::now() < until) {
+    link.ServiceUntil(kLook, [&got](const Message& m) { got = m; }, [&got] { return got.has_value(); });
+    if (!waiting.keep()) throw pc::ProgramExit{0};
+  }
+  return got;
+}
+
+bool SameGame(const Message& m, const Identity& me) {
+  return m.magic == kProtocolMagic && m.version == me.version && m.build == me.build;
+}
+
+// A caller that is not a player of this game goes, told as little as
+// possible: that it is not this game (a refusal that names nothing).
+void TurnAway(EnetLink& link, const char* why) {
+  Message refuse;
+  refuse.type = MessageType::Refuse;
+  link.Send(refuse);
+  link.LetGo();
+  std::fprintf(stderr, "fudbal: turned away a caller %s; still waiting for the other player\n", why);
+}
+
+// The first word of the first caller who is a player of this game. A
+// watcher who calls before the other player waits aside for the game; a
+// caller who says nothing or runs another build is let go; and the host
+// waits on.
+Message AwaitPlayersHello(EnetLink& link, const Waiting& waiting, const Identity& me) {
   for (;;) {
     while (!link.AwaitPlayer(SteadyClock::now() + kLook)) {
-      if (!front.KeepWaiting()) throw pc::ProgramExit{0};
+      if (!waiting.keep()) throw pc::ProgramExit{0};
     }
-    const Message first = Await(link, front, MessageType::Hello, SteadyClock::now(), {}, MessageType::Watch);
-    if (first.type != MessageType::Watch) return first;
-    link.SetAsideWatcher(first);
+    const std::optional<Message> first = FirstWord(link, waiting);
+    if (!first) {
+      link.LetGo();
+      std::fprintf(stderr, "fudbal: let go a caller who said nothing; still waiting for the other player\n");
+    } else if ((first->type != MessageType::Hello && first->type != MessageType::Watch) || !SameGame(*first, me)) {
+      TurnAway(link, "with another version or build of fudbal");
+    } else if (first->type == MessageType::Watch) {
+      link.SetAsideWatcher(*first);
+    } else {
+      return *first;
+    }
   }
+}
+
+std::string JoinLine(const Hosting& hosting) {
+  const std::string host = hosting.listen ? (hosting.listen->ipv6 ? "[" + hosting.listen->host + "]" : hosting.listen->host)
+                                          : ThisMachinesAddress();
+  return "fudbal --join " + host + ":" + std::to_string(hosting.port) + " " + hosting.code;
 }
 
 }  // namespace
@@ -98,24 +151,18 @@ std::string Describe(const std::string& version, const std::string& build) {
   return "fudbal " + version + " (build " + build + ")";
 }
 
-Agreement HostGame(EnetLink& link, uint16_t port, const Identity& me, run::HostFront& front) {
+Agreement HostGame(EnetLink& link, const Hosting& hosting, const Identity& me, const Waiting& waiting) {
   std::string error;
-  if (!link.Listen(port, error)) End(kExitRefused, error);
-  const std::string waiting = "waiting for the other player on UDP port " + std::to_string(port);
-  std::fprintf(stderr, "fudbal: %s\n", waiting.c_str());
-  front.ShowStatus(waiting);
-  const Message hello = AwaitPlayersHello(link, front);
-  if (hello.type != MessageType::Hello || hello.magic != kProtocolMagic || hello.version != me.version ||
-      hello.build != me.build) {
-    link.Send(Hello(MessageType::Refuse, me));
-    link.Close(milliseconds(1000));
-    End(kExitRefused, "refused a player with " + Describe(hello.version, hello.build) + ": this is " +
-                          Describe(me.version, me.build));
-  }
+  if (!link.Listen(hosting.port, hosting.listen, error)) End(kExitRefused, error);
+  const std::string join = JoinLine(hosting);
+  std::fprintf(stderr, "fudbal: the game's code is %s; the other player joins with\n  %s\n", hosting.code.c_str(),
+               join.c_str());
+  std::fprintf(stderr, "fudbal: waiting for the other player on UDP port %u\n", hosting.port);
+  waiting.front.ShowStatus("waiting for the other player: " + join);
+  AwaitPlayersHello(link, waiting, me);
   Agreement a;
-  double median = 0;
-  a.worstRoundTripMs = WorstRoundTrip(link, front, median);
-  a.ticks = DelayTicks(a.worstRoundTripMs);
+  TimeRoundTrips(link, waiting, a);
+  a.ticks = DelayTicks(a.roundTripMs, a.spreadMs);
   a.delayMs = TicksToMs(a.ticks);
   Message start;
   start.type = MessageType::Start;
@@ -123,19 +170,23 @@ Agreement HostGame(EnetLink& link, uint16_t port, const Identity& me, run::HostF
   link.Send(start);
   link.Flush();
   // The guest powers on when the word arrives: half a round trip from now.
-  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(median / 2));
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(a.roundTripMs / 2));
   return a;
 }
 
-Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, run::HostFront& front, bool watch) {
+Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, const Waiting& waiting, bool watch) {
   std::string error;
-  front.ShowStatus("joining " + to.host);
-  if (!link.Connect(to, kPatience, error)) End(kExitRefused, "cannot join: " + error);
+  waiting.front.ShowStatus("joining " + to.host);
+  std::fprintf(stderr, "fudbal: calling %s:%u\n", to.ipv6 ? ("[" + to.host + "]").c_str() : to.host.c_str(), to.port);
+  if (!link.Connect(to, kConnectPatience, waiting.keep, error)) {
+    if (!waiting.keep()) throw pc::ProgramExit{0};
+    End(kExitRefused, "cannot join: " + error);
+  }
   link.Send(Hello(watch ? MessageType::Watch : MessageType::Hello, me));
   link.Flush();
   // A watcher may come before the second player: it is told what it waits for.
   if (watch) std::fprintf(stderr, "fudbal: connected to %s, waiting for its game to begin\n", link.PeerName().c_str());
-  const Message start = Await(link, front, MessageType::Start, SteadyClock::now(), [&link](const Message& m) {
+  const Message start = Await(link, waiting, MessageType::Start, SteadyClock::now(), [&link](const Message& m) {
     if (m.type != MessageType::Ping) return;
     Message pong = m;
     pong.type = MessageType::Pong;
@@ -149,12 +200,12 @@ Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, ru
     End(kExitLost, "the other player's game ended before it began");
   }
   if (start.type == MessageType::Refuse) {
-    End(kExitRefused, "the game at " + link.PeerName() + " refused to play: it is " +
-                          Describe(start.version, start.build) + ", this is " + Describe(me.version, me.build));
+    End(kExitRefused, "the game at " + link.PeerName() + " plays another version or build of fudbal; this is " +
+                          Describe(me.version, me.build));
   }
   Agreement a;
   a.delayMs = static_cast<int64_t>(std::min<uint64_t>(start.number, 10000));
-  a.ticks = static_cast<int>(std::llround(static_cast<double>(a.delayMs) / TicksToMs(1)));
+  a.ticks = static_cast<int>(std::llround(static_cast<double>(a.delayMs) / static_cast<double>(TicksToMs(1))));
   return a;
 }
 

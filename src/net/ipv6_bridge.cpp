@@ -88,13 +88,14 @@ bool Ipv6Bridge::Reach(const std::string& address, uint16_t port, std::string& e
   return true;
 }
 
-bool Ipv6Bridge::Serve(uint16_t port) {
-  v6_ = socket(AF_INET6, SOCK_DGRAM, 0);
+bool Ipv6Bridge::Serve(uint16_t port, const std::string& address) {
   const int only = 1;
   sockaddr_in6 any{};
   any.sin6_family = AF_INET6;
   any.sin6_port = htons(port);
   any.sin6_addr = in6addr_any;
+  if (!address.empty() && inet_pton(AF_INET6, address.c_str(), &any.sin6_addr) != 1) return false;
+  v6_ = socket(AF_INET6, SOCK_DGRAM, 0);
   // IPv4 stays ENet's own.
   if (v6_ < 0 || setsockopt(v6_, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only) != 0 ||
       bind(v6_, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {

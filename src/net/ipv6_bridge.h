@@ -33,10 +33,10 @@ class Ipv6Bridge {
   // The guest: carries ENet's datagrams to [address]:port (an IPv6 address,
   // not a name); ENet connects to 127.0.0.1:LocalPort(). False with `error`.
   bool Reach(const std::string& address, uint16_t port, std::string& error);
-  // The host: IPv6 datagrams to [::]:port go to ENet on 127.0.0.1:port.
-  // False when this machine has no IPv6 (the game is then hosted on IPv4
-  // alone).
-  bool Serve(uint16_t port);
+  // The host: IPv6 datagrams to [address]:port (every address when empty)
+  // go to ENet on 127.0.0.1:port. False when this machine has no IPv6 (the
+  // game is then hosted on IPv4 alone) or not that address.
+  bool Serve(uint16_t port, const std::string& address);
   // The guest's stand-in for the host.
   uint16_t LocalPort() const { return guestPort_; }
   // The IPv6 peer ENet sees at 127.0.0.1:localPort, "[addr]:port"; none

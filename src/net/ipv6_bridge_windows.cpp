@@ -12,7 +12,7 @@ bool Ipv6Bridge::Reach(const std::string& address, uint16_t, std::string& error)
   return false;
 }
 
-bool Ipv6Bridge::Serve(uint16_t) { return false; }
+bool Ipv6Bridge::Serve(uint16_t, const std::string&) { return false; }
 
 std::optional<std::string> Ipv6Bridge::NameOf(uint16_t) const { return std::nullopt; }
 

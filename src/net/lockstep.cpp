@@ -23,9 +23,9 @@ constexpr double kJitterMs = 15;
 
 }  // namespace
 
-int DelayTicks(double worstRoundTripMs) {
-  const double needed = worstRoundTripMs / 2 + kPromiseStepMs + kJitterMs;
-  return std::clamp(static_cast<int>(std::ceil(needed / kTickMs)), 2, 9);
+int DelayTicks(double roundTripMs, double spreadMs) {
+  const double needed = roundTripMs / 2 + 2 * spreadMs + kPromiseStepMs + kJitterMs;
+  return std::clamp(static_cast<int>(std::ceil(needed / kTickMs)), 1, 9);
 }
 
 int64_t TicksToMs(int ticks) { return std::llround(ticks * kTickMs); }
@@ -37,7 +37,8 @@ void Lockstep::AddLocal(pc::InputEvent event, bool live) {
   // goes in at its moment, after those made before it at the same one.
   const auto later = [](const pc::InputEvent& a, const pc::InputEvent& b) { return a.due < b.due; };
   own_.events.insert(std::upper_bound(own_.events.begin(), own_.events.end(), event, later), event);
-  unsent_.insert(std::upper_bound(unsent_.begin(), unsent_.end(), event, later), event);
+  unacked_.insert(std::upper_bound(unacked_.begin(), unacked_.end(), event, later), event);
+  newEvents_ = true;
 }
 
 void Lockstep::Promise(int64_t ms) {
@@ -53,14 +54,18 @@ void Lockstep::PromiseAt(pc::Clock now) {
   Promise(ms + delayMs_);
 }
 
-bool Lockstep::AddRemote(const Message& input) {
-  if (input.horizonMs < peer_.horizonMs) return false;
-  for (const pc::InputEvent& ev : input.events) {
-    if (run::ClockToWholeMs(ev.due) <= peer_.horizonMs) return false;
+void Lockstep::AddRemote(const Message& input) {
+  if (input.ackMs > ackedMs_) {
+    ackedMs_ = std::min(input.ackMs, own_.horizonMs);
+    const int64_t acked = ackedMs_;
+    std::erase_if(unacked_, [acked](const pc::InputEvent& ev) { return run::ClockToWholeMs(ev.due) <= acked; });
   }
-  peer_.events.insert(peer_.events.end(), input.events.begin(), input.events.end());
+  // Old news: every event up to the word already had came with it.
+  if (input.horizonMs <= peer_.horizonMs) return;
+  for (const pc::InputEvent& ev : input.events) {
+    if (run::ClockToWholeMs(ev.due) > peer_.horizonMs) peer_.events.push_back(ev);
+  }
   peer_.horizonMs = input.horizonMs;
-  return true;
 }
 
 pc::Clock Lockstep::SafeUntil() const { return pc::MsToClock(SafeMs() + 1) - 1; }
@@ -81,18 +86,22 @@ std::vector<pc::InputEvent> Lockstep::TakeReady() {
   }
 }
 
-std::optional<Message> Lockstep::Outgoing(int64_t minStepMs) {
+std::optional<Message> Lockstep::Outgoing(int64_t minStepMs, bool repeat) {
   // A live event made since the last promise may lie beyond it; the
   // horizon sent covers it, and from now on binds this side too.
-  if (!unsent_.empty()) Promise(run::ClockToWholeMs(unsent_.back().due));
+  if (!unacked_.empty()) Promise(run::ClockToWholeMs(unacked_.back().due));
   const int64_t horizon = own_.horizonMs;
-  if (unsent_.empty() && (horizon == sentHorizonMs_ || horizon - sentHorizonMs_ < minStepMs)) return std::nullopt;
+  const bool moved = horizon != sentHorizonMs_ && horizon - sentHorizonMs_ >= minStepMs;
+  const bool unheard = !unacked_.empty() || horizon > ackedMs_ || peer_.horizonMs != sentAckMs_;
+  if (!newEvents_ && !moved && !(repeat && unheard)) return std::nullopt;
   Message m;
   m.type = MessageType::Input;
   m.horizonMs = horizon;
-  m.events = std::move(unsent_);
-  unsent_.clear();
+  m.ackMs = peer_.horizonMs;
+  m.events = unacked_;
+  newEvents_ = false;
   sentHorizonMs_ = horizon;
+  sentAckMs_ = peer_.horizonMs;
   return m;
 }
 

@@ -7,6 +7,10 @@
 // horizons, and there both sides' events are complete: both machines
 // deliver them, at the same moments, in one order (by moment, then the
 // host's before the guest's, then each side's in the order it made them).
+// Every message carries the present horizon and every event of the
+// sender's the other side has not acknowledged, so that messages may be
+// lost, repeated and overtake one another: each side takes what is newer
+// than what it has, and a lost message costs nothing once the next comes.
 // Nothing here touches the network or the clock: the host driver feeds it.
 #pragma once
 
@@ -26,15 +30,16 @@ namespace net {
 // The host's person plays team 1 and runs the game; the guest's plays team 2.
 enum class Seat : uint8_t { Host = 0, Guest = 1 };
 
-// A side sends its horizon when it has moved this far (or with events, or
-// when it waits itself), so that promises cost a few packets a second.
+// A side sends its horizon when it has moved this far (or with events), so
+// that promises cost a few packets a second.
 constexpr int64_t kPromiseStepMs = 20;
 
-// The input delay for a connection whose round trips took up to
-// `worstRoundTripMs`: whole timer ticks (at the game's usual 18.2 a second),
-// at least 2, at most 9, enough that a promise reaches the other side
-// before its machine needs it.
-int DelayTicks(double worstRoundTripMs);
+// The input delay for a connection whose round trip is `roundTripMs` on
+// the whole and strays from it by `spreadMs` (its mean deviation): whole
+// timer ticks (at the game's usual 18.2 a second), at least 1, at most 9,
+// enough that a promise reaches the other side before its machine needs
+// it, but for a trip twice as slow as the usual spread.
+int DelayTicks(double roundTripMs, double spreadMs = 0);
 // Those ticks in whole milliseconds.
 int64_t TicksToMs(int ticks);
 
@@ -44,6 +49,9 @@ class Lockstep {
 
   Seat Me() const { return me_; }
   int64_t DelayMs() const { return delayMs_; }
+  // The delay from now on. A shorter one takes effect as the present
+  // catches up with what was promised under the longer one.
+  void SetDelay(int64_t delayMs) { delayMs_ = delayMs; }
 
   // An event of this side. A live one (a person's key) happened at its due
   // time and takes effect the delay later; a scripted one is due at its
@@ -58,9 +66,10 @@ class Lockstep {
   void PromiseAt(pc::Clock now);
   // How far a script is to be read at `now` before PromiseAt(now).
   pc::Clock ReadAhead(pc::Clock now) const { return now + pc::MsToClock(delayMs_ + 1); }
-  // The other side's input. False when it breaks its word: an event due
-  // at or before what it had already promised, or a horizon that goes back.
-  bool AddRemote(const Message& input);
+  // The other side's input as it comes, again, late or out of order: what
+  // it acknowledges is not sent again, and what is newer than its word so
+  // far is taken.
+  void AddRemote(const Message& input);
 
   int64_t OwnHorizonMs() const { return own_.horizonMs; }
   int64_t PeerHorizonMs() const { return peer_.horizonMs; }
@@ -72,10 +81,14 @@ class Lockstep {
   // The events whose moment both sides' word covers, in delivery order;
   // each is handed out once.
   std::vector<pc::InputEvent> TakeReady();
-  // What to send: the events not sent yet and the present horizon; nothing
-  // when there are no new events and the horizon has moved less than
-  // `minStepMs` since it was last sent.
-  std::optional<Message> Outgoing(int64_t minStepMs);
+  // What to send: the present horizon, the events the other side has not
+  // acknowledged, and how far this side has the other's word. Nothing when
+  // there are no new events and the horizon has moved less than
+  // `minStepMs` since it was last sent, unless `repeat` (it is time to say
+  // again what may have been lost) and something is unacknowledged.
+  std::optional<Message> Outgoing(int64_t minStepMs, bool repeat = false);
+  // Events sent and not yet acknowledged.
+  std::size_t Unacknowledged() const { return unacked_.size(); }
 
  private:
   struct Queue {
@@ -87,8 +100,11 @@ class Lockstep {
   Seat me_;
   int64_t delayMs_;
   Queue own_, peer_;
-  std::vector<pc::InputEvent> unsent_;
+  std::vector<pc::InputEvent> unacked_;  // due order
+  bool newEvents_ = false;
   int64_t sentHorizonMs_ = -1;
+  int64_t ackedMs_ = -1;      // the other side has this side's word this far
+  int64_t sentAckMs_ = -1;
 };
 
 }  // namespace net

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "net/enet_link.h"
+#include "net/game_code.h"
 #include "net/handshake.h"
 #include "net/lockstep.h"
 #include "net/seat_keys.h"
@@ -21,14 +22,30 @@ namespace {
 using std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
 
-// The other side is given up after this long without a word.
-constexpr milliseconds kSilenceLimit(5000);
+// The other side is given up after this long without a word; a drop of
+// the line shorter than this the game survives: what was said meanwhile is
+// said again.
+constexpr milliseconds kSilenceLimit(30000);
+// What the other side may not have heard is said again this often: a lost
+// datagram costs this much, not a resend's timeout.
+constexpr milliseconds kRepeatEvery(25);
 // A wait on the network at most this long at a time, so that the window
 // keeps answering.
 constexpr milliseconds kWaitSlice(4);
 // A wait shorter than this is not shown: it is the ordinary pace of a
 // game over a slow connection, not a hold-up.
 constexpr milliseconds kShowWaitAfter(150);
+// The host looks at the round trip this often and changes the input delay
+// by a tick when it is too short, or longer than needed by a margin; both
+// sides change it a second of play after the host's word, each at that
+// moment of its machine.
+constexpr milliseconds kDelayLookEvery(2000);
+constexpr double kShorterMarginMs = 20;
+constexpr int64_t kDelayChangeAfterMs = 1000;
+// The title's round trip is told again this often, and the host times one
+// this often: unsequenced, so that a lost one is only not counted.
+constexpr milliseconds kStatusEvery(1000);
+constexpr milliseconds kPingEvery(500);
 // The trace lines kept for a desync report.
 constexpr std::size_t kKeptTraceLines = 400;
 // A watcher stays this far behind the game's word, so that a slow moment of
@@ -43,28 +60,39 @@ const char* SeatName(Seat seat) { return seat == Seat::Host ? "host" : "guest"; 
 
 class NetGame final : public run::HostLayer, public pc::Host, public run::InputRoute {
  public:
-  NetGame(const run::RunOptions& options, const Identity& me, Seat seat)
-      : options_(options), me_(me), keys_(seat), seat_(seat), watching_(options.netWatch) {}
+  NetGame(const run::RunOptions& options, const Identity& me, Seat seat, std::string code)
+      : options_(options),
+        me_(me),
+        keys_(seat),
+        seat_(seat),
+        watching_(options.netWatch),
+        code_(std::move(code)),
+        link_(DeriveGameKeys(code_)) {}
 
   // ---- the layer
   pc::Host& Wrap(pc::Host& inner, run::RunSession& session, run::HostFront& front) override {
     inner_ = &inner;
     session_ = &session;
     front_ = &front;
-    Agreement a = seat_ == Seat::Host ? HostGame(link_, Port(), me_, front)
-                                      : JoinGame(link_, *joinAt_, me_, front, watching_);
+    const Waiting waiting{front, [&session, &front] {
+                            if (std::optional<int> code = session.EndNow()) throw pc::ProgramExit{*code};
+                            return front.KeepWaiting();
+                          }};
+    Agreement a = seat_ == Seat::Host ? HostGame(link_, {Port(), listen_, code_}, me_, waiting)
+                                      : JoinGame(link_, *joinAt_, me_, waiting, watching_);
     lockstep_.emplace(seat_, a.delayMs);
     // A watcher's own word never holds anything back: it has no input.
     if (watching_) lockstep_->Promise(kMaxMoment);
     if (seat_ == Seat::Host) link_.OnCaller([this](EnetLink::Caller c, const Message& m) { return TakeWatcher(c, m); });
     Tell(a);
     session.SetRoute(this);
-    started_ = SteadyClock::now();
+    started_ = delayLookedAt_ = SteadyClock::now();
     front.GameStarts();
     return *this;
   }
 
   void JoinAt(const PeerAddress& to) { joinAt_ = to; }
+  void ListenAt(const PeerAddress& at) { listen_ = at; }
 
   // After the run: the last word to the other side, and what the person is
   // told. Returns the exit code.
@@ -75,7 +103,8 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     }
     if (seat_ == Seat::Host) ForwardToWatchers({}, true);
     if (link_.Connected() && !watching_) {
-      SendPromises(0);
+      // The last word goes reliably, before the goodbye.
+      if (std::optional<Message> last = lockstep_->Outgoing(0, true)) link_.Send(*last);
       Message bye;
       bye.type = MessageType::Bye;
       bye.reason = code == kExitDesync ? ByeReason::Desync
@@ -101,7 +130,9 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       return;
     }
     Waited(true);
-    Exchange(kWaitSlice, 0);
+    // A stop signal ends the run as it would without the network.
+    if (std::optional<int> code = session_->EndNow()) throw pc::ProgramExit{*code};
+    Exchange(kWaitSlice, kPromiseStepMs);
   }
 
   void PollInput() override {
@@ -168,11 +199,9 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // gets the delay, everything delivered so far, and from then on what is
   // delivered as it is.
   bool TakeWatcher(EnetLink::Caller caller, const Message& watch) {
-    if (watch.version != me_.version || watch.build != me_.build) {
+    if (watch.magic != kProtocolMagic || watch.version != me_.version || watch.build != me_.build) {
       Message refuse;
       refuse.type = MessageType::Refuse;
-      refuse.version = me_.version;
-      refuse.build = me_.build;
       link_.SendTo(caller, refuse);
       return false;
     }
@@ -225,14 +254,75 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       front_->ShowStatus(status_);
       return;
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "team %d (%s), input delay %lld ms (%d ticks)", seat_ == Seat::Host ? 1 : 2,
-                  SeatName(seat_), static_cast<long long>(a.delayMs), a.ticks);
-    status_ = line;
-    std::fprintf(stderr, "fudbal: playing with %s as %s", link_.PeerName().c_str(), line);
-    if (seat_ == Seat::Host) std::fprintf(stderr, "; round trips up to %.1f ms", a.worstRoundTripMs);
+    ticks_ = a.ticks;
+    trip_ = {a.roundTripMs, a.spreadMs};
+    std::fprintf(stderr, "fudbal: playing with %s as %s", link_.PeerName().c_str(), Status(a.roundTripMs).c_str());
+    if (seat_ == Seat::Host) std::fprintf(stderr, "; round trips %.1f ms +- %.1f", a.roundTripMs, a.spreadMs);
     std::fputc('\n', stderr);
-    front_->ShowStatus(status_);
+    ShowStatus(trip_.ms);
+  }
+
+  std::string Status(double roundTripMs) const {
+    char line[160];
+    std::snprintf(line, sizeof line, "team %d (%s), input delay %lld ms (%d tick%s), round trip %.0f ms",
+                  seat_ == Seat::Host ? 1 : 2, SeatName(seat_), static_cast<long long>(TicksToMs(ticks_)), ticks_,
+                  ticks_ == 1 ? "" : "s", roundTripMs);
+    return line;
+  }
+
+  void ShowStatus(double roundTripMs) {
+    status_ = Status(roundTripMs);
+    shownStatusAt_ = SteadyClock::now();
+    if (!shownWaiting_) front_->ShowStatus(status_);
+  }
+
+  // The host's look at the round trip: a new delay, told to the guest and
+  // taken by both at the same moment of play.
+  void AdaptDelay() {
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (now - shownStatusAt_ >= kStatusEvery) ShowStatus(trip_.ms);
+    if (now - pingedAt_ >= kPingEvery) {
+      Message ping;
+      ping.type = MessageType::Ping;
+      ping.number = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count());
+      link_.SendUnsequenced(ping);
+      pingedAt_ = now;
+    }
+    if (seat_ != Seat::Host || nextDelay_ || now - delayLookedAt_ < kDelayLookEvery) return;
+    delayLookedAt_ = now;
+    const double trip = trip_.ms, spread = trip_.spreadMs;
+    int ticks = ticks_;
+    if (DelayTicks(trip, spread) > ticks_) ticks = ticks_ + 1;
+    if (DelayTicks(trip + kShorterMarginMs, spread) < ticks_) ticks = ticks_ - 1;
+    if (ticks == ticks_) return;
+    Message m;
+    m.type = MessageType::Delay;
+    m.number = static_cast<uint64_t>(ticks);
+    m.momentMs = lockstep_->OwnHorizonMs() + kDelayChangeAfterMs;
+    link_.Send(m);
+    nextDelay_ = m;
+  }
+
+  void TakeDelayWhenDue() {
+    if (!nextDelay_ || pc::CurrentTime() < pc::MsToClock(nextDelay_->momentMs)) return;
+    ticks_ = static_cast<int>(nextDelay_->number);
+    lockstep_->SetDelay(TicksToMs(ticks_));
+    nextDelay_.reset();
+    std::fprintf(stderr, "fudbal: input delay %lld ms (%d ticks) from %lld ms of play\n",
+                 static_cast<long long>(TicksToMs(ticks_)), ticks_, static_cast<long long>(run::ClockToWholeMs(pc::CurrentTime())));
+    ShowStatus(trip_.ms);
+  }
+
+  // A pong to this side's ping: the round trip, smoothed as TCP smooths its
+  // own (an eighth of each new one, a quarter of its deviation).
+  void Timed(const Message& pong) {
+    const auto sent = started_ + std::chrono::microseconds(pong.number);
+    const double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - sent).count();
+    if (ms < 0 || ms > kSilenceLimit.count()) return;
+    // The guest's first: it timed none before the game.
+    if (trip_.ms == 0 && trip_.spreadMs == 0) trip_.ms = ms;
+    trip_.spreadMs += (std::abs(ms - trip_.ms) - trip_.spreadMs) / 4;
+    trip_.ms += (ms - trip_.ms) / 8;
   }
 
   // The machine stands still for want of the other side's word (or goes
@@ -243,16 +333,23 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       if (shownWaiting_) {
         front_->ShowStatus(status_);
         front_->Silence(false);
+        front_->Resume(pc::CurrentTime());
       }
       waitingSince_.reset();
       shownWaiting_ = false;
       return;
     }
     if (!waitingSince_) waitingSince_ = SteadyClock::now();
-    if (!shownWaiting_ && SteadyClock::now() - *waitingSince_ >= kShowWaitAfter) {
+    const auto waited = SteadyClock::now() - *waitingSince_;
+    if (!shownWaiting_ && waited >= kShowWaitAfter) {
       shownWaiting_ = true;
-      front_->ShowStatus("waiting for the other player...");
+      shownSeconds_ = -1;
       front_->Silence(true);
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
+    if (shownWaiting_ && shownSeconds_ != seconds) {
+      shownSeconds_ = seconds;
+      front_->ShowStatus("waiting for the other player (" + std::to_string(seconds) + " s)");
     }
     stalled_ += 1;
   }
@@ -262,7 +359,11 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // every event both sides' word covers.
   void Exchange(milliseconds wait, int64_t minStepMs) {
     const pc::Clock before = Limit();
-    if (!watching_) Promise(minStepMs);
+    if (!watching_) {
+      TakeDelayWhenDue();
+      AdaptDelay();
+      Promise(minStepMs);
+    }
     link_.Service(wait, [this](const Message& m) { Heard(m); });
     std::vector<pc::InputEvent> ready = lockstep_->TakeReady();
     releasedMs_ = lockstep_->SafeMs();
@@ -290,17 +391,21 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     SendPromises(minStepMs);
   }
 
+  // Input goes unsequenced: a lost datagram holds nothing up, and what
+  // it carried comes again with the next.
   void SendPromises(int64_t minStepMs) {
-    if (std::optional<Message> m = lockstep_->Outgoing(minStepMs)) {
-      link_.Send(*m);
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (std::optional<Message> m = lockstep_->Outgoing(minStepMs, now - lastSent_ >= kRepeatEvery)) {
+      link_.SendUnsequenced(*m);
       link_.Flush();
+      lastSent_ = now;
     }
   }
 
   void Heard(const Message& m) {
     switch (m.type) {
       case MessageType::Input:
-        if (!lockstep_->AddRemote(m)) Ending(kExitLost, "the other player's game broke its word (input in the past)");
+        lockstep_->AddRemote(m);
         for (const pc::InputEvent& ev : m.events) {
           if (ev.kind == pc::InputEvent::Kind::Quit) peerQuitDue_ = ev.due;
         }
@@ -311,6 +416,18 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       case MessageType::Bye:
         peerBye_ = m.reason;
         break;
+      case MessageType::Delay:
+        if (seat_ == Seat::Guest && !watching_) nextDelay_ = m;
+        break;
+      case MessageType::Ping: {
+        Message pong = m;
+        pong.type = MessageType::Pong;
+        link_.SendUnsequenced(pong);
+        break;
+      }
+      case MessageType::Pong:
+        Timed(m);
+        break;
       default:
         break;
     }
@@ -320,11 +437,11 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // out: until then the game goes on with what it sent.
   void CheckPeer(bool waiting) {
     const bool silent = SteadyClock::now() - link_.LastHeard() > kSilenceLimit;
-    if (silent && !link_.Lost()) End(kExitLost, "the other player has not answered for 5 seconds");
+    if (silent && !link_.Lost()) End(kExitLost, "the other player has not answered for 30 seconds");
     if (!waiting || (!link_.Lost() && !peerBye_)) return;
     if (watching_ && peerBye_ == ByeReason::Ended) End(0, "the game has ended");
     if (peerBye_ == ByeReason::Desync) End(kExitDesync, "the other player's game found the two games apart");
-    if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 5 seconds");
+    if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 30 seconds");
     if (peerBye_) End(kExitPeerEnded, "the other player's game has ended");
     End(kExitLost, "the connection to the other player was lost");
   }
@@ -374,9 +491,9 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     std::fprintf(stderr,
                  "fudbal: network: %.1f s, sent %llu bytes (%.0f/s) in %llu datagrams, received %llu bytes (%.0f/s) "
                  "in %llu, %llu frames compared, %llu waits, %llu packets dropped\n",
-                 seconds, static_cast<unsigned long long>(link_.BytesSent()), link_.BytesSent() / seconds,
+                 seconds, static_cast<unsigned long long>(link_.BytesSent()), static_cast<double>(link_.BytesSent()) / seconds,
                  static_cast<unsigned long long>(link_.PacketsSent()),
-                 static_cast<unsigned long long>(link_.BytesReceived()), link_.BytesReceived() / seconds,
+                 static_cast<unsigned long long>(link_.BytesReceived()), static_cast<double>(link_.BytesReceived()) / seconds,
                  static_cast<unsigned long long>(link_.PacketsReceived()),
                  static_cast<unsigned long long>(book_.Compared()), static_cast<unsigned long long>(stalled_),
                  static_cast<unsigned long long>(link_.Dropped()));
@@ -387,13 +504,20 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   SeatKeys keys_;
   Seat seat_;
   bool watching_;
-  std::optional<PeerAddress> joinAt_;
+  std::string code_;
+  std::optional<PeerAddress> joinAt_, listen_;
   EnetLink link_;
   std::optional<Lockstep> lockstep_;
   pc::Host* inner_ = nullptr;
   run::RunSession* session_ = nullptr;
   run::HostFront* front_ = nullptr;
   std::string status_;
+  int ticks_ = 0;
+  std::optional<Message> nextDelay_;
+  SteadyClock::time_point delayLookedAt_{}, shownStatusAt_{}, pingedAt_{};
+  struct {
+    double ms = 0, spreadMs = 0;
+  } trip_;  // this side's smoothed round trip; the host's chooses the delay
 
   std::vector<pc::InputEvent> translated_;
   std::vector<pc::InputEvent> delivered_;
@@ -412,23 +536,41 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
 
   std::optional<SteadyClock::time_point> waitingSince_;
   bool shownWaiting_ = false;
+  int64_t shownSeconds_ = -1;
   uint64_t stalled_ = 0;
   SteadyClock::time_point started_{};
+  SteadyClock::time_point lastSent_{};
 };
+
+// The address to join, or to listen on, told plainly when it is none.
+std::optional<PeerAddress> Address(const char* option, const std::string& text) {
+  std::optional<PeerAddress> a = ParsePeerAddress(text);
+  if (!a) {
+    std::fprintf(stderr, "fudbal: %s %s: not an address (NAME, NAME:PORT, [IPv6] or [IPv6]:PORT)\n", option,
+                 text.c_str());
+  }
+  return a;
+}
 
 }  // namespace
 
 int RunNetworkGame(const run::RunOptions& options, void (*game)(), const Identity& me, HostRunner runner) {
   const Seat seat = options.netHost ? Seat::Host : Seat::Guest;
-  NetGame layer(options, me, seat);
+  std::optional<std::string> code = seat == Seat::Host ? MakeGameCode() : ReadGameCode(options.netCode);
+  if (!code) {
+    std::fprintf(stderr, "fudbal: %s: not a game's code (ten letters and digits, as the host shows them)\n",
+                 options.netCode.c_str());
+    return 2;
+  }
+  NetGame layer(options, me, seat, *code);
   if (seat == Seat::Guest) {
-    const std::optional<PeerAddress> to = ParsePeerAddress(options.netJoin);
-    if (!to) {
-      std::fprintf(stderr, "fudbal: --join %s: not an address (NAME, NAME:PORT, [IPv6] or [IPv6]:PORT)\n",
-                   options.netJoin.c_str());
-      return 2;
-    }
+    const std::optional<PeerAddress> to = Address(options.netWatch ? "--watch" : "--join", options.netJoin);
+    if (!to) return 2;
     layer.JoinAt(*to);
+  } else if (!options.netListen.empty()) {
+    const std::optional<PeerAddress> at = Address("--listen", options.netListen);
+    if (!at) return 2;
+    layer.ListenAt(*at);
   }
   return layer.Finish(runner(options, game, &layer));
 }

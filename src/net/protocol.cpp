@@ -172,6 +172,7 @@ pc::InputEvent ReadEvent(Reader& r) {
 // Moments go as the difference from the one before: a few bits each.
 void WriteInput(Writer& w, const Message& m) {
   w.Number(static_cast<uint64_t>(m.horizonMs));
+  w.Number(static_cast<uint64_t>(m.ackMs + 1));
   w.Number(m.events.size());
   int64_t last = 0;
   for (const pc::InputEvent& ev : m.events) {
@@ -184,6 +185,9 @@ void WriteInput(Writer& w, const Message& m) {
 
 void ReadInput(Reader& r, Message& m) {
   m.horizonMs = r.Moment();
+  const uint64_t ack = r.Number();
+  if (ack > static_cast<uint64_t>(kMaxMoment) + 1) r.Fail();
+  m.ackMs = static_cast<int64_t>(ack) - 1;
   const uint64_t count = r.Number();
   if (count > kMaxEventsPerMessage) {
     r.Fail();
@@ -232,6 +236,10 @@ std::vector<uint8_t> Encode(const Message& m) {
     case MessageType::Bye:
       w.Byte(static_cast<uint8_t>(m.reason));
       break;
+    case MessageType::Delay:
+      w.Byte(static_cast<uint8_t>(m.number));
+      w.Number(static_cast<uint64_t>(m.momentMs));
+      break;
   }
   return w.Take();
 }
@@ -272,6 +280,11 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
       m.reason = static_cast<ByeReason>(reason);
       break;
     }
+    case MessageType::Delay:
+      m.number = r.Below(10);
+      if (m.number == 0) r.Fail();
+      m.momentMs = r.Moment();
+      break;
     default:
       r.Fail();
       break;

@@ -26,7 +26,7 @@ namespace net {
 
 // The first field of a hello: a game that speaks something else is told so
 // plainly instead of being misread. Raised whenever a message changes.
-constexpr uint32_t kProtocolMagic = 0x46554431;  // "FUD1"
+constexpr uint32_t kProtocolMagic = 0x46554432;  // "FUD2"
 
 // Bounds a decoded message stays within.
 constexpr std::size_t kMaxNameBytes = 64;        // a version or build string
@@ -43,6 +43,7 @@ enum class MessageType : uint8_t {
   Input = 'I',   // input events and the sender's horizon
   Check = 'C',   // the sender's state hash after a frame
   Bye = 'B',     // the sender's game ends, and why
+  Delay = 'D',   // host -> guest: the input delay in ticks from momentMs on
 };
 
 // Why a game ends, told to the other side.
@@ -59,14 +60,16 @@ struct Message {
   // Hello, Watch, Refuse
   uint32_t magic = kProtocolMagic;
   std::string version, build;
-  // Ping, Pong: the number; Start: the input delay in ms
+  // Ping, Pong: the number; Start: the input delay in ms; Delay: in ticks
   uint64_t number = 0;
   // Input: "nothing more from me due at or before horizonMs" (the events
   // here included); events in delivery order, all due by the horizon, each
-  // at a whole millisecond (pc::MsToClock).
+  // at a whole millisecond (pc::MsToClock); "I have your word up to ackMs"
+  // (-1: none yet).
   int64_t horizonMs = 0;
+  int64_t ackMs = -1;
   std::vector<pc::InputEvent> events;
-  // Check: the hash after frame `number`, drawn at momentMs
+  // Check: the hash after frame `number`, drawn at momentMs; Delay: from then
   int64_t momentMs = 0;
   uint64_t hash = 0;
   // Bye

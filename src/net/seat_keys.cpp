@@ -1,22 +1,20 @@
 #include "net/seat_keys.h"
 
+#include "game/input/team_keys.h"
+
 namespace net {
 namespace {
 
 using run::keys::Key;
 
-// A team's ten keys: the eight directions (up-left, up, up-right, left,
-// right, down-left, down, down-right), then kick and lift.
-constexpr int kKeysPerTeam = 10;
-constexpr std::array<uint8_t, kKeysPerTeam> kTeam1 = {71, 72, 73, 75, 77, 79, 80, 81, 28, 14};
-constexpr std::array<uint8_t, kKeysPerTeam> kTeam2 = {17, 18, 19, 31, 33, 45, 46, 47, 30, 16};
-constexpr uint8_t kEsc = 1;
+constexpr std::array<uint8_t, game::kKeysPerTeam> kTeam1 = game::InOrder(game::kTeam1Keys);
+constexpr std::array<uint8_t, game::kKeysPerTeam> kTeam2 = game::InOrder(game::kTeam2Keys);
 
 // Which of a team's keys a person's key is: either keyboard half (the
 // keypad with Enter and Backspace, the letters with A and Q), the cursor
 // block (the extended keys at the keypad's codes) and keypad Enter.
 std::optional<int> TeamKeyOf(Key key) {
-  for (int i = 0; i < kKeysPerTeam; ++i) {
+  for (int i = 0; i < game::kKeysPerTeam; ++i) {
     if (key.code == kTeam1[i] || (!key.extended && key.code == kTeam2[i])) return i;
   }
   return std::nullopt;
@@ -33,7 +31,7 @@ std::optional<Key> SeatKeys::PressBecomes(Key key) const {
     return std::nullopt;
   }
   // Esc ends a half: the host's call, as the one who runs the game.
-  if (key.code == kEsc && !key.extended) return seat_ == Seat::Host ? std::optional<Key>(key) : std::nullopt;
+  if (key.code == game::kEscKey && !key.extended) return seat_ == Seat::Host ? std::optional<Key>(key) : std::nullopt;
   const std::optional<int> i = TeamKeyOf(key);
   if (!i) return std::nullopt;
   return Key{(seat_ == Seat::Host ? kTeam1 : kTeam2)[*i], false, 0};

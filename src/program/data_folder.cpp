@@ -11,6 +11,8 @@
 #include "program/program_file.h"
 #include "game/resources/font.h"
 #include "game/setup/pitch_files.h"
+#include "hosts/run/file_path.h"
+#include "hosts/run/quoted.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ bool HoldsFont(const fs::path& dir) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (name == kFontFileName) return true;
+    if (name == game::kFontFileName) return true;
   }
   return false;
 }
@@ -54,11 +56,11 @@ std::vector<fs::path> DataFolders() {
 bool EnterDataFolder(const std::string& named, std::string& error) {
   std::error_code ec;
   if (!named.empty()) {
-    fs::current_path(named, ec);
-    if (ec) error = "--data " + named + ": " + ec.message();
+    fs::current_path(run::PathOf(named), ec);
+    if (ec) error = "--data " + run::Printable(named) + ": " + ec.message();
     return !ec;
   }
-  if (Holds(kFontFileName)) return true;
+  if (Holds(game::kFontFileName)) return true;
   for (const fs::path& dir : DataFolders()) {
     if (HoldsFont(dir) && (fs::current_path(dir, ec), !ec)) return true;
   }
@@ -66,19 +68,20 @@ bool EnterDataFolder(const std::string& named, std::string& error) {
 }
 
 std::string DataProblem() {
-  const std::string font = std::string("font file ") + kFontFileName;
+  const std::string font = std::string("font file ") + game::kFontFileName;
   pc::SearchRec rec;
-  if (pc::FindFirst(kFontFileName, pc::kAnyFile, rec) != pc::kDosOk) return "no " + font;
+  if (pc::FindFirst(game::kFontFileName, pc::kAnyFile, rec) != pc::kDosOk) return "no " + font;
+  if ((rec.attributes & pc::kAttrDirectory) != 0) return font + " is a folder";
   // The game reads it whole and ends with a disk read error otherwise.
-  if (rec.size < kFontFileBytes) {
-    return font + " cut short (" + std::to_string(rec.size) + " of its " + std::to_string(kFontFileBytes) + " bytes)";
+  if (rec.size < game::kFontFileBytes) {
+    return font + " cut short (" + std::to_string(rec.size) + " of its " + std::to_string(game::kFontFileBytes) + " bytes)";
   }
-  if (!Holds(kPitchPattern)) return std::string("no pitch file ") + kPitchPattern;
+  if (!Holds(game::kPitchPattern)) return std::string("no pitch file ") + game::kPitchPattern;
   return {};
 }
 
 std::string DataProblemLine(const std::string& problem) {
   std::error_code ec;
   const std::string folder = fs::current_path(ec).string();
-  return "fudbal: " + problem + " in " + folder + "; point the game at its data folder with --data DIR";
+  return "fudbal: " + problem + " in " + run::Printable(folder) + "; point the game at its data folder with --data DIR";
 }

@@ -11,6 +11,8 @@
 #include "program/data_folder.h"
 #include "game/match/match_loop.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/run/file_path.h"
+#include "hosts/run/os_files.h"
 #include "hosts/run/run_options.h"
 #include "hosts/run/stop_signals.h"
 #ifdef FUDBAL_WINDOW_PROGRAM
@@ -29,7 +31,7 @@ void MakePathsAbsolute(run::RunOptions& options) {
                             &options.snapDir, &options.wavFile}) {
     if (path->empty()) continue;
     std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
+    std::filesystem::path absolute = std::filesystem::absolute(run::PathOf(*path), ec);
     if (!ec) *path = absolute.string();
   }
 }
@@ -42,12 +44,16 @@ int Play(const run::RunOptions& options) {
   const net::HostRunner runner = headless::RunHeadless;
 #endif
   if (options.netHost || !options.netJoin.empty()) {
-    return net::RunNetworkGame(options, Main, {FUDBAL_VERSION, FUDBAL_BUILD}, runner);
+    return net::RunNetworkGame(options, game::Main, {FUDBAL_VERSION, FUDBAL_BUILD}, runner);
   }
-  return runner(options, Main, nullptr);
+  return runner(options, game::Main, nullptr);
 }
 
 int Run(int argc, char** argv) {
+  // Before any file is opened: no file the run opens can take the place of
+  // a closed standard output, and no stop is missed while they are opened.
+  run::os::KeepStandardDescriptorsOpen();
+  run::CatchStopSignals();
   run::RunOptions options;
   int exitCode = 0;
   if (!run::ReadCommandLine(argc, argv, FUDBAL_VERSION, options, exitCode)) return exitCode;

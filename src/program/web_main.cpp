@@ -23,7 +23,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "fudbal: no data folder %s\n", data.c_str());
     return 2;
   }
-  return web::RunInBrowser(options, Main);
+  return web::RunInBrowser(options, game::Main);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "game/control/computer_opponent.h"
 #include "game/match/match_state.h"
 
+using namespace game;
+
 namespace {
 
 class ComputerOpponent : public ::testing::Test {

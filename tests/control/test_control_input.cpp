@@ -7,6 +7,8 @@
 #include "game/match/match_state.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 namespace {
 
 constexpr uint8_t kKeypad4 = 75, kKeypad6 = 77, kKeypad8 = 72, kKeypad9 = 73;
@@ -52,13 +54,13 @@ class LimitTest : public ControlInputTest, public ::testing::WithParamInterface<
 
 TEST_P(LimitTest, LongVectorsAreCutToLength1AndShortOnesToNothing) {
   const LimitCase c = GetParam();
-  for (int16_t side : {+1, -1}) {
+  for (const int16_t side : {int16_t{+1}, int16_t{-1}}) {
     Move(side, c.x, c.y);
     match.lastMoveX[side] = 0.25;
     match.lastMoveY[side] = -0.5;
   }
   UpdateControls();
-  for (int16_t side : {+1, -1}) {
+  for (const int16_t side : {int16_t{+1}, int16_t{-1}}) {
     EXPECT_NEAR(match.moveX[side], c.expectX, 5e-4) << side;
     EXPECT_NEAR(match.moveY[side], c.expectY, 5e-4) << side;
     if (c.expectX == 0 && c.expectY == 0) {
@@ -116,7 +118,7 @@ TEST_F(ControlInputTest, TheLetterKeysSteerTeam2LikeTheKeypad) {
   const LetterCase cases[] = {{kW, -kDiagonal, -kDiagonal}, {kE, 0, -1},        {kR, kDiagonal, -kDiagonal},
                               {kS, -1, 0},                  {kF, 1, 0},         {kX, -kDiagonal, kDiagonal},
                               {kC, 0, 1},                   {kV, kDiagonal, kDiagonal}, {32, 0, 0}};
-  for (int16_t viewSign : {+1, -1}) {
+  for (const int16_t viewSign : {int16_t{+1}, int16_t{-1}}) {
     for (const LetterCase& c : cases) {
       match = MatchState{};
       match.viewSign = viewSign;
@@ -130,7 +132,7 @@ TEST_F(ControlInputTest, TheLetterKeysSteerTeam2LikeTheKeypad) {
 }
 
 TEST_F(ControlInputTest, Keypad9And6TogetherAdd2ViewSignAndMinus1) {
-  for (int16_t viewSign : {+1, -1}) {
+  for (const int16_t viewSign : {int16_t{+1}, int16_t{-1}}) {
     match = MatchState{};
     match.viewSign = viewSign;
     match.KeyDown[kKeypad9] = 1;
@@ -146,7 +148,7 @@ TEST_F(ControlInputTest, Keypad9And6TogetherAdd2ViewSignAndMinus1) {
 
 TEST_F(ControlInputTest, AHeldKeySwingsTheRunRoundTowardsItsDirection) {
   const double swing[][2] = {{0.707, -0.707}, {0.383, -0.924}, {0.195, -0.981}};
-  for (int16_t side : {+1, -1}) {
+  for (const int16_t side : {int16_t{+1}, int16_t{-1}}) {
     match = MatchState{};
     Move(side, 1, 0);
     match.KeyDown[side > 0 ? kKeypad8 : kE] = 1;
@@ -186,8 +188,8 @@ class JoystickTest : public ControlInputTest, public ::testing::WithParamInterfa
 
 TEST_P(JoystickTest, WholeStepsOfHalfTheRestCountReplaceTheVector) {
   const StickCase c = GetParam();
-  for (int16_t viewSign : {+1, -1}) {
-    for (int16_t side : {+1, -1}) {
+  for (const int16_t viewSign : {int16_t{+1}, int16_t{-1}}) {
+    for (const int16_t side : {int16_t{+1}, int16_t{-1}}) {
       match = MatchState{};
       match.viewSign = viewSign;
       match.team1UsesJoystick = true;
@@ -235,7 +237,7 @@ TEST_F(ControlInputTest, AnAxisWithoutScaleReadsAsCentred) {
   Move(+1, 1, 0);
   match.lastMoveX[+1] = 1;
   UpdateControls();
-  for (int16_t side : {+1, -1}) {
+  for (const int16_t side : {int16_t{+1}, int16_t{-1}}) {
     EXPECT_EQ(match.moveX[side], 0);
     EXPECT_EQ(match.moveY[side], 0);
   }
@@ -278,7 +280,7 @@ TEST_F(ControlInputTest, Team1OnItsJoystickIgnoresTheKeypad) {
   match.joyCentre.fill(100);
   match.joyScale.fill(50);
   Stick(0, 0, 0);
-  for (uint8_t key : {71, 72, 73, 75, 77, 79, 80, 81}) match.KeyDown[key] = 1;
+  for (const int key : {71, 72, 73, 75, 77, 79, 80, 81}) match.KeyDown[key] = 1;
   UpdateControls();
   EXPECT_EQ(match.moveX[+1], 0);
   EXPECT_EQ(match.moveY[+1], 0);

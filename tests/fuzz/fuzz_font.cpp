@@ -8,6 +8,9 @@
 #include "fuzz/fuzz_support.h"
 #include "machine/pc/machine.h"
 #include "game/resources/font.h"
+#include "game/resources/sprites.h"
+
+using namespace game;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnterPrivateFolder("fudbal-fuzz-font");
@@ -17,16 +20,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::WriteWholeFile("ZAMBRO.SFT", data, size);
   pc::ResetMachine();
-  FontBitmap.fill(0xA5);
+  spriteTables.font.fill(0xA5);
   int code = 0;
   try {
     LoadFont();
   } catch (const pc::ProgramExit& exit) {
     code = exit.code;
   }
-  if (size >= FontBitmap.size()) {
+  if (size >= spriteTables.font.size()) {
     FUZZ_CHECK(code == 0, "a complete font file must load");
-    FUZZ_CHECK(std::memcmp(FontBitmap.data(), data, FontBitmap.size()) == 0, "the font is the file's first 1248 bytes");
+    FUZZ_CHECK(std::memcmp(spriteTables.font.data(), data, spriteTables.font.size()) == 0, "the font is the file's first 1248 bytes");
   } else {
     FUZZ_CHECK(code == 100, "a short font file is a disk read error");
   }

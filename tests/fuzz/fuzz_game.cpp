@@ -42,6 +42,8 @@
 #include "game/resources/sprites.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 constexpr int64_t kRunMs = 90'000;
@@ -187,24 +189,16 @@ void PowerOn() {
   match = MatchState{};
   ResetRandom(0);
   ResetTimerTick();
-  VideoAdapter = AdapterNone;
-  profile = AdapterProfile{};
-  blankLine = nullptr;
-  PitchImage[0] = PitchImage[1] = nullptr;
-  PanelImage = nullptr;
-  std::fill(std::begin(spriteBitmaps), std::end(spriteBitmaps), nullptr);
-  chosenPitchName.clear();
-  loadedPitchName.clear();
-  ScrollPos = 1;
-  cameraPos = 1;
-  cameraSpeed = 0;
-  spriteCount = 0;
-  SpriteQueue = SpriteQueueRecord{};
-  BackgroundSave.upperUsed = 0;
-  BackgroundSave.lowerFirst = 12001;
-  clockDots = 0;
-  ResetReplay();
-  ColourTable = ColourTableRecord{};
+  videoCard = VideoCardRecord{};
+  pitchWindow = PitchWindowRecord{};
+  spriteQueue = SpriteQueueRecord{};
+  replayBuffer = ReplayBufferRecord{};
+  scoreboardPanel = ScoreboardRecord{};
+  pitchList = PitchListRecord{};
+  // The font is read once, before the first input.
+  const auto font = spriteTables.font;
+  spriteTables = SpriteTablesRecord{};
+  spriteTables.font = font;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "machine/pc/machine.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 constexpr std::size_t kGuard = 4096;
@@ -28,20 +30,20 @@ constexpr std::size_t kPlaneBytes = kPixels / 8;
 std::array<std::vector<uint8_t>, 2> store;
 
 void PrepareImage(int16_t adapter) {
-  VideoAdapter = adapter;
-  profile = ProfileOf(adapter);
-  const std::size_t block = profile.bufferLayout == LayoutPacked ? kPackedBytes : kBlockBytes;
-  const int blocks = profile.bufferLayout == LayoutByte ? 2 : 1;
+  videoCard.adapter = adapter;
+  videoCard.profile = ProfileOf(adapter);
+  const std::size_t block = videoCard.profile.bufferLayout == LayoutPacked ? kPackedBytes : kBlockBytes;
+  const int blocks = videoCard.profile.bufferLayout == LayoutByte ? 2 : 1;
   for (int b = 0; b < 2; ++b) {
     std::vector<uint8_t>& s = store[static_cast<std::size_t>(b)];
     if (b >= blocks) {
       s.clear();
-      PitchImage[b] = nullptr;
+      pitchWindow.image[b] = nullptr;
       continue;
     }
     s.assign(block + 2 * kGuard, kGuardByte);
     std::fill(s.begin() + kGuard, s.end() - kGuard, kFillByte);
-    PitchImage[b] = s.data() + kGuard;
+    pitchWindow.image[b] = s.data() + kGuard;
   }
 }
 
@@ -83,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   pc::ResetMachine();
   PrepareImage(adapter);
-  chosenPitchName = "NAME.TER";
-  loadedPitchName.clear();
+  pitchList.chosen = "NAME.TER";
+  pitchList.loaded.clear();
   int code = 0;
   try {
     LoadPitch();
@@ -92,29 +94,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     code = exit.code;
   }
   FUZZ_CHECK(code == 0, "a pitch file that can be read loads");
-  FUZZ_CHECK(loadedPitchName == "NAME.TER", "the loaded name is the chosen one");
+  FUZZ_CHECK(pitchList.loaded == "NAME.TER", "the loaded name is the chosen one");
   FUZZ_CHECK(GuardsIntact(), "a write outside the pitch image");
 
   // Only whole bytes are written, from the top left on.
   const std::size_t pixels = PixelsInFile(file, fileSize);
-  switch (profile.bufferLayout) {
+  switch (videoCard.profile.bufferLayout) {
     case LayoutPacked:
-      FUZZ_CHECK(Untouched(PitchImage[0] + pixels / 4, PitchImage[0] + kPackedBytes), "packed image beyond the file");
+      FUZZ_CHECK(Untouched(pitchWindow.image[0] + pixels / 4, pitchWindow.image[0] + kPackedBytes), "packed image beyond the file");
       break;
     case LayoutPlanar:
       for (std::size_t p = 0; p < 4; ++p) {
-        const uint8_t* plane = PitchImage[0] + p * kPlaneBytes;
+        const uint8_t* plane = pitchWindow.image[0] + p * kPlaneBytes;
         FUZZ_CHECK(Untouched(plane + pixels / 8, plane + kPlaneBytes), "planar image beyond the file");
       }
       break;
     default: {
       const std::size_t upper = std::min(pixels, kBlockBytes);
-      FUZZ_CHECK(Untouched(PitchImage[0] + upper, PitchImage[0] + kBlockBytes), "upper block beyond the file");
-      FUZZ_CHECK(Untouched(PitchImage[1] + (pixels - upper), PitchImage[1] + kBlockBytes),
+      FUZZ_CHECK(Untouched(pitchWindow.image[0] + upper, pitchWindow.image[0] + kBlockBytes), "upper block beyond the file");
+      FUZZ_CHECK(Untouched(pitchWindow.image[1] + (pixels - upper), pitchWindow.image[1] + kBlockBytes),
                  "lower block beyond the file");
       break;
     }
   }
-  PitchImage[0] = PitchImage[1] = nullptr;
+  pitchWindow.image[0] = pitchWindow.image[1] = nullptr;
   return 0;
 }

@@ -9,6 +9,8 @@
 #include "game/graphics/video.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 // Offset in B000h of byte b of Hercules scan line n, margin not included.
 inline uint32_t HgcByte(int n, int b) {
   return 0x2000u * static_cast<uint32_t>(n % 4) + 90u * static_cast<uint32_t>(n / 4) + static_cast<uint32_t>(b);

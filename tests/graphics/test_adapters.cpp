@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
 #include <set>
 #include <vector>
 
@@ -9,14 +10,16 @@
 #include "machine/pc/machine.h"
 #include "screen_pixel.h"
 
+using namespace game;
+
 namespace {
 
 constexpr uint16_t kHgc = 0xB000, kCga = 0xB800;
 
 void UseAdapter(int16_t adapter) {
   pc::ResetMachine();
-  VideoAdapter = adapter;
-  profile = ProfileOf(adapter);
+  videoCard.adapter = adapter;
+  videoCard.profile = ProfileOf(adapter);
   SetVideoMode();
 }
 
@@ -49,18 +52,18 @@ std::set<uint32_t> ChangedHgcBytes(const std::array<uint8_t, 0x10000>& before) {
 
 TEST(Hercules, ModeSetProgramsTheCardAndClearsItsPage) {
   pc::ResetMachine();
-  for (uint16_t at : {0, 5, 0x2005, 32495}) pc::PokeByte(kHgc, at, 0x5A);
+  for (const uint16_t at : std::initializer_list<uint16_t>{0, 5, 0x2005, 32495}) pc::PokeByte(kHgc, at, 0x5A);
   pc::PokeByte(kHgc, 32496, 0x5A);  // beyond the page the game uses
-  VideoAdapter = AdapterHgc;
-  profile = ProfileOf(AdapterHgc);
+  videoCard.adapter = AdapterHgc;
+  videoCard.profile = ProfileOf(AdapterHgc);
   SetVideoMode();
   EXPECT_EQ(pc::Video().mode, pc::DisplayMode::Hercules);
-  for (uint16_t at : {0, 5, 0x2005, 32495}) EXPECT_EQ(pc::PeekByte(kHgc, at), 0) << at;
+  for (const uint16_t at : std::initializer_list<uint16_t>{0, 5, 0x2005, 32495}) EXPECT_EQ(pc::PeekByte(kHgc, at), 0) << at;
   EXPECT_EQ(pc::PeekByte(kHgc, 32496), 0x5A);
-  EXPECT_EQ(herculesLineTable[0], 5);
-  EXPECT_EQ(herculesLineTable[1], 0x2005);
-  EXPECT_EQ(herculesLineTable[6], 0x4000 + 90 + 5);
-  EXPECT_EQ(herculesLineTable[347], 0x6000 + 90 * 86 + 5);
+  EXPECT_EQ(videoCard.herculesLineTable[0], 5);
+  EXPECT_EQ(videoCard.herculesLineTable[1], 0x2005);
+  EXPECT_EQ(videoCard.herculesLineTable[6], 0x4000 + 90 + 5);
+  EXPECT_EQ(videoCard.herculesLineTable[347], 0x6000 + 90 * 86 + 5);
 }
 
 TEST(Hercules, EvenRowsTakeOneScanLineOddRowsTwo) {
@@ -177,14 +180,14 @@ TEST_P(EachAdapter, RowsAndPixelsLandWhereTheScreenShowsThem) {
   const int16_t a = GetParam();
   UseAdapter(a);
   const int colourCount = ProfileOf(a).colourCount;
-  for (int16_t y : {1, 2, 3, 100, 113, 199, 200}) {
+  for (const int16_t y : std::initializer_list<int16_t>{1, 2, 3, 100, 113, 199, 200}) {
     std::array<int, 320> colours{};
     for (int x = 0; x < 320; ++x) colours[x] = (x * 3 + y) % colourCount;
     PutScreenRow(y, EncodeRow(a, colours).data());
     for (int x = 1; x <= 320; ++x) ASSERT_EQ(ScreenPixel(a, x, y), colours[x - 1]) << y << " " << x;
   }
-  for (int16_t x : {1, 2, 8, 9, 160, 319, 320})
-    for (int16_t y : {1, 2, 57, 200}) {
+  for (const int16_t x : std::initializer_list<int16_t>{1, 2, 8, 9, 160, 319, 320})
+    for (const int16_t y : std::initializer_list<int16_t>{1, 2, 57, 200}) {
       const auto colour = static_cast<int16_t>((x + y) % colourCount);
       PutPixel(x, y, colour);
       ASSERT_EQ(ScreenPixel(a, x, y), colour) << x << "," << y;
@@ -200,7 +203,7 @@ TEST_P(EachAdapter, OutsideTheScreenNothingChanges) {
   for (auto [x, y] : {std::pair<int16_t, int16_t>{0, 1}, {321, 1}, {1, 0}, {1, 201}, {-1, -1}, {320, -200}, {32767, 5}})
     PutPixel(x, y, 0);
   const std::vector<uint8_t> zeros(320, 0);
-  for (int16_t y : {0, 201, -1, 32767}) PutScreenRow(y, zeros.data());
+  for (const int16_t y : std::initializer_list<int16_t>{0, 201, -1, 32767}) PutScreenRow(y, zeros.data());
   const pc::VideoState& after = pc::Video();
   EXPECT_EQ(after.b800, before.b800);
   EXPECT_EQ(after.b000, before.b000);

@@ -9,23 +9,25 @@
 #include "machine/pc/machine.h"
 #include "screen_pixel.h"
 
+using namespace game;
+
 namespace {
 
 void AtRest(int16_t adapter) {
   pc::ResetMachine();
-  VideoAdapter = adapter;
-  profile = ProfileOf(adapter);
-  cameraPos = profile.cameraOffset;
-  cameraSpeed = 0;
-  ScrollPos = profile.cameraOffset;
+  videoCard.adapter = adapter;
+  videoCard.profile = ProfileOf(adapter);
+  pitchWindow.cameraPos = videoCard.profile.cameraOffset;
+  pitchWindow.cameraSpeed = 0;
+  pitchWindow.scrollPos = videoCard.profile.cameraOffset;
 }
 
 std::vector<int> Follow(double targetX, int frames) {
   std::vector<int> scroll;
   for (int i = 0; i < frames; ++i) {
     UpdateCamera(targetX);
-    EXPECT_EQ(cameraPos, ScrollPos);
-    scroll.push_back(ScrollPos);
+    EXPECT_EQ(pitchWindow.cameraPos, pitchWindow.scrollPos);
+    scroll.push_back(pitchWindow.scrollPos);
   }
   return scroll;
 }
@@ -49,8 +51,8 @@ TEST(Camera, GlidesToTheFarEndAndStops) {
     const int end = c.scroll.back();
     for (int i = 0; i < 3; ++i) {
       UpdateCamera(c.targetX);
-      EXPECT_EQ(ScrollPos, end) << c.adapter;
-      EXPECT_EQ(cameraSpeed, 0) << c.adapter;
+      EXPECT_EQ(pitchWindow.scrollPos, end) << c.adapter;
+      EXPECT_EQ(pitchWindow.cameraSpeed, 0) << c.adapter;
     }
   }
 }
@@ -58,58 +60,58 @@ TEST(Camera, GlidesToTheFarEndAndStops) {
 TEST(Camera, OneStepAwayTakesOneFrame) {
   AtRest(AdapterVga);
   UpdateCamera(0.5);  // target 200
-  EXPECT_EQ(ScrollPos, 200);
-  EXPECT_EQ(cameraSpeed, 1);
+  EXPECT_EQ(pitchWindow.scrollPos, 200);
+  EXPECT_EQ(pitchWindow.cameraSpeed, 1);
   UpdateCamera(0.5);
-  EXPECT_EQ(ScrollPos, 200);
-  EXPECT_EQ(cameraSpeed, 0);
+  EXPECT_EQ(pitchWindow.scrollPos, 200);
+  EXPECT_EQ(pitchWindow.cameraSpeed, 0);
 }
 
 TEST(Camera, TargetIsTruncatedTowardsZeroAndHeldInRange) {
   AtRest(AdapterCga);
   UpdateCamera(-0.3);  // -0.6 truncates to 0: already there
-  EXPECT_EQ(ScrollPos, 49);
-  EXPECT_EQ(cameraSpeed, 0);
+  EXPECT_EQ(pitchWindow.scrollPos, 49);
+  EXPECT_EQ(pitchWindow.cameraSpeed, 0);
   UpdateCamera(-0.5);  // -1: one unit left
-  EXPECT_EQ(ScrollPos, 48);
-  EXPECT_EQ(cameraSpeed, -1);
+  EXPECT_EQ(pitchWindow.scrollPos, 48);
+  EXPECT_EQ(pitchWindow.cameraSpeed, -1);
 
   // Far beyond either end the camera stops at 1 or scrollMax.
   AtRest(AdapterEga);
   auto scroll = Follow(-1e9, 40);
   EXPECT_EQ(scroll.back(), 1);
-  EXPECT_EQ(cameraSpeed, 0);
+  EXPECT_EQ(pitchWindow.cameraSpeed, 0);
   scroll = Follow(1e9, 60);
   EXPECT_EQ(scroll.back(), 50);
-  EXPECT_EQ(cameraSpeed, 0);
+  EXPECT_EQ(pitchWindow.cameraSpeed, 0);
 }
 
 TEST(Camera, HeldAtTheEndWhenItWouldOvershoot) {
   AtRest(AdapterCga);
-  cameraPos = 99;
-  cameraSpeed = 5;
+  pitchWindow.cameraPos = 99;
+  pitchWindow.cameraSpeed = 5;
   UpdateCamera(1000);  // brakes to 4, which would carry it to 103
-  EXPECT_EQ(ScrollPos, 100);
-  EXPECT_EQ(cameraSpeed, 0);
-  cameraPos = 2;
-  cameraSpeed = -5;
+  EXPECT_EQ(pitchWindow.scrollPos, 100);
+  EXPECT_EQ(pitchWindow.cameraSpeed, 0);
+  pitchWindow.cameraPos = 2;
+  pitchWindow.cameraSpeed = -5;
   UpdateCamera(-1000);
-  EXPECT_EQ(ScrollPos, 1);
-  EXPECT_EQ(cameraSpeed, 0);
+  EXPECT_EQ(pitchWindow.scrollPos, 1);
+  EXPECT_EQ(pitchWindow.cameraSpeed, 0);
 }
 
 TEST(Camera, TurningBrakesOneStepAFrame) {
   AtRest(AdapterVga);
   Follow(25.5, 6);
-  ASSERT_EQ(ScrollPos, 280);
-  ASSERT_EQ(cameraSpeed, 6);
+  ASSERT_EQ(pitchWindow.scrollPos, 280);
+  ASSERT_EQ(pitchWindow.cameraSpeed, 6);
   std::vector<int> speeds;
   const auto scroll = [&] {
     std::vector<int> s;
     for (int i = 0; i < 8; ++i) {
       UpdateCamera(-1000);
-      s.push_back(ScrollPos);
-      speeds.push_back(cameraSpeed);
+      s.push_back(pitchWindow.scrollPos);
+      speeds.push_back(pitchWindow.cameraSpeed);
     }
     return s;
   }();
@@ -125,13 +127,13 @@ TEST(PitchWindow, CentredCameraShowsTheMiddleOfThePitch) {
   for (const Case& c : {Case{AdapterVga, 195}, Case{AdapterEga, 184}, Case{AdapterCga, 192}, Case{AdapterHgc, 192}}) {
     AtRest(c.adapter);
     SetVideoMode();
-    const int16_t layout = profile.bufferLayout;
+    const int16_t layout = videoCard.profile.bufferLayout;
     std::vector<uint8_t> block0(layout == LayoutPacked ? 31680 : 63360), block1(63360);
     // Every byte of the image different from its neighbours, rows apart too.
     for (std::size_t i = 0; i < block0.size(); ++i) block0[i] = static_cast<uint8_t>(i * 37 + i / 720);
     for (std::size_t i = 0; i < block1.size(); ++i) block1[i] = static_cast<uint8_t>(i * 53 + 7);
-    PitchImage[0] = block0.data();
-    PitchImage[1] = layout == LayoutByte ? block1.data() : nullptr;
+    pitchWindow.image[0] = block0.data();
+    pitchWindow.image[1] = layout == LayoutByte ? block1.data() : nullptr;
     const auto imagePixel = [&](int row, int px) {
       switch (layout) {
         case LayoutPacked: return (block0[row * 180 + px / 4] >> (6 - 2 * (px % 4))) & 3;
@@ -144,17 +146,17 @@ TEST(PitchWindow, CentredCameraShowsTheMiddleOfThePitch) {
       }
     };
     UpdateCamera(0);
-    ASSERT_EQ(ScrollPos, profile.cameraOffset);
-    spriteCount = 3;
+    ASSERT_EQ(pitchWindow.scrollPos, videoCard.profile.cameraOffset);
+    spriteQueue.count = 3;
     ShowPitchWindow();
-    EXPECT_EQ(spriteCount, 0);
+    EXPECT_EQ(spriteQueue.count, 0);
     for (int j = 0; j < 176; ++j)
       for (int x = 1; x <= 320; ++x)
         ASSERT_EQ(ScreenPixel(c.adapter, x, 25 + j), imagePixel(j, c.firstPixel + x - 1)) << c.adapter << " " << j << " " << x;
     // The scoreboard rows are not the window's.
     for (int y = 1; y <= 24; ++y)
       for (int x = 1; x <= 320; ++x) ASSERT_EQ(ScreenPixel(c.adapter, x, y), 0) << y << " " << x;
-    PitchImage[0] = PitchImage[1] = nullptr;
+    pitchWindow.image[0] = pitchWindow.image[1] = nullptr;
   }
 }
 

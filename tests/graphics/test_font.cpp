@@ -18,6 +18,9 @@
 #include "support/scratch_directory.h"
 #include "game/resources/font.h"
 #include "game/resources/graphics_startup.h"
+#include "game/resources/sprites.h"
+
+using namespace game;
 
 namespace {
 
@@ -38,7 +41,7 @@ class FontTest : public ::testing::Test {
   void SetUp() override {
     pc::AttachHost(nullptr);
     pc::ResetMachine();
-    FontBitmap.fill(0);
+    spriteTables.font.fill(0);
   }
   ScratchDirectory dir_{"fudbal-font"};
 };
@@ -63,7 +66,7 @@ TEST_F(FontTest, OnlyACompleteBlockLoads) {
   for (const FontFileCase& fc : cases) {
     std::error_code ec;
     fs::remove_all("ZAMBRO.SFT", ec);
-    FontBitmap.fill(0);
+    spriteTables.font.fill(0);
     const std::vector<uint8_t> data = Pattern(fc.bytes.value_or(0));
     if (fc.bytes) WriteFile("ZAMBRO.SFT", data);
     if (fc.directory) fs::create_directory("ZAMBRO.SFT");
@@ -71,7 +74,7 @@ TEST_F(FontTest, OnlyACompleteBlockLoads) {
     EXPECT_EQ(o.code, fc.code) << fc.what;
     EXPECT_EQ(o.err, fc.err) << fc.what;
     if (fc.code == 0) {
-      EXPECT_TRUE(std::equal(FontBitmap.begin(), FontBitmap.end(), data.begin())) << fc.what;
+      EXPECT_TRUE(std::equal(spriteTables.font.begin(), spriteTables.font.end(), data.begin())) << fc.what;
     }
   }
 }
@@ -101,8 +104,8 @@ TEST_F(FontTest, TextDrawsTheGlyphOfAFromBytes664To673) {
   std::copy(glyph.begin(), glyph.end(), data.begin() + 664);
   WriteFile("ZAMBRO.SFT", data);
   ASSERT_EQ(RunUntilExit([] { LoadFont(); }).code, 0);
-  VideoAdapter = AdapterVga;
-  profile = ProfileOf(AdapterVga);
+  videoCard.adapter = AdapterVga;
+  videoCard.profile = ProfileOf(AdapterVga);
   SetVideoMode();
   DrawText(40, 20, 8, 15, "A@B");  // the neighbouring codes are blank
   for (int r = 0; r < 10; ++r)

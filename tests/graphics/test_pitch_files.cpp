@@ -18,6 +18,8 @@
 #include "support/scratch_directory.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,9 +48,9 @@ class PitchTest : public ::testing::Test {
  protected:
   void SetUp() override { UseAdapter(AdapterVga); }
   void TearDown() override {
-    PitchImage[0] = PitchImage[1] = nullptr;
-    chosenPitchName.clear();
-    loadedPitchName.clear();
+    pitchWindow.image[0] = pitchWindow.image[1] = nullptr;
+    pitchList.chosen.clear();
+    pitchList.loaded.clear();
   }
 
   // The image the adapter would have, surrounded by guard bytes, filled
@@ -56,26 +58,26 @@ class PitchTest : public ::testing::Test {
   void UseAdapter(int16_t adapter) {
     pc::AttachHost(nullptr);
     pc::ResetMachine();
-    VideoAdapter = adapter;
-    profile = ProfileOf(adapter);
-    const std::size_t block = profile.bufferLayout == LayoutPacked ? 31680 : 63360;
-    const int blocks = profile.bufferLayout == LayoutByte ? 2 : 1;
+    videoCard.adapter = adapter;
+    videoCard.profile = ProfileOf(adapter);
+    const std::size_t block = videoCard.profile.bufferLayout == LayoutPacked ? 31680 : 63360;
+    const int blocks = videoCard.profile.bufferLayout == LayoutByte ? 2 : 1;
     for (int b = 0; b < 2; ++b) {
       store_[b].assign(b < blocks ? block + 2 * kGuard : 0, kGuardByte);
-      PitchImage[b] = b < blocks ? store_[b].data() + kGuard : nullptr;
-      if (b < blocks) std::fill(PitchImage[b], PitchImage[b] + block, kFillByte());
+      pitchWindow.image[b] = b < blocks ? store_[b].data() + kGuard : nullptr;
+      if (b < blocks) std::fill(pitchWindow.image[b], pitchWindow.image[b] + block, kFillByte());
     }
-    chosenPitchName.clear();
-    loadedPitchName.clear();
+    pitchList.chosen.clear();
+    pitchList.loaded.clear();
   }
 
   // 3 on the packed layout, 15 on the planar one, 99 on VGA.
-  static uint8_t kFillByte() { return profile.bufferLayout == LayoutByte ? 99 : 0xFF; }
-  static int Before() { return profile.bufferLayout == LayoutPacked ? 3 : (profile.bufferLayout == LayoutPlanar ? 15 : 99); }
+  static uint8_t kFillByte() { return videoCard.profile.bufferLayout == LayoutByte ? 99 : 0xFF; }
+  static int Before() { return videoCard.profile.bufferLayout == LayoutPacked ? 3 : (videoCard.profile.bufferLayout == LayoutPlanar ? 15 : 99); }
 
   // File colour k as the active layout shows it (not light green on packed).
   static int Shown(int k) {
-    switch (profile.bufferLayout) {
+    switch (videoCard.profile.bufferLayout) {
       case LayoutPacked: return kPacked[static_cast<std::size_t>(k)];
       case LayoutPlanar: return k;
       default: return kVga[static_cast<std::size_t>(k)];
@@ -83,14 +85,14 @@ class PitchTest : public ::testing::Test {
   }
 
   static int Pixel(int x, int row) {
-    switch (profile.bufferLayout) {
-      case LayoutPacked: return (PitchImage[0][row * 180 + x / 4] >> (6 - 2 * (x % 4))) & 3;
+    switch (videoCard.profile.bufferLayout) {
+      case LayoutPacked: return (pitchWindow.image[0][row * 180 + x / 4] >> (6 - 2 * (x % 4))) & 3;
       case LayoutPlanar: {
         int c = 0;
-        for (int p = 0; p < 4; ++p) c |= ((PitchImage[0][p * 15840 + row * 90 + x / 8] >> (7 - x % 8)) & 1) << p;
+        for (int p = 0; p < 4; ++p) c |= ((pitchWindow.image[0][p * 15840 + row * 90 + x / 8] >> (7 - x % 8)) & 1) << p;
         return c;
       }
-      default: return PitchImage[row < 88 ? 0 : 1][(row % 88) * 720 + x];
+      default: return pitchWindow.image[row < 88 ? 0 : 1][(row % 88) * 720 + x];
     }
   }
 
@@ -110,7 +112,7 @@ class PitchTest : public ::testing::Test {
   }
 
   static void Load(const std::string& name) {
-    chosenPitchName = name;
+    pitchList.chosen = name;
     LoadPitch();
   }
 
@@ -208,25 +210,25 @@ TEST_F(PitchTest, LightGreenIsACheckOnOddScreenRowsOfThePackedLayout) {
     Load("CHECK.TER");
     // Image rows 0 and 2 are screen rows 25 and 27: 3, 1, 3, 1; row 1 plain 1.
     for (int b = 0; b < 180; ++b) {
-      ASSERT_EQ(PitchImage[0][0 * 180 + b], 0xDD) << b;
-      ASSERT_EQ(PitchImage[0][1 * 180 + b], 0x55) << b;
-      ASSERT_EQ(PitchImage[0][2 * 180 + b], 0xDD) << b;
+      ASSERT_EQ(pitchWindow.image[0][0 * 180 + b], 0xDD) << b;
+      ASSERT_EQ(pitchWindow.image[0][1 * 180 + b], 0x55) << b;
+      ASSERT_EQ(pitchWindow.image[0][2 * 180 + b], 0xDD) << b;
     }
-    EXPECT_EQ(PitchImage[0][3 * 180], 0xFF);  // untouched
+    EXPECT_EQ(pitchWindow.image[0][3 * 180], 0xFF);  // untouched
   }
   // The check goes by the pixel's place in its byte, not in its run.
   UseAdapter(AdapterCga);
   WriteFile("MID.TER", Bytes{0x11, 0x3A} + Repeat(0xF0, 47) + Bytes{0xB0, 0x11, 0x3A, 0x00});
   Load("MID.TER");
-  EXPECT_EQ(PitchImage[0][0], 0x9D);    // blue 2, then 1, 3, 1
-  EXPECT_EQ(PitchImage[0][180], 0x95);  // the next row: blue 2, then 1, 1, 1
+  EXPECT_EQ(pitchWindow.image[0][0], 0x9D);    // blue 2, then 1, 3, 1
+  EXPECT_EQ(pitchWindow.image[0][180], 0x95);  // the next row: blue 2, then 1, 1, 1
 }
 
 TEST_F(PitchTest, ThePitchChosenAgainIsNotReadAgain) {
   WriteFile("A.TER", {0xF2, 0x00});
   WriteFile("B.TER", {0xF5, 0x00});
   Load("A.TER");
-  EXPECT_EQ(loadedPitchName, "A.TER");
+  EXPECT_EQ(pitchList.loaded, "A.TER");
   EXPECT_EQ(Pixel(0, 0), 2);
   WriteFile("A.TER", {0xF4, 0x00});
   Load("A.TER");
@@ -235,7 +237,7 @@ TEST_F(PitchTest, ThePitchChosenAgainIsNotReadAgain) {
   EXPECT_EQ(Pixel(0, 0), 5);
   Load("A.TER");
   EXPECT_EQ(Pixel(0, 0), 4);
-  loadedPitchName.clear();  // as at program start
+  pitchList.loaded.clear();  // as at program start
   WriteFile("A.TER", {0xF3, 0x00});
   Load("A.TER");
   EXPECT_EQ(Pixel(0, 0), 3);
@@ -251,7 +253,7 @@ TEST_F(PitchTest, AFileCutShortEndsThePictureWhereItStops) {
   EXPECT_TRUE(GuardsIntact());
   // Closed every time: DOS has only 15 handles to give.
   for (int i = 0; i < 20; ++i) {
-    loadedPitchName.clear();
+    pitchList.loaded.clear();
     ASSERT_EQ(RunUntilExit([] { Load("CUT.TER"); }).code, 0) << "load " << i;
   }
 }
@@ -280,7 +282,7 @@ TEST_F(PitchTest, AnEmptyFileLeavesTheImageAsItWas) {
     WriteFile("EMPTY.TER", {});
     Load("EMPTY.TER");
     EXPECT_EQ(ImageBytes(), before) << "adapter " << adapter;
-    EXPECT_EQ(loadedPitchName, "EMPTY.TER");
+    EXPECT_EQ(pitchList.loaded, "EMPTY.TER");
   }
 }
 
@@ -289,7 +291,7 @@ TEST_F(PitchTest, AChosenFileThatCannotBeOpenedEndsTheRun) {
   EXPECT_EQ(o.code, 2);
   EXPECT_EQ(o.err, "Runtime error 2 at 1C44:00B5.\n");
   fs::create_directory("DIR.TER");
-  loadedPitchName.clear();
+  pitchList.loaded.clear();
   o = RunUntilExit([] { Load("DIR.TER"); });
   EXPECT_EQ(o.code, 5);
   EXPECT_EQ(o.err, "Runtime error 5 at 1C44:00B5.\n");

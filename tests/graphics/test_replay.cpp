@@ -14,6 +14,8 @@
 #include "game/resources/font.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 constexpr int kCaptionX = 250, kCaptionY = 30;
@@ -26,7 +28,7 @@ class WatchingHost : public pc::Host {
   bool Tracing() override { return true; }
   void TraceLine(std::string_view line) override { trace.emplace_back(line); }
   void FrameDrawn() override {
-    scrolls.push_back(ScrollPos);
+    scrolls.push_back(pitchWindow.scrollPos);
     captions.push_back(pc::Video().vga[(kCaptionY - 1) * 320 + kCaptionX - 1]);
     ticks.push_back(match.TickCount);
     if (watch) watched.push_back(pc::Video().vga[(watchY - 1) * 320 + watchX - 1]);
@@ -47,43 +49,43 @@ class ReplayFixture : public testing::Test {
     pc::ResetMachine();
     pc::AttachHost(&host);
     pc::SetVector(pc::kVectorUserTick, CountTick);
-    VideoAdapter = AdapterVga;
-    profile = ProfileOf(AdapterVga);
+    videoCard.adapter = AdapterVga;
+    videoCard.profile = ProfileOf(AdapterVga);
     SetVideoMode();
     for (auto& b : blocks) b.assign(63360, 0);
-    PitchImage[0] = blocks[0].data();
-    PitchImage[1] = blocks[1].data();
+    pitchWindow.image[0] = blocks[0].data();
+    pitchWindow.image[1] = blocks[1].data();
     // Every picture a solid 13 x 16 block in colour 40 + variant.
     for (int s = 1; s <= 38; ++s) {
       sprites[s].assign(1248, 0);
       for (int v = 0; v < 6; ++v)
         for (int i = 0; i < 208; ++i) sprites[s][v * 208 + i] = static_cast<uint8_t>(40 + v);
-      spriteBitmaps[s] = sprites[s].data();
+      spriteTables.bitmaps[s] = sprites[s].data();
     }
-    savedFont = FontBitmap;
-    FontBitmap.fill(0);
-    FontBitmap[14 + 10 * 'R'] = 0x80;  // one dot at the caption's top left
+    savedFont = spriteTables.font;
+    spriteTables.font.fill(0);
+    spriteTables.font[14 + 10 * 'R'] = 0x80;  // one dot at the caption's top left
     match.TickCount = 0;
     match.replayCaptureOn = false;
-    spriteCount = 0;
+    spriteQueue.count = 0;
     ResetReplay();
   }
   void TearDown() override {
     pc::AttachHost(nullptr);
-    PitchImage[0] = PitchImage[1] = nullptr;
-    for (auto& b : spriteBitmaps) b = nullptr;
-    FontBitmap = savedFont;
+    pitchWindow.image[0] = pitchWindow.image[1] = nullptr;
+    for (auto& b : spriteTables.bitmaps) b = nullptr;
+    spriteTables.font = savedFont;
     match.replayCaptureOn = false;
     match.TickCount = 0;
-    spriteCount = 0;
+    spriteQueue.count = 0;
     ResetReplay();
   }
 
   // Frame k is shown at scroll 10 + k with k mod 3 entries queued.
   void Capture(int frames) {
     for (int k = 0; k < frames; ++k) {
-      ScrollPos = static_cast<int16_t>(10 + k);
-      spriteCount = static_cast<int16_t>(k % 3);
+      pitchWindow.scrollPos = static_cast<int16_t>(10 + k);
+      spriteQueue.count = static_cast<int16_t>(k % 3);
       CaptureReplayFrame();
     }
   }
@@ -93,9 +95,9 @@ class ReplayFixture : public testing::Test {
     return v;
   }
   void ExpectCentredAtRest() {
-    EXPECT_EQ(ScrollPos, 196);
-    EXPECT_EQ(cameraPos, 196);
-    EXPECT_EQ(cameraSpeed, 0);
+    EXPECT_EQ(pitchWindow.scrollPos, 196);
+    EXPECT_EQ(pitchWindow.cameraPos, 196);
+    EXPECT_EQ(pitchWindow.cameraSpeed, 0);
   }
   void ExpectTraced(int frames) {
     ASSERT_EQ(host.trace.size(), 1u);
@@ -110,11 +112,11 @@ class ReplayFixture : public testing::Test {
 };
 
 TEST_F(ReplayFixture, EmptyRingShowsNothingAndCentresTheCamera) {
-  EXPECT_EQ(replayHead, -1);
-  EXPECT_EQ(replayFramesCaptured, -1);
-  cameraPos = 300;
-  cameraSpeed = 7;
-  ScrollPos = 300;
+  EXPECT_EQ(replayBuffer.head, -1);
+  EXPECT_EQ(replayBuffer.framesCaptured, -1);
+  pitchWindow.cameraPos = 300;
+  pitchWindow.cameraSpeed = 7;
+  pitchWindow.scrollPos = 300;
   PlayReplay();
   EXPECT_TRUE(host.scrolls.empty());
   ExpectCentredAtRest();
@@ -123,8 +125,8 @@ TEST_F(ReplayFixture, EmptyRingShowsNothingAndCentresTheCamera) {
 
 TEST_F(ReplayFixture, TwelveFramesFromSlotZero) {
   Capture(12);
-  EXPECT_EQ(replayHead, 11);
-  EXPECT_EQ(replayFramesCaptured, 11);
+  EXPECT_EQ(replayBuffer.head, 11);
+  EXPECT_EQ(replayBuffer.framesCaptured, 11);
   PlayReplay();
   EXPECT_EQ(host.scrolls, Scrolls(10, 21));
   ExpectCentredAtRest();
@@ -133,8 +135,8 @@ TEST_F(ReplayFixture, TwelveFramesFromSlotZero) {
 
 TEST_F(ReplayFixture, ThirtyFramesFillTheRingExactly) {
   Capture(30);
-  EXPECT_EQ(replayHead, 29);
-  EXPECT_EQ(replayFramesCaptured, 29);
+  EXPECT_EQ(replayBuffer.head, 29);
+  EXPECT_EQ(replayBuffer.framesCaptured, 29);
   PlayReplay();
   EXPECT_EQ(host.scrolls, Scrolls(10, 39));
   ExpectTraced(30);
@@ -142,8 +144,8 @@ TEST_F(ReplayFixture, ThirtyFramesFillTheRingExactly) {
 
 TEST_F(ReplayFixture, ThirtyFirstFrameOverwritesTheOldest) {
   Capture(31);
-  EXPECT_EQ(replayHead, 0);
-  EXPECT_EQ(replayFramesCaptured, 30);
+  EXPECT_EQ(replayBuffer.head, 0);
+  EXPECT_EQ(replayBuffer.framesCaptured, 30);
   PlayReplay();
   // Slots 1..29 (frames 1..29), then slot 0 (frame 30).
   EXPECT_EQ(host.scrolls, Scrolls(11, 40));
@@ -160,7 +162,7 @@ TEST_F(ReplayFixture, EveryFrameHasTheCaptionAndLastsFourTicks) {
   const pc::Clock start = host.now;
   PlayReplay();
   ASSERT_EQ(host.captions.size(), 5u);
-  for (int c : host.captions) EXPECT_EQ(c, profile.textColour);
+  for (int c : host.captions) EXPECT_EQ(c, videoCard.profile.textColour);
   // Each frame reaches the screen, then the wait: the first finds the count
   // already past 4; the others wait for four ticks from 0.
   EXPECT_EQ(host.ticks, (std::vector<int>{9, 0, 0, 0, 0}));
@@ -173,16 +175,16 @@ TEST_F(ReplayFixture, EveryFrameHasTheCaptionAndLastsFourTicks) {
 TEST_F(ReplayFixture, ReplayedFrameIsItsStoredQueueAtItsScroll) {
   // One footballer, captured at scroll 150 and shown at pixel 299 of the
   // image: screen column 299 - 149 + 1.
-  ScrollPos = 150;
-  SpriteQueue[1] = SpriteEntry{0, 2, 120, 0, 300, 2, 1, 16};
-  spriteCount = 1;
+  pitchWindow.scrollPos = 150;
+  spriteQueue.entries[1] = SpriteEntry{0, 2, 120, 0, 300, 2, 1, 16};
+  spriteQueue.count = 1;
   CaptureReplayFrame();
-  ScrollPos = 290;  // the same picture no longer in the window
+  pitchWindow.scrollPos = 290;  // the same picture no longer in the window
   CaptureReplayFrame();
   host.watch = true;
   host.watchX = 299 - 149 + 1;
   host.watchY = 120;
-  spriteCount = 0;
+  spriteQueue.count = 0;
   PlayReplay();
   EXPECT_EQ(host.watched, (std::vector<int>{44, 0}));  // variant 4 = colour row 2
   // The pitch image is clean again.
@@ -191,26 +193,26 @@ TEST_F(ReplayFixture, ReplayedFrameIsItsStoredQueueAtItsScroll) {
 }
 
 TEST_F(ReplayFixture, DrawFrameStoresTheQueueBeforeItIsCulledAndSorted) {
-  cameraPos = 196;
-  cameraSpeed = 0;
+  pitchWindow.cameraPos = 196;
+  pitchWindow.cameraSpeed = 0;
   match.replayCaptureOn = true;
   QueueFootballer(3, 10, 1, 0, 0, 0);
   QueueFootballer(-60, -10, -1, 0, 0, 0);  // left of the window
   QueueBall(0.5, 0, 0);
-  const SpriteQueueRecord queued = SpriteQueue;
+  const SpriteEntries queued = spriteQueue.entries;
   DrawFrame(0.5);
-  ASSERT_EQ(replayHead, 0);
-  EXPECT_EQ(replayScroll[0], 200);  // after this frame's camera step
-  EXPECT_EQ(replayCount[0], 4);
-  EXPECT_EQ(ReplayRing[0], queued);
+  ASSERT_EQ(replayBuffer.head, 0);
+  EXPECT_EQ(replayBuffer.scroll[0], 200);  // after this frame's camera step
+  EXPECT_EQ(replayBuffer.count[0], 4);
+  EXPECT_EQ(replayBuffer.ring[0], queued);
   EXPECT_EQ(host.scrolls, (std::vector<int>{200}));
-  EXPECT_EQ(spriteCount, 0);
+  EXPECT_EQ(spriteQueue.count, 0);
 
   match.replayCaptureOn = false;
   QueueMarker(0, 0);
   DrawFrame(0.5);
-  EXPECT_EQ(replayHead, 0);
-  EXPECT_EQ(replayFramesCaptured, 0);
+  EXPECT_EQ(replayBuffer.head, 0);
+  EXPECT_EQ(replayBuffer.framesCaptured, 0);
   EXPECT_EQ(host.scrolls.size(), 2u);
 }
 

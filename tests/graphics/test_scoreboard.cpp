@@ -12,6 +12,8 @@
 #include "game/resources/font.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 class ScoreboardTest : public ::testing::Test {
@@ -21,27 +23,27 @@ class ScoreboardTest : public ::testing::Test {
   static void UseAdapter(int16_t adapter) {
     pc::AttachHost(nullptr);
     pc::ResetMachine();
-    VideoAdapter = adapter;
-    profile = ProfileOf(adapter);
+    videoCard.adapter = adapter;
+    videoCard.profile = ProfileOf(adapter);
     SetVideoMode();
-    PanelImage = nullptr;  // the heap it came from is gone
-    ColourTable = DefaultColourTable(profile.bufferLayout);
-    FontBitmap.fill(0);
+    scoreboardPanel.image = nullptr;  // the heap it came from is gone
+    spriteTables.colours = DefaultColourTable(videoCard.profile.bufferLayout);
+    spriteTables.font.fill(0);
     ComputeClockDots();
-    clockDots = 0;
+    scoreboardPanel.clockDots = 0;
   }
 
-  // Colour of panel pixel (x, y), 1-based, from PanelImage in its layout.
+  // Colour of panel pixel (x, y), 1-based, from the panel image in its layout.
   static int PanelPixel(int x, int y) {
     const int x0 = x - 1, y0 = y - 1;
-    switch (profile.bufferLayout) {
-      case LayoutPacked: return (PanelImage[y0 * 80 + x0 / 4] >> (6 - 2 * (x0 % 4))) & 3;
+    switch (videoCard.profile.bufferLayout) {
+      case LayoutPacked: return (scoreboardPanel.image[y0 * 80 + x0 / 4] >> (6 - 2 * (x0 % 4))) & 3;
       case LayoutPlanar: {
         int c = 0;
-        for (int p = 0; p < 4; ++p) c |= ((PanelImage[p * 960 + y0 * 40 + x0 / 8] >> (7 - x0 % 8)) & 1) << p;
+        for (int p = 0; p < 4; ++p) c |= ((scoreboardPanel.image[p * 960 + y0 * 40 + x0 / 8] >> (7 - x0 % 8)) & 1) << p;
         return c;
       }
-      default: return PanelImage[y0 * 320 + x0];
+      default: return scoreboardPanel.image[y0 * 320 + x0];
     }
   }
 
@@ -49,7 +51,7 @@ class ScoreboardTest : public ::testing::Test {
   static int ScreenPixel(int x, int y) {
     const auto& v = pc::Video();
     const int x0 = x - 1, y0 = y - 1;
-    switch (VideoAdapter) {
+    switch (videoCard.adapter) {
       case AdapterCga: return (v.b800[(y0 / 2) * 80 + (y0 % 2) * 0x2000 + x0 / 4] >> (6 - 2 * (x0 % 4))) & 3;
       case AdapterEga: {
         int c = 0;
@@ -61,7 +63,7 @@ class ScoreboardTest : public ::testing::Test {
   }
 
   static void SetCornerGlyph(char c) {
-    for (int r = 0; r < 10; ++r) FontBitmap[14 + 10 * static_cast<unsigned char>(c) + r] = r == 0 ? 0x80 : 0;
+    for (int r = 0; r < 10; ++r) spriteTables.font[14 + 10 * static_cast<unsigned char>(c) + r] = r == 0 ? 0x80 : 0;
   }
 
   static std::vector<int> ScreenColumnsOfColour(int y, int x1, int x2, int colour) {
@@ -80,24 +82,24 @@ TEST_F(ScoreboardTest, DialDotsFollowTheEdgeOfTheSquareClockwiseFromTheTop) {
   const std::vector<Dot> named = {{0, 273, 7},   {7, 277, 7},   {8, 278, 8},   {15, 278, 13},
                                   {23, 277, 18}, {30, 273, 18}, {38, 267, 17}, {45, 267, 13}};
   for (const Dot& d : named) {
-    EXPECT_EQ(clockDotX[d.n], d.x) << "dot " << d.n;
-    EXPECT_EQ(clockDotY[d.n], d.y) << "dot " << d.n;
+    EXPECT_EQ(scoreboardPanel.clockDotX[d.n], d.x) << "dot " << d.n;
+    EXPECT_EQ(scoreboardPanel.clockDotY[d.n], d.y) << "dot " << d.n;
   }
   for (int i = 0; i <= 45; ++i) {
-    const bool onEdge = ((clockDotX[i] == 267 || clockDotX[i] == 278) && clockDotY[i] >= 7 && clockDotY[i] <= 18) ||
-                        ((clockDotY[i] == 7 || clockDotY[i] == 18) && clockDotX[i] >= 267 && clockDotX[i] <= 278);
-    EXPECT_TRUE(onEdge) << "dot " << i << " at " << clockDotX[i] << "," << clockDotY[i];
+    const bool onEdge = ((scoreboardPanel.clockDotX[i] == 267 || scoreboardPanel.clockDotX[i] == 278) && scoreboardPanel.clockDotY[i] >= 7 && scoreboardPanel.clockDotY[i] <= 18) ||
+                        ((scoreboardPanel.clockDotY[i] == 7 || scoreboardPanel.clockDotY[i] == 18) && scoreboardPanel.clockDotX[i] >= 267 && scoreboardPanel.clockDotX[i] <= 278);
+    EXPECT_TRUE(onEdge) << "dot " << i << " at " << scoreboardPanel.clockDotX[i] << "," << scoreboardPanel.clockDotY[i];
   }
 }
 
 TEST_F(ScoreboardTest, PlotClockDotPlotsColourThreeAndRemembersTheMinute) {
   PlotClockDot(15);
-  EXPECT_EQ(clockDots, 15);
+  EXPECT_EQ(scoreboardPanel.clockDots, 15);
   EXPECT_EQ(ScreenPixel(278, 13), 3);
   // A minute the dial has no dot for changes nothing.
   PlotClockDot(46);
   PlotClockDot(-1);
-  EXPECT_EQ(clockDots, 15);
+  EXPECT_EQ(scoreboardPanel.clockDots, 15);
 }
 
 struct PanelPoint {
@@ -115,7 +117,7 @@ const std::vector<PanelPoint> kBevelAndSwatches = {
 
 TEST_F(ScoreboardTest, VgaPanelHasTheBevelTheSwatchesAndTheDialBox) {
   BuildPanel();
-  ASSERT_NE(PanelImage, nullptr);
+  ASSERT_NE(scoreboardPanel.image, nullptr);
   for (const PanelPoint& p : kBevelAndSwatches) EXPECT_EQ(PanelPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
   const std::vector<PanelPoint> dial = {{264, 5, 7},  {279, 5, 7},  {280, 5, 8},  {264, 20, 7}, {265, 6, 0},
                                         {279, 20, 0}, {280, 12, 8}, {263, 12, 8}, {264, 21, 8}, {272, 12, 0}};
@@ -149,7 +151,7 @@ TEST_F(ScoreboardTest, PackedPanelBytesOnCgaAndHercules) {
   for (const int16_t adapter : {AdapterCga, AdapterHgc}) {
     UseAdapter(adapter);
     BuildPanel();
-    const auto at = [](int row, int byte) { return PanelImage[(row - 1) * 80 + (byte - 1)]; };
+    const auto at = [](int row, int byte) { return scoreboardPanel.image[(row - 1) * 80 + (byte - 1)]; };
     const std::vector<PackedByte> edges = {{1, 1, 0x00},  {1, 40, 0x00},  {1, 80, 0x03},  {2, 80, 0x3F}, {2, 2, 0x00},
                                            {23, 1, 0x03}, {24, 1, 0x3F},  {23, 40, 0xFF}, {24, 80, 0xFF},
                                            {12, 1, 0x00}, {12, 80, 0xFF}, {5, 67, 0xFF},  {5, 70, 0xFF},
@@ -175,14 +177,14 @@ TEST_F(ScoreboardTest, PackedPanelBytesOnCgaAndHercules) {
 TEST_F(ScoreboardTest, OnlyPackedSwatchesFollowTheColoursOfTheSetupScreen) {
   for (const int16_t adapter : {AdapterCga, AdapterEga, AdapterVga}) {
     UseAdapter(adapter);
-    ColourTable[1][5] = 2;
-    ColourTable[1][6] = 1;
-    ColourTable[-1][5] = 3;
-    ColourTable[-1][6] = 0;
+    spriteTables.colours[1][5] = 2;
+    spriteTables.colours[1][6] = 1;
+    spriteTables.colours[-1][5] = 3;
+    spriteTables.colours[-1][6] = 0;
     BuildPanel();
     if (adapter == AdapterCga) {
-      EXPECT_EQ(PanelImage[4 * 80 + 6], 0xA5);  // 2, 2, 1, 1
-      EXPECT_EQ(PanelImage[19 * 80 + 51], 0xF0);
+      EXPECT_EQ(scoreboardPanel.image[4 * 80 + 6], 0xA5);  // 2, 2, 1, 1
+      EXPECT_EQ(scoreboardPanel.image[19 * 80 + 51], 0xF0);
       EXPECT_EQ(PanelPixel(25, 5), 2);
       EXPECT_EQ(PanelPixel(27, 5), 1);
     } else {
@@ -198,12 +200,12 @@ TEST_F(ScoreboardTest, BuildPanelAllocatesTheImageOnlyTheFirstTime) {
   for (const int16_t adapter : {AdapterCga, AdapterEga, AdapterVga, AdapterHgc}) {
     UseAdapter(adapter);
     // Room for exactly one panel: a second allocation would end the run.
-    pc::SetHeapLimit(static_cast<std::size_t>(PanelImageBytes(profile.bufferLayout)));
+    pc::SetHeapLimit(static_cast<std::size_t>(PanelImageBytes(videoCard.profile.bufferLayout)));
     BuildPanel();
-    uint8_t* const first = PanelImage;
+    uint8_t* const first = scoreboardPanel.image;
     ASSERT_NE(first, nullptr);
     EXPECT_NO_THROW(BuildPanel());
-    EXPECT_EQ(PanelImage, first);
+    EXPECT_EQ(scoreboardPanel.image, first);
   }
 }
 
@@ -254,8 +256,8 @@ TEST_F(ScoreboardTest, ScoresAreRightAlignedAndThreeDigitsAreSqueezed) {
       left.push_back(106 + o);
       right.push_back(210 + o);
     }
-    EXPECT_EQ(ScreenColumnsOfColour(8, 105, 125, profile.textColour), left) << sc.score;
-    EXPECT_EQ(ScreenColumnsOfColour(8, 209, 229, profile.textColour), right) << sc.score;
+    EXPECT_EQ(ScreenColumnsOfColour(8, 105, 125, videoCard.profile.textColour), left) << sc.score;
+    EXPECT_EQ(ScreenColumnsOfColour(8, 209, 229, videoCard.profile.textColour), right) << sc.score;
   }
 }
 
@@ -263,13 +265,13 @@ TEST_F(ScoreboardTest, NamesAndHalfAreOutlinedInTheirPlaces) {
   // On CGA with swatches in colours 1 and 2 the ink (3) and the outline (0)
   // are the only such pixels in the rows of the text.
   UseAdapter(AdapterCga);
-  ColourTable[1][5] = ColourTable[-1][5] = 1;
-  ColourTable[1][6] = ColourTable[-1][6] = 2;
+  spriteTables.colours[1][5] = spriteTables.colours[-1][5] = 1;
+  spriteTables.colours[1][6] = spriteTables.colours[-1][6] = 2;
   SetCornerGlyph('A');
   SetCornerGlyph('I');
   BuildPanel();
   ShowScoreboard("A", "AAAAAAAAAA", 0, 0, 2);
-  const int ink = profile.textColour, back = profile.textBackColour;
+  const int ink = videoCard.profile.textColour, back = videoCard.profile.textBackColour;
   std::vector<int> inkColumns = {31}, outlineAbove = {30, 31, 32};
   for (int k = 0; k < 10; ++k) {  // a ten-letter name: 7 pixels a letter
     inkColumns.push_back(135 + 7 * k);
@@ -284,16 +286,16 @@ TEST_F(ScoreboardTest, NamesAndHalfAreOutlinedInTheirPlaces) {
   SetCornerGlyph('I');
   BuildPanel();
   ShowScoreboard("", "", 0, 0, 1);
-  EXPECT_EQ(ScreenColumnsOfColour(8, 282, 300, profile.textColour), (std::vector<int>{285}));
+  EXPECT_EQ(ScreenColumnsOfColour(8, 282, 300, videoCard.profile.textColour), (std::vector<int>{285}));
 }
 
 TEST_F(ScoreboardTest, ShowScoreboardPutsBackTheDotsAlreadyOnTheDial) {
   BuildPanel();
   for (int16_t i = 0; i <= 10; ++i) PlotClockDot(i);
   ShowScoreboard("", "", 1, 0, 1);
-  EXPECT_EQ(clockDots, 10);
-  for (int i = 0; i <= 10; ++i) EXPECT_EQ(ScreenPixel(clockDotX[i], clockDotY[i]), 3) << "dot " << i;
-  EXPECT_EQ(ScreenPixel(clockDotX[11], clockDotY[11]), 0);
+  EXPECT_EQ(scoreboardPanel.clockDots, 10);
+  for (int i = 0; i <= 10; ++i) EXPECT_EQ(ScreenPixel(scoreboardPanel.clockDotX[i], scoreboardPanel.clockDotY[i]), 3) << "dot " << i;
+  EXPECT_EQ(ScreenPixel(scoreboardPanel.clockDotX[11], scoreboardPanel.clockDotY[11]), 0);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "game/setup/setup_screen.h"
 #include "support/scratch_directory.h"
 
+using namespace game;
+
 namespace {
 
 // Virtual time that can look at the screen at chosen moments, before the
@@ -106,19 +108,19 @@ class SetupScreenTest : public ::testing::Test {
   }
 
   void UseAdapter(int16_t adapter) {
-    VideoAdapter = adapter;
-    profile = ProfileOf(adapter);
+    videoCard.adapter = adapter;
+    videoCard.profile = ProfileOf(adapter);
     zeros.assign(320, 0);
-    blankLine = zeros.data();
+    videoCard.blankLine = zeros.data();
     SetVideoMode();
-    ColourTable = DefaultColourTable(profile.bufferLayout);
-    artSlotOfChar.Fill(0);
+    spriteTables.colours = DefaultColourTable(videoCard.profile.bufferLayout);
+    spriteTables.slotOfChar.Fill(0);
     const std::string_view legend = " #.*,-+%\"$";
-    for (std::size_t s = 1; s < legend.size(); ++s) artSlotOfChar[static_cast<uint8_t>(legend[s])] = static_cast<uint8_t>(s);
-    FontBitmap.fill(0);
+    for (std::size_t s = 1; s < legend.size(); ++s) spriteTables.slotOfChar[static_cast<uint8_t>(legend[s])] = static_cast<uint8_t>(s);
+    spriteTables.font.fill(0);
     // Every glyph a solid block, so that text shows where it is drawn.
     for (int k = 32; k <= 122; ++k)
-      for (int r = 0; r < 10; ++r) FontBitmap[static_cast<std::size_t>(14 + 10 * k + r)] = 0xFF;
+      for (int r = 0; r < 10; ++r) spriteTables.font[static_cast<std::size_t>(14 + 10 * k + r)] = 0xFF;
   }
 
   void Run() {
@@ -178,13 +180,13 @@ TEST_F(SetupScreenTest, PlusAndMinusWrapWithinTheAdaptersColours) {
     UseAdapter(c.adapter);
     type.Press(kMinusKey, '-');
     Run();
-    EXPECT_EQ(ColourTable[1][5], c.afterMinus) << "adapter " << c.adapter;
+    EXPECT_EQ(spriteTables.colours[1][5], c.afterMinus) << "adapter " << c.adapter;
   }
   Reset();
   UseAdapter(AdapterCga);
   type.Times(4, kPlusKey, '+');  // 0, 1, 2, 3 and round to 0
   Run();
-  EXPECT_EQ(ColourTable[1][5], 0);
+  EXPECT_EQ(spriteTables.colours[1][5], 0);
 }
 
 TEST_F(SetupScreenTest, EscResetsOnlyTheChosenSlotOfTheChosenFigure) {
@@ -197,9 +199,9 @@ TEST_F(SetupScreenTest, EscResetsOnlyTheChosenSlotOfTheChosenFigure) {
   type.Press(kEsc);
   Run();
   const ColourTableRecord& def = DefaultColourTable(LayoutByte);
-  EXPECT_EQ(ColourTable[1][5], def[1][5] + 1);
-  EXPECT_EQ(ColourTable[1][6], def[1][6]);
-  EXPECT_EQ(ColourTable[2][6], def[2][6] + 1);
+  EXPECT_EQ(spriteTables.colours[1][5], def[1][5] + 1);
+  EXPECT_EQ(spriteTables.colours[1][6], def[1][6]);
+  EXPECT_EQ(spriteTables.colours[2][6], def[2][6] + 1);
 }
 
 TEST_F(SetupScreenTest, NameEditorSwitchesNamesWithEnterAndKeepsTheEditsOnEsc) {
@@ -233,8 +235,8 @@ TEST_F(SetupScreenTest, CursorLineIsDrawnWhereTheSqueezedTextPutsIt) {
   });
   type.Press(kEsc);
   Run();
-  EXPECT_EQ(seenAt, profile.dimColour);
-  EXPECT_NE(seenPlain, profile.dimColour);
+  EXPECT_EQ(seenAt, videoCard.profile.dimColour);
+  EXPECT_NE(seenPlain, videoCard.profile.dimColour);
 }
 
 TEST_F(SetupScreenTest, IconsFollowF1AndF2InBothModes) {
@@ -251,9 +253,9 @@ TEST_F(SetupScreenTest, IconsFollowF1AndF2InBothModes) {
   host.ProbeAt(type.ms - 30, [&] { inEditor = Pixel(241 + 4, 92 + 7); });  // a "+" of the mouth
   type.Press(kEsc);
   Run();
-  EXPECT_EQ(atSkill0, profile.textBackColour);
-  EXPECT_EQ(atSkill1, profile.textColour);
-  EXPECT_EQ(inEditor, profile.textColour);
+  EXPECT_EQ(atSkill0, videoCard.profile.textBackColour);
+  EXPECT_EQ(atSkill1, videoCard.profile.textColour);
+  EXPECT_EQ(inEditor, videoCard.profile.textColour);
   EXPECT_EQ(control2, 4);
 }
 
@@ -266,11 +268,11 @@ TEST_F(SetupScreenTest, F3StepsThroughThePitchesAndEnterChoosesOne) {
   EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "three different pitches";
   type.Times(2, kF3);
   Run();
-  EXPECT_EQ(chosenPitchName, list[2]);
+  EXPECT_EQ(pitchList.chosen, list[2]);
   Reset();
   type.Times(3, kF3);  // past the last, round to the first again
   Run();
-  EXPECT_EQ(chosenPitchName, list[0]);
+  EXPECT_EQ(pitchList.chosen, list[0]);
 }
 
 TEST_F(SetupScreenTest, ScreenShowsTheFiguresSwatchesCursorsAndColourStrip) {
@@ -284,10 +286,10 @@ TEST_F(SetupScreenTest, ScreenShowsTheFiguresSwatchesCursorsAndColourStrip) {
     strip16 = Pixel(191, 61);
   });
   Run();
-  EXPECT_EQ(shirt, ColourTable[1][6]);
-  EXPECT_EQ(swatchLit, profile.textColour);
-  EXPECT_EQ(swatchDim, profile.dimColour);
-  EXPECT_EQ(cursor, profile.textColour);
+  EXPECT_EQ(shirt, spriteTables.colours[1][6]);
+  EXPECT_EQ(swatchLit, videoCard.profile.textColour);
+  EXPECT_EQ(swatchDim, videoCard.profile.dimColour);
+  EXPECT_EQ(cursor, videoCard.profile.textColour);
   EXPECT_EQ(strip1, 1);
   EXPECT_EQ(strip16, 16);
 }
@@ -305,10 +307,10 @@ TEST_F(SetupScreenTest, CursorsGoRoundFromOneEndToTheOther) {
     slot2 = Pixel(2 * 20 + 18, 125);
   });
   Run();
-  EXPECT_EQ(figure2, profile.textBackColour);
-  EXPECT_EQ(figure5, profile.textColour);
-  EXPECT_EQ(slot5, profile.textBackColour);
-  EXPECT_EQ(slot2, profile.textColour);
+  EXPECT_EQ(figure2, videoCard.profile.textBackColour);
+  EXPECT_EQ(figure5, videoCard.profile.textColour);
+  EXPECT_EQ(slot5, videoCard.profile.textBackColour);
+  EXPECT_EQ(slot2, videoCard.profile.textColour);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "machine/pc/machine.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 // Failure messages show the eight fields.
 [[maybe_unused]] static void PrintTo(const SpriteEntry& e, std::ostream* os) {
   *os << "{shift " << e.shift << ", sprite " << e.sprite << ", groundRow " << e.groundRow << ", lift " << e.lift
@@ -37,31 +39,31 @@ class SpriteFixture : public testing::Test {
  protected:
   void Use(int16_t adapter) {
     pc::ResetMachine();
-    VideoAdapter = adapter;
-    profile = ProfileOf(adapter);
+    videoCard.adapter = adapter;
+    videoCard.profile = ProfileOf(adapter);
     SetVideoMode();
-    layout = profile.bufferLayout;
-    colourCount = profile.colourCount;
+    layout = videoCard.profile.bufferLayout;
+    colourCount = videoCard.profile.colourCount;
     blocks[0].assign(layout == LayoutPacked ? 31680 : 63360, 0);
     blocks[1].assign(layout == LayoutByte ? 63360 : 0, 0);
-    PitchImage[0] = blocks[0].data();
-    PitchImage[1] = layout == LayoutByte ? blocks[1].data() : nullptr;
+    pitchWindow.image[0] = blocks[0].data();
+    pitchWindow.image[1] = layout == LayoutByte ? blocks[1].data() : nullptr;
     for (int r = 0; r < kRows; ++r)
       for (int px = 0; px < kWidth; ++px) SetImagePixel(r, px, (r * 7 + px * 3) % colourCount);
     for (int s = 1; s <= 38; ++s) {
       sprites[s].assign(static_cast<std::size_t>(SpriteBlockBytes(layout)), 0);
-      spriteBitmaps[s] = sprites[s].data();
+      spriteTables.bitmaps[s] = sprites[s].data();
       for (int v = 0; v < 6; ++v)
         for (int r = 1; r <= 16; ++r)
           for (int c = 1; c <= 13; ++c) PutPictureColour(s, v, r, c, PictureColour(s, v, r, c, colourCount));
     }
-    spriteCount = 0;
-    ScrollPos = 1;
+    spriteQueue.count = 0;
+    pitchWindow.scrollPos = 1;
   }
   void TearDown() override {
-    PitchImage[0] = PitchImage[1] = nullptr;
-    for (auto& b : spriteBitmaps) b = nullptr;
-    spriteCount = 0;
+    pitchWindow.image[0] = pitchWindow.image[1] = nullptr;
+    for (auto& b : spriteTables.bitmaps) b = nullptr;
+    spriteQueue.count = 0;
   }
 
   void PutPictureColour(int s, int v, int r, int c, int colour) {
@@ -129,7 +131,7 @@ class SpriteFixture : public testing::Test {
         const int s = e.groundRow + e.lift - (e.lastRow - r);
         if (s < 25 || s > 200) continue;
         for (int c = 1; c <= 13; ++c) {
-          const int px = (e.column - 1) * profile.pixelsPerByte + e.shift + c - 1;
+          const int px = (e.column - 1) * videoCard.profile.pixelsPerByte + e.shift + c - 1;
           if (px < 0 || px >= kWidth || !Drawn(e.sprite, r, c)) continue;
           image[static_cast<std::size_t>((s - 25) * kWidth + px)] =
               PictureColour(e.sprite, e.colourRow + 2, r, c, colourCount);
@@ -139,11 +141,11 @@ class SpriteFixture : public testing::Test {
   }
 
   void Queue(const std::vector<SpriteEntry>& entries) {
-    spriteCount = static_cast<int16_t>(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) SpriteQueue[i + 1] = entries[i];
+    spriteQueue.count = static_cast<int16_t>(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) spriteQueue.entries[i + 1] = entries[i];
   }
   std::vector<SpriteEntry> Queued() const {
-    return std::vector<SpriteEntry>(SpriteQueue.begin() + 1, SpriteQueue.begin() + 1 + spriteCount);
+    return std::vector<SpriteEntry>(spriteQueue.entries.begin() + 1, spriteQueue.entries.begin() + 1 + spriteQueue.count);
   }
 
   int16_t layout = 0;
@@ -163,7 +165,7 @@ TEST_F(SpriteFixture, CentreOfThePitchIsRow107Pixel345) {
     int16_t adapter, column, shift;
   };
   for (const Case& c : {Case{AdapterCga, 87, 1}, Case{AdapterEga, 44, 1}, Case{AdapterVga, 346, 0}}) {
-    profile = ProfileOf(c.adapter);
+    videoCard.profile = ProfileOf(c.adapter);
     const ScreenPoint p = PitchToScreen(0, 0);
     EXPECT_EQ(p.groundRow, 107);
     EXPECT_EQ(p.pixel, 345);
@@ -191,7 +193,7 @@ TEST_F(SpriteFixture, PerspectiveNarrowsTheFarSideAndFloorsTheColumn) {
       {AdapterVga, -70, 0, 107, -99, -98, 0},
   };
   for (const Case& c : cases) {
-    profile = ProfileOf(c.adapter);
+    videoCard.profile = ProfileOf(c.adapter);
     const ScreenPoint p = PitchToScreen(c.x, c.y);
     SCOPED_TRACE(testing::Message() << c.adapter << " " << c.x << "," << c.y);
     EXPECT_EQ(p.groundRow, c.groundRow);
@@ -209,10 +211,10 @@ TEST_F(SpriteFixture, FootballerPictureByFacingAndPhase) {
   const Case cases[] = {{-1, -1, 0, 10}, {-1, 0, 1, 16}, {-1, 1, 2, 26}, {0, -1, 1, 3}, {0, 0, 0, 2},
                         {0, 1, 3, 21},   {1, -1, 4, 17}, {1, 0, 2, 33},  {1, 1, 5, 19}, {-1, 1, 9, 20}};
   for (const Case& c : cases) {
-    spriteCount = 0;
+    spriteQueue.count = 0;
     QueueFootballer(10, 5, -2, c.faceX, c.faceY, c.phase);
-    ASSERT_EQ(spriteCount, 1);
-    const SpriteEntry& e = SpriteQueue[1];
+    ASSERT_EQ(spriteQueue.count, 1);
+    const SpriteEntry& e = spriteQueue.entries[1];
     const ScreenPoint p = PitchToScreen(10, 5);
     EXPECT_EQ(e, (SpriteEntry{p.shift, c.sprite, p.groundRow, 0, p.column, -2, 1, 16}))
         << c.faceX << " " << c.faceY << " " << c.phase;
@@ -223,29 +225,29 @@ TEST_F(SpriteFixture, BallShadowAndMarkerEntries) {
   Use(AdapterVga);
   QueueBall(0, 0, 4.0);
   QueueMarker(3, -2);
-  ASSERT_EQ(spriteCount, 3);
+  ASSERT_EQ(spriteQueue.count, 3);
   const ScreenPoint p = PitchToScreen(0, 0), m = PitchToScreen(3, -2);
-  EXPECT_EQ(SpriteQueue[1], (SpriteEntry{p.shift, 37, 107, -40, p.column, 1, 1, 6}));
-  EXPECT_EQ(SpriteQueue[2], (SpriteEntry{p.shift, 37, 106, 0, p.column, 1, 7, 9}));
-  EXPECT_EQ(SpriteQueue[3], (SpriteEntry{m.shift, 37, m.groundRow, -20, m.column, 1, 10, 14}));
+  EXPECT_EQ(spriteQueue.entries[1], (SpriteEntry{p.shift, 37, 107, -40, p.column, 1, 1, 6}));
+  EXPECT_EQ(spriteQueue.entries[2], (SpriteEntry{p.shift, 37, 106, 0, p.column, 1, 7, 9}));
+  EXPECT_EQ(spriteQueue.entries[3], (SpriteEntry{m.shift, 37, m.groundRow, -20, m.column, 1, 10, 14}));
 
   // The ball turns with the parity of x^2 + y^2 + z, truncated.
   for (auto [x, z, sprite] : {std::tuple{1.0, 0.5, 38}, std::tuple{1.0, 1.5, 37}, std::tuple{0.0, -3.0, 38},
                               std::tuple{0.0, -0.9, 37}}) {
-    spriteCount = 0;
+    spriteQueue.count = 0;
     QueueBall(x, 0, z);
-    EXPECT_EQ(SpriteQueue[1].sprite, sprite) << x << " " << z;
-    EXPECT_EQ(SpriteQueue[2].sprite, sprite);
+    EXPECT_EQ(spriteQueue.entries[1].sprite, sprite) << x << " " << z;
+    EXPECT_EQ(spriteQueue.entries[2].sprite, sprite);
   }
 }
 
 TEST_F(SpriteFixture, LiftedBallLandsFortyRowsAboveItsShadow) {
   for (int16_t a : kAdapters) {
     Use(a);
-    ScrollPos = profile.cameraOffset;
+    pitchWindow.scrollPos = videoCard.profile.cameraOffset;
     const auto clean = AllPixels();
     QueueBall(0, 0, 4.0);
-    const SpriteEntry ball = SpriteQueue[1], shadow = SpriteQueue[2];
+    const SpriteEntry ball = spriteQueue.entries[1], shadow = spriteQueue.entries[2];
     DrawSprites();
     const auto drawn = AllPixels();
     int lowest = -1, highest = kRows;
@@ -268,38 +270,38 @@ TEST_F(SpriteFixture, LiftedBallLandsFortyRowsAboveItsShadow) {
 TEST_F(SpriteFixture, CullKeepsTheEdgeColumnsAndDropsOneBeyond) {
   for (int16_t a : kAdapters) {
     Use(a);
-    ScrollPos = 20;
-    const auto lo = static_cast<int16_t>(20 + profile.cullLeft), hi = static_cast<int16_t>(20 + profile.cullRight);
+    pitchWindow.scrollPos = 20;
+    const auto lo = static_cast<int16_t>(20 + videoCard.profile.cullLeft), hi = static_cast<int16_t>(20 + videoCard.profile.cullRight);
     Queue({Figure(static_cast<int16_t>(lo - 1), 0, 100), Figure(lo, 0, 100), Figure(hi, 0, 100),
            Figure(static_cast<int16_t>(hi + 1), 0, 100)});
     DrawSprites();
     // The last entry fills the place of each dropped one.
-    ASSERT_EQ(spriteCount, 2) << a;
-    EXPECT_EQ(SpriteQueue[1].column, hi) << a;
-    EXPECT_EQ(SpriteQueue[2].column, lo) << a;
+    ASSERT_EQ(spriteQueue.count, 2) << a;
+    EXPECT_EQ(spriteQueue.entries[1].column, hi) << a;
+    EXPECT_EQ(spriteQueue.entries[2].column, lo) << a;
     RestoreBackground();
   }
 }
 
 TEST_F(SpriteFixture, ExchangeSortThroughEntryZero) {
   Use(AdapterVga);
-  ScrollPos = 20;
+  pitchWindow.scrollPos = 20;
   const SpriteEntry a = Figure(21, 0, 150), b = Figure(22, 0, 130), c = Figure(23, 0, 150), d = Figure(24, 0, 130);
   Queue({a, b, c, d});
   DrawSprites();
   // Equal keys are not kept in their order: the later 150 ends before the first.
   EXPECT_EQ(Queued(), (std::vector<SpriteEntry>{b, d, c, a}));
-  EXPECT_EQ(SpriteQueue[0], a);  // the last entry exchanged through the scratch entry
+  EXPECT_EQ(spriteQueue.entries[0], a);  // the last entry exchanged through the scratch entry
   RestoreBackground();
 }
 
 TEST_F(SpriteFixture, NearerFiguresCoverFartherOnes) {
   for (int16_t a : kAdapters) {
     Use(a);
-    ScrollPos = 10;
+    pitchWindow.scrollPos = 10;
     const auto clean = AllPixels();
     // Queued near first; the picture of the farther one overlaps it.
-    const auto shift = static_cast<int16_t>(std::min(1, profile.pixelsPerByte - 1));
+    const auto shift = static_cast<int16_t>(std::min(1, videoCard.profile.pixelsPerByte - 1));
     const SpriteEntry near = Figure(30, shift, 120, 5, 2), far = Figure(31, 0, 118, 6, -1);
     Queue({near, far});
     DrawSprites();
@@ -311,13 +313,13 @@ TEST_F(SpriteFixture, NearerFiguresCoverFartherOnes) {
 TEST_F(SpriteFixture, PaintsEveryShiftInEveryLayout) {
   for (int16_t a : kAdapters) {
     Use(a);
-    ScrollPos = 5;
+    pitchWindow.scrollPos = 5;
     const auto clean = AllPixels();
     // 24 pictures, overlapping, in every shift and colouring, back to front.
     constexpr int16_t colourRows[] = {-2, -1, 1, 2, 3};
     std::vector<SpriteEntry> entries;
     for (int i = 0; i < 24; ++i)
-      entries.push_back(Figure(static_cast<int16_t>(ScrollPos + (i % 12) * 3), static_cast<int16_t>(i % profile.pixelsPerByte),
+      entries.push_back(Figure(static_cast<int16_t>(pitchWindow.scrollPos + (i % 12) * 3), static_cast<int16_t>(i % videoCard.profile.pixelsPerByte),
                                static_cast<int16_t>(40 + 6 * i), static_cast<int16_t>(1 + i), colourRows[i % 5]));
     Queue(entries);
     DrawSprites();
@@ -330,7 +332,7 @@ TEST_F(SpriteFixture, PaintsEveryShiftInEveryLayout) {
 TEST_F(SpriteFixture, ClippedAtRows25And200) {
   for (int16_t a : kAdapters) {
     Use(a);
-    ScrollPos = 1;
+    pitchWindow.scrollPos = 1;
     const auto clean = AllPixels();
     // Foot points on rows 30 and 205 cut the pictures at the window edges.
     const SpriteEntry top = Figure(5, 0, 30), bottom = Figure(12, 0, 205, 7, 3);
@@ -347,8 +349,8 @@ TEST_F(SpriteFixture, ClippedAtRows25And200) {
     lifted.lift = -80;
     Queue({Figure(5, 0, 24), Figure(8, 0, 216), lifted});
     DrawSprites();
-    EXPECT_EQ(BackgroundSave.upperUsed, 0) << a;
-    EXPECT_EQ(BackgroundSave.lowerFirst, 12001) << a;
+    EXPECT_EQ(spriteQueue.background.upperUsed, 0) << a;
+    EXPECT_EQ(spriteQueue.background.lowerFirst, 12001) << a;
     EXPECT_EQ(AllPixels(), clean) << a;
     RestoreBackground();
   }
@@ -359,17 +361,17 @@ TEST_F(SpriteFixture, PicturesAtTheImageEndsAreCutToTheImage) {
     Use(a);
     const auto clean = AllPixels();
     // The leftmost and rightmost columns the cull lets through.
-    ScrollPos = 1;
-    const SpriteEntry left = Figure(static_cast<int16_t>(1 + profile.cullLeft), 0, 90);
+    pitchWindow.scrollPos = 1;
+    const SpriteEntry left = Figure(static_cast<int16_t>(1 + videoCard.profile.cullLeft), 0, 90);
     Queue({left});
     DrawSprites();
     EXPECT_EQ(AllPixels(), Painted(clean, {left})) << a;
     RestoreBackground();
     EXPECT_EQ(AllPixels(), clean) << a;
 
-    ScrollPos = profile.scrollMax;
+    pitchWindow.scrollPos = videoCard.profile.scrollMax;
     const SpriteEntry right =
-        Figure(static_cast<int16_t>(ScrollPos + profile.cullRight), static_cast<int16_t>(profile.pixelsPerByte - 1), 150);
+        Figure(static_cast<int16_t>(pitchWindow.scrollPos + videoCard.profile.cullRight), static_cast<int16_t>(videoCard.profile.pixelsPerByte - 1), 150);
     Queue({right});
     DrawSprites();
     EXPECT_EQ(AllPixels(), Painted(clean, {right})) << a;
@@ -381,7 +383,7 @@ TEST_F(SpriteFixture, PicturesAtTheImageEndsAreCutToTheImage) {
 TEST_F(SpriteFixture, OverlappingPicturesRestoreTheImageByteForByte) {
   for (int16_t a : kAdapters) {
     Use(a);
-    ScrollPos = profile.cameraOffset;
+    pitchWindow.scrollPos = videoCard.profile.cameraOffset;
     const std::vector<uint8_t> clean0 = blocks[0], clean1 = blocks[1];
     // A crowd around one spot, straddling the two blocks of the byte layout
     // (rows 112 and 113), with the ball and its shadow in the middle.
@@ -390,14 +392,14 @@ TEST_F(SpriteFixture, OverlappingPicturesRestoreTheImageByteForByte) {
                       static_cast<int16_t>(i % 3 - 1), static_cast<int16_t>((i / 3) % 3 - 1), static_cast<int16_t>(i % 6));
     QueueBall(-3, 4, 1.2);
     QueueMarker(-4, 4);
-    ASSERT_EQ(spriteCount, 15);
+    ASSERT_EQ(spriteQueue.count, 15);
     DrawSprites();
-    ASSERT_EQ(spriteCount, 15) << a;
+    ASSERT_EQ(spriteQueue.count, 15) << a;
     EXPECT_NE(blocks[0], clean0) << a;
     if (a == AdapterVga) {
       EXPECT_NE(blocks[1], clean1);
-      EXPECT_GT(BackgroundSave.upperUsed, 0);
-      EXPECT_LT(BackgroundSave.lowerFirst, 12001);
+      EXPECT_GT(spriteQueue.background.upperUsed, 0);
+      EXPECT_LT(spriteQueue.background.lowerFirst, 12001);
     }
     RestoreBackground();
     EXPECT_EQ(blocks[0], clean0) << a;
@@ -409,14 +411,14 @@ TEST_F(SpriteFixture, QueueHoldsThirtyEntries) {
   Use(AdapterEga);
   for (int i = 0; i < 29; ++i) QueueFootballer(0, 0, 1, 0, 0, 0);
   QueueBall(0, 0, 0);  // only the ball finds room, not its shadow
-  ASSERT_EQ(spriteCount, 30);
-  const SpriteEntry ball = SpriteQueue[30];
+  ASSERT_EQ(spriteQueue.count, 30);
+  const SpriteEntry ball = spriteQueue.entries[30];
   EXPECT_EQ(ball.sprite, 37);
   EXPECT_EQ(ball.lastRow, 6);
   QueueMarker(0, 0);
   QueueFootballer(0, 0, 1, 0, 0, 0);
-  EXPECT_EQ(spriteCount, 30);
-  EXPECT_EQ(SpriteQueue[30], ball);
+  EXPECT_EQ(spriteQueue.count, 30);
+  EXPECT_EQ(spriteQueue.entries[30], ball);
 }
 
 }  // namespace

@@ -11,16 +11,18 @@
 #include "game/resources/sprite_art.h"
 #include "game/resources/sprites.h"
 
+using namespace game;
+
 namespace {
 
 constexpr int kSprites = 38;
 
 // The legend as the graphics start-up fills it.
 void FillLegend() {
-  artSlotOfChar.Fill(0);
+  spriteTables.slotOfChar.Fill(0);
   const std::string legend = "#.*,-+%\"$";
   for (std::size_t s = 0; s < legend.size(); ++s) {
-    artSlotOfChar[static_cast<uint8_t>(legend[s])] = static_cast<uint8_t>(s + 1);
+    spriteTables.slotOfChar[static_cast<uint8_t>(legend[s])] = static_cast<uint8_t>(s + 1);
   }
 }
 
@@ -40,23 +42,23 @@ class SpriteBlocks : public ::testing::Test {
  protected:
   void Use(int16_t bufferLayout) {
     layout = bufferLayout;
-    profile.bufferLayout = layout;
+    videoCard.profile.bufferLayout = layout;
     FillLegend();
-    ColourTable = DefaultColourTable(layout);
+    spriteTables.colours = DefaultColourTable(layout);
     const auto bytes = static_cast<std::size_t>(SpriteBlockBytes(layout));
     for (int k = 1; k <= kSprites; ++k) {
       // Left-overs of an earlier match, which every build must overwrite.
       blocks[k].assign(bytes, 0xA5);
-      spriteBitmaps[k] = blocks[k].data();
+      spriteTables.bitmaps[k] = blocks[k].data();
     }
   }
   void TearDown() override {
-    for (int k = 1; k <= kSprites; ++k) spriteBitmaps[k] = nullptr;
+    for (int k = 1; k <= kSprites; ++k) spriteTables.bitmaps[k] = nullptr;
   }
 
   uint32_t Cell(int sprite, int offset) const {
     uint32_t v;
-    std::memcpy(&v, spriteBitmaps[sprite] + offset, sizeof v);
+    std::memcpy(&v, spriteTables.bitmaps[sprite] + offset, sizeof v);
     return v;
   }
   uint32_t PackedCell(int sprite, int variant, int r) const { return Cell(sprite, variant * 64 + (r - 1) * 4); }
@@ -73,7 +75,7 @@ class SpriteBlocks : public ::testing::Test {
         for (int p = 0; p < 4; ++p) c |= static_cast<int>((PlanarCell(sprite, variant, r, p) >> (32 - j)) & 1) << p;
         return c;
       }
-      default: return spriteBitmaps[sprite][variant * 208 + (r - 1) * 13 + (j - 1)];
+      default: return spriteTables.bitmaps[sprite][variant * 208 + (r - 1) * 13 + (j - 1)];
     }
   }
 
@@ -97,9 +99,9 @@ class SpriteBuild : public SpriteBlocks, public ::testing::WithParamInterface<in
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SpriteBuild, ::testing::Values(LayoutPacked, LayoutPlanar, LayoutByte),
-                         [](const auto& info) {
-                           return std::string(info.param == LayoutPacked   ? "Packed"
-                                              : info.param == LayoutPlanar ? "Planar"
+                         [](const auto& tested) {
+                           return std::string(tested.param == LayoutPacked   ? "Packed"
+                                              : tested.param == LayoutPlanar ? "Planar"
                                                                            : "Byte");
                          });
 
@@ -112,7 +114,7 @@ TEST_P(SpriteBuild, EveryPixelHasItsSlotsColourInEveryVariant) {
     for (int v = 0; v < 6; ++v) {
       for (int r = 1; r <= 16; ++r) {
         for (int j = 1; j <= 13; ++j) {
-          const int expected = ColourTable[v - 2][artSlotOfChar[static_cast<uint8_t>(ArtChar(sprite, r, j))]];
+          const int expected = spriteTables.colours[v - 2][spriteTables.slotOfChar[static_cast<uint8_t>(ArtChar(sprite, r, j))]];
           ASSERT_EQ(ColourAt(sprite, v, r, j), expected) << "sprite " << sprite << " variant " << v << " row " << r
                                                          << " column " << j;
         }
@@ -124,7 +126,7 @@ TEST_P(SpriteBuild, EveryPixelHasItsSlotsColourInEveryVariant) {
 TEST_P(SpriteBuild, BlankAndUnlistedCharactersAreTransparentAndOutOfTheMask) {
   // Take "%" (hair) out of the legend: it then stands for no slot, as any
   // character the legend does not list.
-  artSlotOfChar['%'] = 0;
+  spriteTables.slotOfChar['%'] = 0;
   BuildSprites();
   int hair = 0, blank = 0;
   for (int sprite = 1; sprite <= kSprites; ++sprite) {
@@ -162,8 +164,8 @@ TEST_P(SpriteBuild, ChangingOneColourChangesOnlyThatSlotOfThatVariant) {
   const std::vector<int> before = AllColours();
   // A colour the adapter can show: 4 on EGA and VGA, 2 of CGA's four.
   const int newColour = layout == LayoutPacked ? 2 : 4;
-  ASSERT_EQ(ColourTable[1][5], 0);
-  ColourTable[1][5] = static_cast<uint8_t>(newColour);
+  ASSERT_EQ(spriteTables.colours[1][5], 0);
+  spriteTables.colours[1][5] = static_cast<uint8_t>(newColour);
   BuildSprites();
   const std::vector<int> after = AllColours();
   std::size_t i = 0;
@@ -217,7 +219,7 @@ TEST_F(SpriteBlocks, PlanarColourNineSetsPlanesZeroAndThree) {
   // Row 2 of picture 1 has its eyes (slot 8) in columns 6 and 8; team 1's
   // eyes are colour 9.
   ASSERT_EQ(ArtChar(2, 2, 6), '"');
-  ASSERT_EQ(ColourTable[1][8], 9);
+  ASSERT_EQ(spriteTables.colours[1][8], 9);
   const uint32_t bit = 1u << (32 - 6);
   EXPECT_EQ(PlanarCell(2, 3, 2, 0) & bit, bit);
   EXPECT_EQ(PlanarCell(2, 3, 2, 1) & bit, 0u);

@@ -24,6 +24,8 @@
 #include "game/resources/sprites.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,11 +88,11 @@ class StartupTest : public ::testing::Test {
     pc::AttachHost(nullptr);
     pc::ResetMachine();
     pc::SetVirtualTimeLimit(pc::MsToClock(5000));  // a question nobody answers ends the test
-    VideoAdapter = AdapterNone;
-    blankLine = nullptr;
-    PitchImage[0] = PitchImage[1] = nullptr;
-    for (uint8_t*& s : spriteBitmaps) s = nullptr;
-    PanelImage = nullptr;
+    videoCard.adapter = AdapterNone;
+    videoCard.blankLine = nullptr;
+    pitchWindow.image[0] = pitchWindow.image[1] = nullptr;
+    for (uint8_t*& s : spriteTables.bitmaps) s = nullptr;
+    scoreboardPanel.image = nullptr;
   }
 };
 
@@ -118,23 +120,23 @@ TEST_F(StartupTest, TheFirstOfTheEightLettersAnswersTheQuestion) {
     Reset();
     PostKeys(ac.keys);
     SelectAdapter();
-    EXPECT_EQ(VideoAdapter, ac.adapter) << ac.what;
-    EXPECT_TRUE(SameProfile(profile, ProfileOf(ac.adapter))) << ac.what;
+    EXPECT_EQ(videoCard.adapter, ac.adapter) << ac.what;
+    EXPECT_TRUE(SameProfile(videoCard.profile, ProfileOf(ac.adapter))) << ac.what;
     EXPECT_EQ(pc::Video().mode, ModeOf(ac.adapter)) << ac.what;
-    EXPECT_EQ(cameraPos, ProfileOf(ac.adapter).cameraOffset) << ac.what;
+    EXPECT_EQ(pitchWindow.cameraPos, ProfileOf(ac.adapter).cameraOffset) << ac.what;
   }
 }
 
 TEST_F(StartupTest, VgaGetsItsBuffersAndTheBlankLine) {
   PostKeys({{kScanUp, 0, true}, {kScanV}});
   SelectAdapter();
-  ASSERT_EQ(VideoAdapter, AdapterVga);
-  EXPECT_EQ(cameraPos, 196);
-  ASSERT_NE(blankLine, nullptr);
-  for (int i = 0; i < 320; ++i) ASSERT_EQ(blankLine[i], 0);
-  for (int k = 1; k <= 38; ++k) EXPECT_NE(spriteBitmaps[k], nullptr) << k;
-  EXPECT_NE(PitchImage[0], nullptr);
-  EXPECT_NE(PitchImage[1], nullptr);
+  ASSERT_EQ(videoCard.adapter, AdapterVga);
+  EXPECT_EQ(pitchWindow.cameraPos, 196);
+  ASSERT_NE(videoCard.blankLine, nullptr);
+  for (int i = 0; i < 320; ++i) ASSERT_EQ(videoCard.blankLine[i], 0);
+  for (int k = 1; k <= 38; ++k) EXPECT_NE(spriteTables.bitmaps[k], nullptr) << k;
+  EXPECT_NE(pitchWindow.image[0], nullptr);
+  EXPECT_NE(pitchWindow.image[1], nullptr);
 }
 
 // A host on virtual time that notes how the screen stood when the game
@@ -177,7 +179,7 @@ TEST_F(StartupTest, OtherKeysAreIgnoredAndTheQuestionWaits) {
     code = e.code;
   }
   EXPECT_EQ(code, -1) << "only the virtual time limit may end the wait";
-  EXPECT_EQ(VideoAdapter, AdapterNone);
+  EXPECT_EQ(videoCard.adapter, AdapterNone);
   EXPECT_EQ(pc::Video().mode, pc::DisplayMode::Text);
   const std::vector<std::string> lines = {"Odaberi grafiku:", "   CGA : pritisni C;", "   EGA : pritisni E;",
                                           "   VGA : pritisni V;", "   HGC : pritisni H;", ""};
@@ -236,32 +238,32 @@ TEST_F(StartupTest, GraphicsStartupOnEgaSetsTablesColoursCameraAndFont) {
   ScratchDirectory dir{"fudbal-startup"};
   const std::vector<uint8_t> font = WriteFontFile(1248);
   // Whatever stood there before.
-  loadedPitchName = "OLD.TER";
-  spriteCount = 7;
-  clockDots = 9;
-  cameraSpeed = 3;
-  artSlotOfChar.Fill(4);
-  ColourTable = DefaultColourTable(LayoutByte);
+  pitchList.loaded = "OLD.TER";
+  spriteQueue.count = 7;
+  scoreboardPanel.clockDots = 9;
+  pitchWindow.cameraSpeed = 3;
+  spriteTables.slotOfChar.Fill(4);
+  spriteTables.colours = DefaultColourTable(LayoutByte);
   PostKeys({{kScanE}});
   GraphicsStartup();
 
-  EXPECT_EQ(VideoAdapter, AdapterEga);
+  EXPECT_EQ(videoCard.adapter, AdapterEga);
   const std::array<uint8_t, 10> team1 = {0, 0, 12, 15, 15, 0, 15, 0, 9, 15};
-  for (int s = 0; s <= 9; ++s) EXPECT_EQ(ColourTable[1][s], team1[static_cast<std::size_t>(s)]) << "slot " << s;
-  EXPECT_TRUE(ColourTable == DefaultColourTable(LayoutPlanar));
-  EXPECT_EQ(cameraPos, 24);
-  EXPECT_EQ(cameraSpeed, 0);
-  EXPECT_EQ(spriteCount, 0);
-  EXPECT_EQ(clockDots, 0);
-  EXPECT_TRUE(loadedPitchName.empty());
-  EXPECT_EQ(clockDotX[0], 273);
-  EXPECT_EQ(clockDotY[45], 13);
+  for (int s = 0; s <= 9; ++s) EXPECT_EQ(spriteTables.colours[1][s], team1[static_cast<std::size_t>(s)]) << "slot " << s;
+  EXPECT_TRUE(spriteTables.colours == DefaultColourTable(LayoutPlanar));
+  EXPECT_EQ(pitchWindow.cameraPos, 24);
+  EXPECT_EQ(pitchWindow.cameraSpeed, 0);
+  EXPECT_EQ(spriteQueue.count, 0);
+  EXPECT_EQ(scoreboardPanel.clockDots, 0);
+  EXPECT_TRUE(pitchList.loaded.empty());
+  EXPECT_EQ(scoreboardPanel.clockDotX[0], 273);
+  EXPECT_EQ(scoreboardPanel.clockDotY[45], 13);
   const std::string legend = "#.*,-+%\"$";
   for (int c = 0; c <= 255; ++c) {
     const std::size_t at = legend.find(static_cast<char>(c));
-    EXPECT_EQ(artSlotOfChar[c], at == std::string::npos ? 0 : static_cast<int>(at) + 1) << "character " << c;
+    EXPECT_EQ(spriteTables.slotOfChar[c], at == std::string::npos ? 0 : static_cast<int>(at) + 1) << "character " << c;
   }
-  EXPECT_TRUE(std::equal(font.begin(), font.end(), FontBitmap.begin()));
+  EXPECT_TRUE(std::equal(font.begin(), font.end(), spriteTables.font.begin()));
 }
 
 TEST_F(StartupTest, ColourTableComesFromTheDefaultsOfEachLayout) {
@@ -269,10 +271,10 @@ TEST_F(StartupTest, ColourTableComesFromTheDefaultsOfEachLayout) {
   WriteFontFile(1248);
   for (const uint8_t key : {kScanC, kScanE, kScanV, kScanH}) {
     Reset();
-    ColourTable = {};
+    spriteTables.colours = {};
     PostKeys({{key}});
     GraphicsStartup();
-    EXPECT_TRUE(ColourTable == DefaultColourTable(profile.bufferLayout)) << "adapter " << VideoAdapter;
+    EXPECT_TRUE(spriteTables.colours == DefaultColourTable(videoCard.profile.bufferLayout)) << "adapter " << videoCard.adapter;
   }
 }
 

@@ -12,6 +12,9 @@
 #include "game/graphics/video.h"
 #include "machine/pc/machine.h"
 #include "game/resources/font.h"
+#include "game/resources/sprites.h"
+
+using namespace game;
 
 namespace {
 
@@ -23,17 +26,17 @@ class TextTest : public ::testing::Test {
   void SetUp() override {
     pc::AttachHost(nullptr);
     pc::ResetMachine();
-    VideoAdapter = AdapterVga;
-    profile = ProfileOf(AdapterVga);
+    videoCard.adapter = AdapterVga;
+    videoCard.profile = ProfileOf(AdapterVga);
     SetVideoMode();
     std::array<uint8_t, 320> row;
     row.fill(kPaper);
     for (int16_t y = 1; y <= 200; ++y) PutScreenRow(y, row.data());
-    FontBitmap.fill(0);
+    spriteTables.font.fill(0);
   }
 
   static void SetGlyph(char c, const std::array<uint8_t, 10>& rows) {
-    for (int r = 0; r < 10; ++r) FontBitmap[14 + 10 * static_cast<unsigned char>(c) + r] = rows[r];
+    for (int r = 0; r < 10; ++r) spriteTables.font[14 + 10 * static_cast<unsigned char>(c) + r] = rows[r];
   }
   // A glyph whose only pixel is its top left corner: where it lands is the
   // character's left edge.
@@ -105,14 +108,14 @@ TEST_F(TextTest, LeftEdgesAreSpreadOverTheWidthWhenTheTextIsTooWide) {
 
 TEST_F(TextTest, CodesWithoutAGlyphDrawNothingButKeepTheirPlace) {
   // Every byte of the font set: anything read past code 122 would draw.
-  FontBitmap.fill(0xFF);
+  spriteTables.font.fill(0xFF);
   for (const std::string& text : {std::string("{"), std::string("\x7F"), std::string("\xC8\xFF"), std::string()}) {
     DrawText(10, 10, 100, kInk, text);
     DrawTextOpaque(10, 30, 100, kInk, kBack, text);
     DrawTextOutlined(10, 50, 100, kInk, kBack, text);
     EXPECT_TRUE(Changed().empty()) << "code " << (text.empty() ? -1 : static_cast<unsigned char>(text[0]));
   }
-  FontBitmap.fill(0);
+  spriteTables.font.fill(0);
   SetCornerGlyph('A');
   SetCornerGlyph('B');
   DrawText(10, 10, 100, kInk, "A{B");

@@ -388,7 +388,7 @@ TEST_F(HeadlessRun, WavOfATone) {
     }
   }
   ASSERT_GT(rising.size(), 100u);
-  const double hz = (rising.size() - 1) * 44100.0 / (rising.back() - rising.front());
+  const double hz = static_cast<double>(rising.size() - 1) * 44100.0 / (rising.back() - rising.front());
   EXPECT_NEAR(hz, 3000.0, 1.0);
   EXPECT_NEAR(static_cast<double>(rising.size()), 1500, 2) << "a cycle every 14.7 samples for half a second";
   double peak = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/run/input_script.h"
+#include "hosts/run/run_session.h"
 
 namespace {
 
@@ -280,6 +281,22 @@ TEST(ScriptFeeder, AScriptChangedWhileTheRunReadsItIsTold) {
   std::fclose(f);
   FedAll(feeder);
   EXPECT_NE(feeder.Error().find("changed while the run read it"), std::string::npos) << feeder.Error();
+
+  // The run has written its files by then: it ends as a failed run (1),
+  // not as one refused before it began (2).
+  f = std::fopen(path.c_str(), "wb");
+  std::fputs("100 tap Enter\n200 tap V\n", f);
+  std::fclose(f);
+  run::RunSession session;
+  run::RunOptions options;
+  options.headless = true;
+  options.scriptFile = path;
+  ASSERT_TRUE(session.Start(options, error)) << error;
+  f = std::fopen(path.c_str(), "r+b");
+  std::fputs("100 tap Enter\n200 tap W\n", f);
+  std::fclose(f);
+  while (session.NextScriptDue() != run::RunSession::kNever) session.PostScriptInput(session.NextScriptDue());
+  EXPECT_EQ(session.EndNow(), std::optional<int>(1));
   std::filesystem::remove(path);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "hosts/window/picture_scaler.h"
@@ -237,6 +238,69 @@ TEST(PictureScaler, ReducedBothWaysKeepsARamp) {
       EXPECT_LE(std::abs(Channel(p, 16) - static_cast<int>((x + 0.5) * 256 / 160 - 0.5)), 1) << x << "," << y;
       EXPECT_LE(std::abs(Channel(p, 0) - static_cast<int>((y + 0.5) * 200 / 120 - 0.5)), 1) << x << "," << y;
     }
+  }
+}
+
+// The row blend, done four pixels at a time where the processor can, gives
+// Blend's bytes for every weight, whatever the row's length.
+TEST(PictureScaler, RowsBlendAsBlendDoes) {
+  std::mt19937 random(27);
+  for (int count : {0, 1, 3, 4, 5, 17, 960}) {
+    std::vector<uint32_t> a(static_cast<std::size_t>(count)), b(a.size()), out(a.size() + 1, kGuard);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      a[i] = random() & 0xFFFFFFu;
+      b[i] = i % 5 == 0 ? 0xFFFFFFu : random() & 0xFFFFFFu;
+    }
+    for (uint32_t weight = 0; weight <= 256; ++weight) {
+      window::BlendRows(a.data(), b.data(), weight, out.data(), count);
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(out[i], Blend(a[i], b[i], weight)) << count << " pixels, weight " << weight << ", at " << i;
+      }
+      ASSERT_EQ(out.back(), kGuard);
+    }
+  }
+}
+
+// Shown again into the same image, only the rows showing a changed picture
+// row are written, and the image is what a whole new scaling gives; after
+// Forget, or into another box, it is written whole.
+TEST(PictureScaler, AgainWritesOnlyTheRowsThatChanged) {
+  using Rows = PictureScaler::Rows;
+  struct Case {
+    int width, height;
+    Box box;
+    bool smooth;
+    int changedRow;
+    std::vector<Rows> written;
+  };
+  // 200 rows in 720 smooth: picture row 10 is outputs 36 to 38 and, blended
+  // with row 11, 39; sharp, outputs 36 to 39. The last row, the last four.
+  // 348 rows in 240 (reduced): output row 7 blends picture rows 10 and 11.
+  for (const Case& c : {Case{320, 200, {3, 2, 960, 720}, true, 10, {{36, 40}}},
+                        Case{320, 200, {3, 2, 960, 720}, false, 10, {{36, 40}}},
+                        Case{320, 200, {0, 0, 960, 720}, true, 199, {{716, 720}}},
+                        Case{720, 348, {0, 0, 320, 240}, false, 10, {{7, 8}}}}) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " into " << c.box.width << "x" << c.box.height
+                                    << (c.smooth ? " smooth" : " sharp") << ", row " << c.changedRow);
+    scanout::Picture picture = Numbered(c.width, c.height);
+    const int width = c.box.x + c.box.width + 1, height = c.box.y + c.box.height + 1;
+    std::vector<uint32_t> image(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kGuard);
+    PictureScaler scaler;
+    scaler.Scale(picture, c.box, image.data(), width, c.smooth);
+    EXPECT_EQ(scaler.Written(), (std::vector<Rows>{{0, c.box.height}}));
+    scaler.Scale(picture, c.box, image.data(), width, c.smooth);
+    EXPECT_TRUE(scaler.Written().empty());
+    picture.pixels[static_cast<std::size_t>(c.changedRow) * c.width + 5] ^= 0xFFFFFFu;
+    scaler.Scale(picture, c.box, image.data(), width, c.smooth);
+    EXPECT_EQ(scaler.Written(), c.written);
+    EXPECT_EQ(image, ScaledInto(picture, c.box, width, height, c.smooth));
+    scaler.Forget();
+    scaler.Scale(picture, c.box, image.data(), width, c.smooth);
+    EXPECT_EQ(scaler.Written(), (std::vector<Rows>{{0, c.box.height}}));
+    const Box moved{c.box.x - 1 + (c.box.x == 0 ? 1 : 0), c.box.y, c.box.width, c.box.height};
+    if (moved == c.box) continue;
+    scaler.Scale(picture, moved, image.data(), width, c.smooth);
+    EXPECT_EQ(scaler.Written(), (std::vector<Rows>{{0, c.box.height}}));
   }
 }
 

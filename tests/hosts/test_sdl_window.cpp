@@ -654,6 +654,28 @@ TEST_F(XvfbWindow, KeysArriveWhileAGamePadIsPluggedIn) {
   EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
 }
 
+// The letters typed follow the keyboard's layout: with a French layout the
+// key where an American keyboard has Q types a (and A's types q), and the
+// key of 2 types é, as the code page has it. The window starts without a
+// session bus here (none is launched for it) and still takes them.
+TEST_F(XvfbWindow, TypedLettersFollowTheLayout) {
+  if (!xvfb::OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+  ASSERT_EQ(Sh(X("setxkbmap fr")).status, 0);
+  StartProbe(run::RunOptions{}, &ProbeGame);
+  const Shell found = Sh(X("timeout 20 xdotool search --sync --onlyvisible --name '^fudbal$' 2>/dev/null"));
+  ASSERT_EQ(found.status, 0) << Log();
+  window_ = found.output.substr(0, found.output.find('\n'));
+  const Box whole{0, 0, 960, 720};
+  EXPECT_EQ(AwaitPicture(whole, ExpectedProbe("")), "") << Log();
+  ASSERT_EQ(Sh(X("xdotool windowfocus --sync " + window_)).status, 0);
+  ASSERT_EQ(Sh(X("xdotool key --delay 60 a q eacute z")).status, 0);
+  EXPECT_EQ(AwaitPicture(whole, ExpectedProbe("aq\x82z")), "") << Log();
+  ASSERT_EQ(Sh(X("xdotool key Escape")).status, 0);
+  const std::optional<int> status = AwaitExit();
+  ASSERT_TRUE(status.has_value() && WIFEXITED(*status)) << Log();
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
+}
+
 // A tone of 1000 Hz for half a second, between silences.
 void ToneGame() {
   pc::Delay(200);

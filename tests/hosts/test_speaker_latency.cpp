@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,12 +80,27 @@ class DiskCard {
   void Join() { reader_.join(); }
 
   // The card's pace over the blocks that came while it ran (the last one
-  // comes when the device is closed).
+  // comes when the device is closed), leaving out the time it slept.
   double SamplesPerSecond() const {
-    const Arrival& first = arrivals_.front();
-    const Arrival& last = arrivals_[arrivals_.size() - 2];
-    return static_cast<double>(last.end - first.end) / std::chrono::duration<double>(last.at - first.at).count();
+    double samples = 0, seconds = 0;
+    for (std::size_t i = 1; i + 1 < arrivals_.size(); ++i) {
+      const double gap = std::chrono::duration<double>(arrivals_[i].at - arrivals_[i - 1].at).count();
+      if (gap > kSleeping) continue;
+      samples += static_cast<double>(arrivals_[i].end - arrivals_[i - 1].end);
+      seconds += gap;
+    }
+    return samples / seconds;
   }
+  // The longest time between two blocks while the card ran, in seconds.
+  double LongestGap() const {
+    double longest = 0;
+    for (std::size_t i = 1; i + 1 < arrivals_.size(); ++i) {
+      longest = std::max(longest, std::chrono::duration<double>(arrivals_[i].at - arrivals_[i - 1].at).count());
+    }
+    return longest;
+  }
+  // A block takes 46 ms of sound; a gap of this many seconds is a sleep.
+  static constexpr double kSleeping = 0.3;
   // When the card took sample k.
   Steady::time_point HeardAt(std::size_t k) const {
     const auto block = std::upper_bound(arrivals_.begin(), arrivals_.end(), k,
@@ -100,6 +116,12 @@ class DiskCard {
     return samples_.size();
   }
   std::size_t SampleCount() const { return samples_.size(); }
+  // The samples from `from` on until the first quiet stretch of 10 ms.
+  std::size_t LoudFor(std::size_t from) const {
+    std::size_t quiet = 0, k = from;
+    for (; k < samples_.size() && quiet < sound::kSampleRate / 100; ++k) quiet = std::abs(samples_[k]) > 1000 ? 0 : quiet + 1;
+    return k - from - quiet;
+  }
 
  private:
   std::string dir_, pipe_;
@@ -121,13 +143,30 @@ struct DiskDriverChosen {
   }
 };
 
-TEST(SpeakerLatency, ATonesFirstSampleReachesTheCardSoonAfterItsMoment) {
-  DiskCard card;
-  ASSERT_TRUE(card.ok());
-  const DiskDriverChosen chosen(card.pipe());
-  card.Listen();
+// The card, listened to from the start of the test.
+class SpeakerLatency : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(card.ok());
+    chosen_.emplace(card.pipe());
+    card.Listen();
+  }
 
+  // A beep of 100 ms set at the machine's present; its moment.
+  Steady::time_point Beep(window::SpeakerOutput& speaker) {
+    const Steady::time_point moment = Steady::now();
+    speaker.Change(clock.Now(), 880);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    speaker.Change(clock.Now(), 0);
+    return moment;
+  }
+
+  DiskCard card;
+  std::optional<DiskDriverChosen> chosen_;
   run::RealClock clock;
+};
+
+TEST_F(SpeakerLatency, ATonesFirstSampleReachesTheCardSoonAfterItsMoment) {
   std::vector<double> latencyMs;
   std::vector<Steady::time_point> moments;
   {
@@ -137,10 +176,7 @@ TEST(SpeakerLatency, ATonesFirstSampleReachesTheCardSoonAfterItsMoment) {
     // the sound has run for a while.
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     for (int i = 0; i < 5; ++i) {
-      moments.push_back(Steady::now());
-      speaker.Change(clock.Now(), 880);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      speaker.Change(clock.Now(), 0);
+      moments.push_back(Beep(speaker));
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     speaker.Stop();
@@ -164,6 +200,41 @@ TEST(SpeakerLatency, ATonesFirstSampleReachesTheCardSoonAfterItsMoment) {
     EXPECT_GT(latencyMs[i], 0.0);
     EXPECT_LT(latencyMs[i], 150.0);
   }
+}
+
+// After a second of silence the card's thread sleeps (no block comes to the
+// card for as long), and the tone that wakes it is heard whole, as soon
+// after its moment as a tone is awake.
+TEST_F(SpeakerLatency, TheToneThatEndsASleepIsWholeAndOnTime) {
+  Steady::time_point moment;
+  {
+    window::SpeakerOutput speaker;
+    ASSERT_TRUE(speaker.Start(clock, false)) << SDL_GetError();
+    // The host looks at its input every few milliseconds.
+    const auto idleFor = [&speaker](std::chrono::milliseconds span) {
+      for (const Steady::time_point end = Steady::now() + span; Steady::now() < end;) {
+        speaker.Idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    idleFor(window::kSleepAfterSilence + std::chrono::milliseconds(1200));
+    moment = Beep(speaker);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    speaker.Stop();
+  }
+  card.Join();
+
+  EXPECT_GT(card.LongestGap(), 0.8) << "the card's thread never slept";
+  const std::size_t k = card.FirstLoud(0);
+  ASSERT_LT(k, card.SampleCount()) << "the tone never reached the card";
+  const double latencyMs = std::chrono::duration<double, std::milli>(card.HeardAt(k) - moment).count();
+  std::printf("the tone after the sleep heard %.1f ms after its moment\n", latencyMs);
+  EXPECT_GT(latencyMs, 0.0);
+  EXPECT_LT(latencyMs, 150.0);
+  // 100 ms of tone, give or take what the game's thread took to end it.
+  const std::size_t loud = card.LoudFor(k);
+  EXPECT_GE(loud, sound::kSampleRate * 95 / 1000) << "the tone was clipped";
+  EXPECT_LE(loud, sound::kSampleRate * 160 / 1000);
 }
 
 }  // namespace

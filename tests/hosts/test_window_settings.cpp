@@ -1,6 +1,7 @@
 // The window's settings file, its key bindings, the names of kept games
 // and screenshots, and the clock that pause and fast forward change.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -183,6 +184,65 @@ TEST(WindowSettings, SavedWholeAndTheCommandLineWins) {
   EXPECT_FALSE(loaded.muted);
   EXPECT_EQ(loaded.hercules, scanout::HerculesTint::Amber);
   EXPECT_TRUE(loaded.fullscreen) << "an option not given changed the file's setting";
+  fs::remove_all(dir);
+}
+
+std::string Contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A settings file kept elsewhere through a link (a player's dotfiles) is
+// saved at the link's target, the link left a link; a link to nothing
+// yet makes its target; a pipe or a device there is neither read (which
+// would hold the window up) nor replaced; a hostile line's bytes reach
+// the terminal escaped.
+TEST(WindowSettings, SavedThroughItsLinkAndNeverIntoAPipe) {
+  const fs::path dir = fs::temp_directory_path() / ("fudbal_linked_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "dotfiles");
+  fs::create_directories(dir / "config");
+  WindowSettings s;
+  s.volume = 30;
+  std::string error;
+  struct Case {
+    const char* what;
+    fs::path target;  // where the link leads
+    const char* old;  // its text before, or nullptr for none
+  };
+  for (const Case& c : {Case{"a link to a file", dir / "dotfiles" / "fudbal.conf", "# mine\n"},
+                        Case{"a link to nothing yet", dir / "dotfiles" / "new.conf", nullptr},
+                        Case{"a relative link", dir / "config" / "real.conf", "# kept here\n"}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path link = dir / "config" / "fudbal.conf";
+    fs::remove(link);
+    if (c.old) std::ofstream(c.target) << c.old;
+    fs::create_symlink(c.target.parent_path() == link.parent_path() ? c.target.filename() : c.target, link);
+    ASSERT_TRUE(window::SaveSettings(link, s, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced by a file";
+    EXPECT_EQ(window::LoadSettings(c.target).volume, 30);
+    if (c.old) {
+      EXPECT_EQ(Contents(c.target).rfind(c.old, 0), 0u) << "the player's lines were lost";
+    }
+  }
+
+  const fs::path pipe = dir / "config" / "pipe.conf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  const WindowSettings fromPipe = window::LoadSettings(pipe);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("not a plain file"), std::string::npos);
+  EXPECT_EQ(fromPipe.volume, WindowSettings{}.volume);
+  EXPECT_FALSE(window::SaveSettings(pipe, s, error));
+  EXPECT_NE(error.find("not a plain file"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+
+  const fs::path hostile = dir / "config" / "hostile.conf";
+  std::ofstream(hostile) << "\x1b]0;owned\x07\x1b[2J = 1\n";
+  testing::internal::CaptureStderr();
+  window::LoadSettings(hostile);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+  EXPECT_NE(said.find("\\x1B]0;owned\\x07"), std::string::npos) << said;
   fs::remove_all(dir);
 }
 

@@ -9,6 +9,8 @@
 #include "game/match/match_state.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -8,6 +8,8 @@
 #include "input_fixture.h"
 #include "machine/pc/pc.h"
 
+using namespace game;
+
 namespace {
 
 using Axes = std::array<int16_t, 4>;

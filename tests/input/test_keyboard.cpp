@@ -5,6 +5,8 @@
 #include "input_fixture.h"
 #include "machine/pc/pc.h"
 
+using namespace game;
+
 namespace {
 
 class KeyboardTest : public InputTest {};
@@ -30,7 +32,7 @@ TEST_F(KeyboardTest, PrefixesOnlyClearTheirFlagsAndTheNextCodeIsThePlainKey) {
   RemoveKeyboard();
 }
 
-TEST_F(KeyboardTest, NothingReachesTheBiosBufferAndTheKeyboardIsAcknowledged) {
+TEST_F(KeyboardTest, NothingReachesTheBiosBufferAndPort61IsLeftAsItWas) {
   pc::OutPort(pc::kPortKeyboardControl, 0x4C);
   InstallKeyboard();
   const uint16_t head = pc::PeekWord(pc::kBiosDataSegment, pc::kBiosKeyboardHead);

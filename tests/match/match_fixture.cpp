@@ -7,6 +7,8 @@
 #include "game/resources/graphics_startup.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 void GraphicsMatchTest::SetUp() {
   MatchTest::SetUp();
   PostKey(0, 0x2F, true, 'v');
@@ -14,10 +16,10 @@ void GraphicsMatchTest::SetUp() {
   SelectAdapter();
   // The machine's heap was emptied with the reset: the panel is allocated
   // anew. No pitch file is read: the pitch image stays as the adapter left it.
-  PanelImage = nullptr;
-  chosenPitchName = loadedPitchName;
+  scoreboardPanel.image = nullptr;
+  pitchList.chosen = pitchList.loaded;
   BuildMatchScreen();
-  spriteCount = 0;
+  spriteQueue.count = 0;
   pc::SetVector(pc::kVectorUserTick, TimerTick);
   host.lines.clear();
   host.frames = 0;

@@ -12,6 +12,8 @@
 #include "game/match/match_state.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 class MatchHost : public pc::Host {
  public:
   pc::Clock now = 0;

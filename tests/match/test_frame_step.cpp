@@ -9,24 +9,26 @@
 #include "game/match/match_state.h"
 #include "match_fixture.h"
 
+using namespace game;
+
 namespace {
 
 class FrameQueueTest : public MatchTest {
  protected:
   void SetUp() override {
     MatchTest::SetUp();
-    profile = ProfileOf(AdapterVga);
-    spriteCount = 0;
+    videoCard.profile = ProfileOf(AdapterVga);
+    spriteQueue.count = 0;
     PlaceForKickoff(-1);
   }
   void TearDown() override {
-    spriteCount = 0;
+    spriteQueue.count = 0;
     MatchTest::TearDown();
   }
-  static const SpriteEntry& Entry(int i) { return SpriteQueue[static_cast<std::size_t>(i)]; }
+  static const SpriteEntry& Entry(int i) { return spriteQueue.entries[static_cast<std::size_t>(i)]; }
   // The ball's entry: the only one with picture rows 1..6.
   static const SpriteEntry* Ball() {
-    for (int i = 1; i <= spriteCount; ++i) {
+    for (int i = 1; i <= spriteQueue.count; ++i) {
       if (Entry(i).firstRow == 1 && Entry(i).lastRow == 6) return &Entry(i);
     }
     return nullptr;
@@ -79,8 +81,8 @@ TEST_F(FrameQueueTest, TheRefereeAlwaysWatchesTheBall) {
 }
 
 TEST_F(FrameQueueTest, QueuesEverybodyInReplayOrderMirroredInTheSecondHalf) {
-  for (int16_t viewSign : {+1, -1}) {
-    spriteCount = 0;
+  for (const int16_t viewSign : {int16_t{+1}, int16_t{-1}}) {
+    spriteQueue.count = 0;
     match.viewSign = viewSign;
     match.controlled[+1] = 7;
     match.controlled[-1] = -3;
@@ -88,7 +90,7 @@ TEST_F(FrameQueueTest, QueuesEverybodyInReplayOrderMirroredInTheSecondHalf) {
     match.ballY = -4;
     match.ballZ = 1.2;
     QueuePlayFrame();
-    ASSERT_EQ(spriteCount, 27);
+    ASSERT_EQ(spriteQueue.count, 27);
     // Team 1's keeper, its players 2..11, team 2's keeper, its players
     // -11..-2, the referee; then the ball, its shadow and the two markers.
     int16_t order[23];
@@ -100,7 +102,7 @@ TEST_F(FrameQueueTest, QueuesEverybodyInReplayOrderMirroredInTheSecondHalf) {
     order[n++] = 0;
     for (int i = 0; i < 23; ++i) {
       const int16_t p = order[i];
-      const int16_t kind = p == 0 ? 3 : (std::abs(p) == 1 ? 2 : 1) * (p > 0 ? 1 : -1);
+      const auto kind = static_cast<int16_t>(p == 0 ? 3 : (std::abs(p) == 1 ? 2 : 1) * (p > 0 ? 1 : -1));
       const SpriteEntry& e = Entry(i + 1);
       const ScreenPoint at = PitchToScreen(viewSign * match.playerX[p], match.playerY[p]);
       EXPECT_EQ(e.colourRow, kind) << "figure " << p;
@@ -124,7 +126,7 @@ TEST_F(FrameQueueTest, TheXFacingIsMirroredForTheDrawing) {
   match.viewSign = 1;
   QueuePlayFrame();
   const int16_t first = Entry(5).sprite;
-  spriteCount = 0;
+  spriteQueue.count = 0;
   match.viewSign = -1;
   QueuePlayFrame();
   EXPECT_EQ(first, 13);
@@ -139,9 +141,9 @@ TEST_F(FrameQueueTest, TheBallSinksIntoTheNetOverThreeFrames) {
   match.ballZ = 1.5;
   const int expectedLift[] = {-15, -8, 0};  // full, half (7.5 rounds away from zero), on the ground
   for (int16_t j = 0; j < 3; ++j) {
-    spriteCount = 0;
+    spriteQueue.count = 0;
     QueueDropFrame(j);
-    EXPECT_EQ(spriteCount, 25) << "no markers in the goal sequence";
+    EXPECT_EQ(spriteQueue.count, 25) << "no markers in the goal sequence";
     const SpriteEntry* ball = Ball();
     ASSERT_NE(ball, nullptr);
     EXPECT_EQ(ball->lift, expectedLift[j]) << "frame " << j;
@@ -150,8 +152,8 @@ TEST_F(FrameQueueTest, TheBallSinksIntoTheNetOverThreeFrames) {
 }
 
 TEST_F(FrameQueueTest, OnlyTheScorersCheerAndTheStoredPoseStays) {
-  for (int16_t goalSide : {-1, +1}) {
-    spriteCount = 0;
+  for (const int16_t goalSide : {int16_t{-1}, int16_t{+1}}) {
+    spriteQueue.count = 0;
     match.goalSide = goalSide;
     match.faceX[5] = 1;
     match.faceY[5] = 0;
@@ -218,7 +220,7 @@ TEST_F(FrameQueueTest, TenFramesOfWalkingBackCoverAtMostTenUnits) {
   match.playerX[3] = -25;
   match.playerY[3] = 0;
   for (int j = 0; j < 10; ++j) {
-    spriteCount = 0;
+    spriteQueue.count = 0;
     WalkBackFrame();
   }
   EXPECT_EQ(match.playerX[8], 30);

@@ -6,6 +6,8 @@
 #include "game/match/kickoff.h"
 #include "game/match/match_state.h"
 
+using namespace game;
+
 namespace {
 
 class KickoffTest : public ::testing::Test {

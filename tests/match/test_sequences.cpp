@@ -11,12 +11,14 @@
 #include "match_fixture.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 namespace {
 
 using SequenceTest = GraphicsMatchTest;
 
 TEST_F(SequenceTest, TheWalkOnFromTheKickoffSpotsLasts84Frames) {
-  for (int16_t viewSign : {+1, -1}) {
+  for (const int16_t viewSign : {int16_t{+1}, int16_t{-1}}) {
     host.lines.clear();
     host.frames = 0;
     match.viewSign = viewSign;
@@ -63,7 +65,7 @@ TEST_F(SequenceTest, TheWalkOffEndsWhenTheLastFigureHasPassedTheExitLine) {
 }
 
 TEST_F(SequenceTest, TheGoalSequenceRoarsCountsTheGoalAndPlacesTheKickoff) {
-  for (int16_t conceded : {+1, -1}) {
+  for (const int16_t conceded : {int16_t{+1}, int16_t{-1}}) {
     host.lines.clear();
     host.speaker.clear();
     PlaceForKickoff(-1);

@@ -9,6 +9,8 @@
 #include "match_fixture.h"
 #include "machine/pc/machine.h"
 
+using namespace game;
+
 namespace {
 
 constexpr pc::Clock kTick = 65536;  // one normal tick in timer-chip periods
@@ -136,7 +138,7 @@ TEST_F(TimerTickTest, ASideOnItsJoystickReadsTheStickButtonsNotTheKeys) {
     TimerTick();
     post(pc::InputEvent::Kind::Button, b.stick, b.button, false);
     TimerTick();
-    for (int16_t side : {+1, -1}) {
+    for (const int16_t side : {int16_t{+1}, int16_t{-1}}) {
       for (bool kick : {true, false}) {
         const int16_t latch = kick ? match.kickHold[side] : match.liftHold[side];
         const int expected = (side == b.side && kick == b.kick) ? 2 : 0;

@@ -10,17 +10,19 @@
 #include "game/play/play_step.h"
 #include "game/setup/pitch_files.h"
 
+using namespace game;
+
 namespace {
 
 using TraceTest = MatchTest;
 
 TEST_F(TraceTest, TheMatchScreenCarriesAdapterNamesControlsAndPitch) {
-  VideoAdapter = AdapterEga;
+  videoCard.adapter = AdapterEga;
   match.teamName1 = "SAY \"HI\"";
   match.teamName2 = "A\\B\x01";
   match.team1Control = 2;
   match.team2Control = 5;
-  chosenPitchName = "TRAVA.TER";
+  pitchList.chosen = "TRAVA.TER";
   TraceMatchScreen();
   ASSERT_EQ(host.lines.size(), 1u);
   EXPECT_EQ(host.lines[0],

@@ -48,6 +48,13 @@ uint16_t FreeUdpPort() {
   return 0;
 }
 
+std::string CodeIn(const std::string& log) {
+  const std::string says = "the game's code is ";
+  const std::size_t at = log.find(says);
+  if (at == std::string::npos) return "";
+  return log.substr(at + says.size(), 11);
+}
+
 bool HasIpv6Loopback() {
   const int fd = socket(AF_INET6, SOCK_DGRAM, 0);
   sockaddr_in6 a{};
@@ -126,6 +133,7 @@ void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
   std::mt19937 random(options.seed);
   std::uniform_int_distribution<int> late(options.delayMs - options.jitterMs, options.delayMs + options.jitterMs);
   std::bernoulli_distribution lose(options.lossShare);
+  std::bernoulli_distribution twice(options.duplicateShare);
   struct Datagram {
     bool toHost;
     std::vector<uint8_t> bytes;
@@ -150,7 +158,16 @@ void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
         continue;
       }
       const auto due = SteadyClock::now() + std::chrono::milliseconds(late(random));
-      pending.emplace(due, Datagram{i == 0, std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)});
+      const Datagram d{i == 0, std::vector<uint8_t>(buffer.begin(), buffer.begin() + n)};
+      if (twice(random)) pending.emplace(due + std::chrono::milliseconds(late(random)), d);
+      pending.emplace(due, d);
+    }
+    {
+      const std::lock_guard lock(forgedMutex_);
+      for (const std::vector<uint8_t>& f : forged_) {
+        sendto(hostSide, f.data(), f.size(), 0, reinterpret_cast<const sockaddr*>(&host), sizeof host);
+      }
+      forged_.clear();
     }
     while (!pending.empty() && pending.begin()->first <= SteadyClock::now()) {
       const Datagram& d = pending.begin()->second;
@@ -165,6 +182,11 @@ void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
   }
   close(guestSide);
   close(hostSide);
+}
+
+void Relay::SendToHostAsGuest(std::vector<uint8_t> bytes) {
+  const std::lock_guard lock(forgedMutex_);
+  forged_.push_back(std::move(bytes));
 }
 
 void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes, bool ipv6) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,10 @@ class Player {
   std::filesystem::path log_;
 };
 
+// The game's code a host's log tells ("the game's code is xxxxx-xxxxx"),
+// or "" when it has told none.
+std::string CodeIn(const std::string& log);
+
 // Whether ::1 can be had here.
 bool HasIpv6Loopback();
 
@@ -49,13 +54,15 @@ std::vector<std::string> Headless(std::vector<std::string> args);
 
 // Carries datagrams between whoever sends to its port (the guest) and a
 // port on 127.0.0.1 (the host), each one late by delay +- jitter ms (so
-// that they overtake one another), a share of them lost.
+// that they overtake one another), a share of them lost and a share sent
+// twice (the second copy as late again as the first).
 class Relay {
  public:
   struct Options {
     int delayMs = 100;
     int jitterMs = 30;
     double lossShare = 0.05;
+    double duplicateShare = 0;
     uint32_t seed = 1;
   };
   Relay(uint16_t port, uint16_t hostPort, Options options);
@@ -65,6 +72,11 @@ class Relay {
 
   // From now on nothing gets through either way: the line is cut.
   void Cut() { cut_ = true; }
+  // And the line is back.
+  void Restore() { cut_ = false; }
+  // Sends `bytes` to the host as if the guest had: from the relay's own
+  // socket, the address the host knows the guest by.
+  void SendToHostAsGuest(std::vector<uint8_t> bytes);
   uint64_t Carried() const { return carried_; }
   uint64_t Lost() const { return lost_; }
 
@@ -73,6 +85,8 @@ class Relay {
 
   std::atomic<bool> stop_{false}, cut_{false};
   std::atomic<uint64_t> carried_{0}, lost_{0};
+  std::mutex forgedMutex_;
+  std::vector<std::vector<uint8_t>> forged_;
   std::thread thread_;
 };
 

@@ -21,12 +21,8 @@ pc::InputEvent Key(uint8_t code, int64_t ms) {
 
 // Hands each side's outgoing message to the other.
 void Swap(Lockstep& a, Lockstep& b) {
-  if (auto m = a.Outgoing(0)) {
-    ASSERT_TRUE(b.AddRemote(*m));
-  }
-  if (auto m = b.Outgoing(0)) {
-    ASSERT_TRUE(a.AddRemote(*m));
-  }
+  if (auto m = a.Outgoing(0)) b.AddRemote(*m);
+  if (auto m = b.Outgoing(0)) a.AddRemote(*m);
 }
 
 std::vector<std::pair<int64_t, uint8_t>> Moments(const std::vector<pc::InputEvent>& events) {
@@ -83,18 +79,57 @@ TEST(Lockstep, AnEventIsNeverDueInsideWhatWasPromised) {
   EXPECT_GE(m->horizonMs, 2111) << "a message's horizon covers its events";
 }
 
-TEST(Lockstep, ABrokenWordIsRefused) {
-  Lockstep guest(Seat::Guest, 110);
-  net::Message m;
-  m.type = net::MessageType::Input;
-  m.horizonMs = 1000;
-  ASSERT_TRUE(guest.AddRemote(m));
-  m.events = {Key(0x1C, 900)};
-  m.horizonMs = 1200;
-  EXPECT_FALSE(guest.AddRemote(m)) << "an event inside the horizon already promised";
-  m.events.clear();
-  m.horizonMs = 800;
-  EXPECT_FALSE(guest.AddRemote(m)) << "a horizon that goes back";
+// The host's messages reach one guest in order and another lost, repeated
+// and overtaken; the second's replies are lost too. Both deliver the same
+// events at the same moments once a message gets through.
+TEST(Lockstep, LostRepeatedAndLateMessagesChangeNothing) {
+  Lockstep host(Seat::Host, 110), clean(Seat::Guest, 110), rough(Seat::Guest, 110);
+  std::vector<net::Message> sent;
+  for (int i = 0; i < 12; ++i) {
+    host.AddLocal(Key(static_cast<uint8_t>(0x10 + i), 1000 + 30 * i), true);
+    if (i % 3 == 0) host.AddLocal(Key(0x48, 1000 + 30 * i), true);
+    host.PromiseAt(pc::MsToClock(1000 + 30 * i));
+    const auto m = host.Outgoing(0);
+    ASSERT_TRUE(m);
+    sent.push_back(*m);
+    clean.AddRemote(*m);
+    // Every other one lost, each arriving one late, and every third twice.
+    if (i % 2 == 1) rough.AddRemote(*m);
+    if (i % 3 == 0 && i > 0) rough.AddRemote(sent[static_cast<std::size_t>(i - 1)]);
+    if (i % 4 == 0) {
+      if (auto reply = rough.Outgoing(0, true)) host.AddRemote(*reply);
+    }
+  }
+  rough.AddRemote(sent.back());
+  for (Lockstep* guest : {&clean, &rough}) guest->PromiseAt(pc::MsToClock(5000));
+  for (Lockstep* guest : {&clean, &rough}) {
+    if (auto m = guest->Outgoing(0)) host.AddRemote(*m);
+  }
+  EXPECT_EQ(Moments(rough.TakeReady()), Moments(clean.TakeReady()));
+  EXPECT_EQ(rough.PeerHorizonMs(), clean.PeerHorizonMs());
+}
+
+TEST(Lockstep, WhatTheOtherSideAcknowledgesIsNotSentAgain) {
+  Lockstep host(Seat::Host, 110), guest(Seat::Guest, 110);
+  host.AddLocal(Key(0x48, 1000), true);
+  host.PromiseAt(pc::MsToClock(1000));
+  auto first = host.Outgoing(0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->events.size(), 1u);
+  host.AddLocal(Key(0x50, 1100), true);
+  host.PromiseAt(pc::MsToClock(1100));
+  auto second = host.Outgoing(0);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->events.size(), 2u) << "the first may have been lost: it comes again";
+  guest.AddRemote(*first);
+  guest.PromiseAt(pc::MsToClock(1000));
+  host.AddRemote(*guest.Outgoing(0));
+  EXPECT_EQ(host.Unacknowledged(), 1u) << "the guest has the first";
+  EXPECT_EQ(host.Outgoing(0, true)->events.size(), 1u);
+  guest.AddRemote(*second);
+  host.AddRemote(*guest.Outgoing(0, true));
+  EXPECT_EQ(host.Unacknowledged(), 0u);
+  EXPECT_FALSE(host.Outgoing(0, true)) << "all heard: nothing to say again";
 }
 
 TEST(Lockstep, PromisesGoOutInStepsUnlessThereAreEvents) {
@@ -107,15 +142,17 @@ TEST(Lockstep, PromisesGoOutInStepsUnlessThereAreEvents) {
   host.AddLocal(Key(0x1C, 1011), true);
   EXPECT_TRUE(host.Outgoing(net::kPromiseStepMs)) << "an event goes at once";
   EXPECT_FALSE(host.Outgoing(0)) << "nothing new";
+  EXPECT_TRUE(host.Outgoing(0, true)) << "but the other side has not acknowledged it: it goes again when due";
 }
 
 TEST(Lockstep, TheDelayIsAFewTicksChosenFromTheRoundTrip) {
   struct Case {
-    double roundTripMs;
+    double roundTripMs, spreadMs;
     int ticks;
   };
-  for (const Case& c : {Case{0.1, 2}, Case{100, 2}, Case{200, 3}, Case{260, 4}, Case{5000, 9}}) {
-    EXPECT_EQ(net::DelayTicks(c.roundTripMs), c.ticks) << c.roundTripMs;
+  for (const Case& c : {Case{0.1, 0, 1}, Case{30, 0, 1}, Case{100, 0, 2}, Case{100, 30, 3}, Case{200, 0, 3},
+                        Case{260, 0, 4}, Case{300, 100, 8}, Case{5000, 0, 9}}) {
+    EXPECT_EQ(net::DelayTicks(c.roundTripMs, c.spreadMs), c.ticks) << c.roundTripMs << " +- " << c.spreadMs;
   }
   EXPECT_EQ(net::TicksToMs(2), 110);
   EXPECT_EQ(net::TicksToMs(3), 165);

@@ -17,7 +17,9 @@
 
 #include "net/net_fixture.h"
 #include "net/enet_link.h"
+#include "net/protocol.h"
 #include "net/net_game.h"
+#include "net/seal.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -81,7 +83,8 @@ Game PlayMatch(const fs::path& dir, uint16_t hostPort, uint16_t joinPort, int pa
                         (dir / "host.jsonl").string(), "--exit-at-setup", "2"}),
               dir / "host.log");
   EXPECT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
-  Player guest(Headless({"--join", hostAddress + ":" + std::to_string(joinPort), "--script", (dir / "guest.txt").string(),
+  Player guest(Headless({"--join", hostAddress + ":" + std::to_string(joinPort), net_test::CodeIn(host.Log()),
+                         "--script", (dir / "guest.txt").string(),
                          "--trace", (dir / "guest.jsonl").string(), "--record", (dir / "record.txt").string(),
                          "--exit-at-setup", "2"}),
                dir / "guest.log");
@@ -118,7 +121,7 @@ TEST(NetworkGame, BothEndsOnLoopbackPlayTheMatchOneProcessPlays) {
   const uint16_t port = net_test::FreeUdpPort();
   const Game g = PlayMatch(dir.path(), port, port, 60000);
   ExpectTheSameMatchAsOneProcess(dir.path(), g);
-  EXPECT_NE(g.hostLog.find("input delay 110 ms (2 ticks)"), std::string::npos) << g.hostLog;
+  EXPECT_NE(g.hostLog.find("input delay 55 ms (1 tick), round trip "), std::string::npos) << g.hostLog;
 }
 
 TEST(NetworkGame, OverIPv6TooBothPlayTheMatchOneProcessPlays) {
@@ -132,24 +135,79 @@ TEST(NetworkGame, OverIPv6TooBothPlayTheMatchOneProcessPlays) {
   EXPECT_NE(g.hostLog.find("playing with [::1]:"), std::string::npos) << g.hostLog;
 }
 
-TEST(NetworkGame, ABadNetworkChangesNothingInTheMatch) {
+// The whole match through a bad network, one row each: the two machines
+// and a single process play the same match, and the input delay chosen is
+// told.
+struct BadNetwork {
+  const char* name;
+  Relay::Options relay;
+};
+
+class NetworkGameThrough : public testing::TestWithParam<BadNetwork> {};
+
+TEST_P(NetworkGameThrough, ABadNetworkChangesNothingInTheMatch) {
   ScratchDirectory dir("fudbal-net");
   WriteMatchScripts(dir.path());
   const uint16_t hostPort = net_test::FreeUdpPort();
   const uint16_t relayPort = net_test::FreeUdpPort();
   Game g;
   {
-    Relay relay(relayPort, hostPort, {.delayMs = 100, .jitterMs = 30, .lossShare = 0.05, .seed = 7});
-    g = PlayMatch(dir.path(), hostPort, relayPort, 240000);
-    EXPECT_GT(relay.Lost(), 0u) << "the relay lost datagrams";
+    Relay relay(relayPort, hostPort, GetParam().relay);
+    g = PlayMatch(dir.path(), hostPort, relayPort, 300000);
+    if (GetParam().relay.lossShare > 0) {
+      EXPECT_GT(relay.Lost(), 0u) << "the relay lost datagrams";
+    }
   }
   ExpectTheSameMatchAsOneProcess(dir.path(), g);
-  std::fprintf(stderr, "host: %s\n", g.hostLog.c_str());
+  std::fprintf(stderr, "%s\nhost: %s\nguest: %s\n", GetParam().name, g.hostLog.c_str(), g.guestLog.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NetworkGameThrough,
+    testing::Values(BadNetwork{"100ms30jitter5loss", {.delayMs = 50, .jitterMs = 15, .lossShare = 0.05, .seed = 7}},
+                    BadNetwork{"200ms2loss", {.delayMs = 100, .jitterMs = 0, .lossShare = 0.02, .seed = 3}},
+                    BadNetwork{"300ms100jitter10loss", {.delayMs = 150, .jitterMs = 50, .lossShare = 0.10, .seed = 5}},
+                    BadNetwork{"duplicatedAndReordered",
+                               {.delayMs = 40, .jitterMs = 40, .lossShare = 0, .duplicateShare = 0.3, .seed = 11}}),
+    [](const testing::TestParamInfo<BadNetwork>& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------- faults
 
 namespace faults {
+
+// ENet clients of a stranger's own, without the code, each asking to
+// connect: they would hold the host's places half open.
+struct StrangersEnet {
+  std::vector<ENetHost*> hosts;
+  std::vector<ENetPeer*> peers;
+  StrangersEnet(uint16_t port, int count) {
+    enet_initialize();
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = port;
+    for (int i = 0; i < count; ++i) {
+      hosts.push_back(enet_host_create(nullptr, 1, 1, 0, 0));
+      peers.push_back(enet_host_connect(hosts.back(), &to, 1, net::kProtocolMagic));
+    }
+  }
+  // Whether any of them got in, after servicing them for `ms`.
+  bool AnyConnected(int ms) {
+    bool any = false;
+    for (int t = 0; t < ms / 10; ++t) {
+      for (ENetHost* h : hosts) {
+        ENetEvent e;
+        while (enet_host_service(h, &e, 0) > 0) any = any || e.type == ENET_EVENT_TYPE_CONNECT;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return any;
+  }
+  ~StrangersEnet() {
+    for (ENetHost* h : hosts) enet_host_destroy(h);
+    enet_deinitialize();
+  }
+};
+
 
 // A game that lasts: each side taps a key every half second, in turn, for
 // ten minutes of play, through a relay slow enough that each waits for the
@@ -160,6 +218,7 @@ struct SlowGame {
   uint16_t relayPort = net_test::FreeUdpPort();
   Relay relay{relayPort, hostPort, {.delayMs = 50, .jitterMs = 0, .lossShare = 0, .seed = 1}};
   std::unique_ptr<Player> host, guest;
+  std::string code;
 
   // `guestQuitMs`: the guest's script quits then (0: it never does).
   explicit SlowGame(std::vector<std::string> hostArgs = {}, std::vector<std::string> guestArgs = {},
@@ -180,21 +239,23 @@ struct SlowGame {
                                          (dir.path() / "guest.jsonl").string()});
     host = std::make_unique<Player>(Headless(hostArgs), dir.path() / "host.log");
     EXPECT_TRUE(host->AwaitLog("waiting for the other player", 10000)) << host->Log();
+    code = net_test::CodeIn(host->Log());
+    guestArgs.insert(guestArgs.begin() + 2, code);
     guest = std::make_unique<Player>(Headless(guestArgs), dir.path() / "guest.log");
     EXPECT_TRUE(host->AwaitLog("playing with", 10000)) << host->Log();
   }
 };
 
-TEST(NetworkGameFaults, TheOtherSideSilentFor5SecondsEndsTheGame) {
+TEST(NetworkGameFaults, TheOtherSideSilentFor30SecondsEndsTheGame) {
   SlowGame game;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   game.guest->Signal(SIGSTOP);
-  EXPECT_EQ(game.host->Await(20000), net::kExitLost) << game.host->Log();
-  EXPECT_NE(game.host->Log().find("the other player has not answered for 5 seconds"), std::string::npos)
+  EXPECT_EQ(game.host->Await(90000), net::kExitLost) << game.host->Log();
+  EXPECT_NE(game.host->Log().find("the other player has not answered for 30 seconds"), std::string::npos)
       << game.host->Log();
   game.guest->Signal(SIGCONT);
   EXPECT_EQ(game.guest->Await(20000), net::kExitLost) << game.guest->Log();
-  EXPECT_NE(game.guest->Log().find("the other player's game heard nothing from this one for 5 seconds"),
+  EXPECT_NE(game.guest->Log().find("the other player's game heard nothing from this one for 30 seconds"),
             std::string::npos)
       << game.guest->Log();
 }
@@ -203,10 +264,10 @@ TEST(NetworkGameFaults, ALostConnectionEndsBothGames) {
   SlowGame game;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   game.relay.Cut();
-  EXPECT_EQ(game.host->Await(20000), net::kExitLost) << game.host->Log();
-  EXPECT_EQ(game.guest->Await(20000), net::kExitLost) << game.guest->Log();
+  EXPECT_EQ(game.host->Await(90000), net::kExitLost) << game.host->Log();
+  EXPECT_EQ(game.guest->Await(90000), net::kExitLost) << game.guest->Log();
   for (const std::string& log : {game.host->Log(), game.guest->Log()}) {
-    EXPECT_NE(log.find("the other player has not answered for 5 seconds, at "), std::string::npos) << log;
+    EXPECT_NE(log.find("the other player has not answered for 30 seconds, at "), std::string::npos) << log;
   }
 }
 
@@ -214,10 +275,12 @@ TEST(NetworkGameFaults, AQuitOnOneSideEndsBothAndStrangersChangeNothing) {
   SlowGame game({}, {}, 12000);
   // Meanwhile a third player tries to join the host, and datagrams of
   // nobody's come to its port.
-  Player stranger(Headless({"--join", "127.0.0.1:" + std::to_string(game.hostPort)}), game.dir.path() / "third.log");
+  Player stranger(Headless({"--join", "127.0.0.1:" + std::to_string(game.hostPort), game.code}),
+                  game.dir.path() / "third.log");
   std::optional<Player> stranger6;
   if (net_test::HasIpv6Loopback()) {
-    stranger6.emplace(Headless({"--join", "[::1]:" + std::to_string(game.hostPort)}), game.dir.path() / "fourth.log");
+    stranger6.emplace(Headless({"--join", "[::1]:" + std::to_string(game.hostPort), game.code}),
+                      game.dir.path() / "fourth.log");
   }
   for (int i = 0; i < 50; ++i) {
     const std::vector<uint8_t> junk(i * 7 % 60, static_cast<uint8_t>(i));
@@ -238,10 +301,54 @@ TEST(NetworkGameFaults, AQuitOnOneSideEndsBothAndStrangersChangeNothing) {
   EXPECT_EQ(ReadFile(game.dir.path() / "guest.jsonl"), trace);
 }
 
+// ENet's own disconnect, as 10 bytes (peer, command, sequence, data) and
+// as 14 with a made-up checksum, for the first peers and every session,
+// from the guest's own address; and ENet connects of nobody's: none of it
+// reaches ENet without the game's key, and the game plays to its end.
+TEST(NetworkGameFaults, ForgedEnetDatagramsFromThePlayersAddressChangeNothing) {
+  SlowGame game({}, {}, 12000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  for (int peer = 0; peer < 4; ++peer) {
+    for (int session = 0; session < 4; ++session) {
+      for (const bool withChecksum : {false, true}) {
+        std::vector<uint8_t> d = {static_cast<uint8_t>(session << 4), static_cast<uint8_t>(peer)};
+        if (withChecksum) d.insert(d.end(), {0x12, 0x34, 0x56, static_cast<uint8_t>(peer * 4 + session)});
+        // DISCONNECT, unsequenced; channel 0xFF; sequence 0; data 0.
+        d.insert(d.end(), {0x44, 0xFF, 0, 0, 0, 0, 0, 0});
+        game.relay.SendToHostAsGuest(d);
+      }
+    }
+  }
+  StrangersEnet strangers(game.hostPort, 10);
+  EXPECT_FALSE(strangers.AnyConnected(1000));
+  EXPECT_EQ(game.guest->Await(30000), 0) << game.guest->Log();
+  EXPECT_EQ(game.host->Await(30000), 0) << game.host->Log();
+  const std::string trace = ReadFile(game.dir.path() / "host.jsonl");
+  EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":12000,\"code\":0}"), std::string::npos) << "both end at the quit";
+  EXPECT_EQ(ReadFile(game.dir.path() / "guest.jsonl"), trace);
+}
+
+// The line goes dead for a while and comes back: the game waits, then goes
+// on where both agree, and both play the same game to its end.
+TEST(NetworkGameFaults, ALineDeadForAWhileComesBackAndTheGameGoesOn) {
+  for (const int blackoutMs : {4500, 20000}) {
+    SlowGame game({}, {}, 16000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    game.relay.Cut();
+    std::this_thread::sleep_for(std::chrono::milliseconds(blackoutMs));
+    game.relay.Restore();
+    EXPECT_EQ(game.guest->Await(60000), 0) << blackoutMs << game.guest->Log();
+    EXPECT_EQ(game.host->Await(60000), 0) << blackoutMs << game.host->Log();
+    const std::string trace = ReadFile(game.dir.path() / "host.jsonl");
+    EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":16000,\"code\":0}"), std::string::npos) << blackoutMs;
+    EXPECT_EQ(ReadFile(game.dir.path() / "guest.jsonl"), trace) << blackoutMs;
+  }
+}
+
 TEST(NetworkGame, AWatcherFollowsTheGameToItsEnd) {
   faults::SlowGame game({}, {}, 20000);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the game is on
-  Player watcher(Headless({"--watch", "127.0.0.1:" + std::to_string(game.hostPort), "--trace",
+  Player watcher(Headless({"--watch", "127.0.0.1:" + std::to_string(game.hostPort), game.code, "--trace",
                            (game.dir.path() / "watcher.jsonl").string()}),
                  game.dir.path() / "watcher.log");
   EXPECT_EQ(game.guest->Await(30000), 0) << game.guest->Log();
@@ -265,13 +372,14 @@ TEST(NetworkGame, AWatcherBeforeThePlayerWaitsForTheGame) {
                         (dir.path() / "host.jsonl").string()}),
               dir.path() / "host.log");
   ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
-  Player watcher(Headless({"--watch", "127.0.0.1:" + std::to_string(port), "--trace",
+  const std::string code = net_test::CodeIn(host.Log());
+  Player watcher(Headless({"--watch", "127.0.0.1:" + std::to_string(port), code, "--trace",
                            (dir.path() / "watcher.jsonl").string()}),
                  dir.path() / "watcher.log");
   ASSERT_TRUE(watcher.AwaitLog("waiting for its game to begin", 10000)) << watcher.Log();
   // Longer than a caller's patience: the host keeps the watcher waiting.
   std::this_thread::sleep_for(std::chrono::milliseconds(6000));
-  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(port), "--script",
+  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(port), code, "--script",
                          (dir.path() / "guest.txt").string()}),
                dir.path() / "guest.log");
   EXPECT_EQ(guest.Await(30000), 0) << guest.Log();
@@ -289,9 +397,54 @@ TEST(NetworkGameFaults, TheOtherGameEndingWithoutAQuitEndsThisOne) {
 
 TEST(NetworkGameFaults, NobodyAtTheAddressIsToldAfterAWhile) {
   ScratchDirectory dir("fudbal-net");
-  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(net_test::FreeUdpPort())}), dir.path() / "guest.log");
-  EXPECT_EQ(guest.Await(20000), net::kExitRefused) << guest.Log();
+  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(net_test::FreeUdpPort()), "abcde-fghjk"}),
+               dir.path() / "guest.log");
+  EXPECT_EQ(guest.Await(30000), net::kExitRefused) << guest.Log();
   EXPECT_NE(guest.Log().find("cannot join: nobody answered at 127.0.0.1:"), std::string::npos) << guest.Log();
+}
+
+// A stop signal ends every wait before a game at once, as it ends a run
+// alone: the trace finished with the signal's code, then the program ended
+// by the signal. A join to nobody would otherwise give up after 10 s with
+// 12, a host or a watcher would wait for ever.
+TEST(NetworkGameFaults, AStopSignalEndsEveryWaitBeforeTheGame) {
+  ScratchDirectory dir("fudbal-net");
+  const uint16_t port = net_test::FreeUdpPort();
+  const std::string nobody = "127.0.0.1:" + std::to_string(net_test::FreeUdpPort());
+  const std::string trace = (dir.path() / "host.jsonl").string();
+  Player host(Headless({"--host", std::to_string(port), "--trace", trace}), dir.path() / "host.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
+  const std::string code = net_test::CodeIn(host.Log());
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // none: the host itself
+    const char* ready;
+    int signal;
+  };
+  const Case cases[] = {
+      {"a watcher whose host still waits", {"--watch", "127.0.0.1:" + std::to_string(port), code},
+       "waiting for its game to begin", SIGTERM},
+      {"a join to nobody", {"--join", nobody, "abcde-fghjk"}, "calling", SIGINT},
+      {"a join to nobody", {"--join", nobody, "abcde-fghjk"}, "calling", SIGHUP},
+      {"the host waiting for its player", {}, "", SIGINT},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "case" + std::to_string(++n);
+    const std::string own = (dir.path() / (name + ".jsonl")).string();
+    std::optional<Player> p;
+    if (!c.args.empty()) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--trace", own});
+      p.emplace(Headless(args), dir.path() / (name + ".log"));
+      ASSERT_TRUE(p->AwaitLog(c.ready, 10000)) << c.what << p->Log();
+    }
+    Player& who = p ? *p : host;
+    who.Signal(c.signal);
+    EXPECT_EQ(who.Await(20000), -2) << c.what << " ends by its signal, not by giving up\n" << who.Log();
+    EXPECT_NE(ReadFile(p ? own : trace).find("\"code\":" + std::to_string(128 + c.signal) + "}"), std::string::npos)
+        << c.what << ": the trace finished first";
+  }
 }
 
 TEST(NetworkGameFaults, CommandLinesThatCannotMakeAGame) {
@@ -302,10 +455,17 @@ TEST(NetworkGameFaults, CommandLinesThatCannotMakeAGame) {
     const char* says;
   };
   const Case cases[] = {
-      {{"--join", "::1"}, 2, "not an address"},
-      {{"--join", "[example.org]:27700"}, net::kExitRefused, "[example.org] is not an IPv6 address"},
+      {{"--join", "::1", "abcde-fghjk"}, 2, "not an address"},
+      {{"--join", "[example.org]:27700", "abcde-fghjk"}, net::kExitRefused, "[example.org] is not an IPv6 address"},
       {{"--host", "0"}, 2, "a UDP port, 1 to 65535"},
-      {{"--host", "--join", "127.0.0.1"}, 2, "--host and --join cannot go together"},
+      {{"--host", "--join", "127.0.0.1", "abcde-fghjk"}, 2, "--host and --join cannot go together"},
+      {{"--join", "127.0.0.1"}, 2, "--join needs the game's code after the address"},
+      {{"--watch", "127.0.0.1", "--trace", "t"}, 2, "--watch needs the game's code after the address"},
+      {{"--join", "127.0.0.1", "abcde-fghj1"}, 2, "abcde-fghj1: not a game's code"},
+      {{"--join", "127.0.0.1", "ABCDEFGHJKM"}, 2, "ABCDEFGHJKM: not a game's code"},
+      {{"--listen", "127.0.0.1"}, 2, "--listen goes with --host"},
+      {{"--host", "--listen", "[::1"}, 2, "--listen [::1: not an address"},
+      {{"--host", "--listen", "192.0.2.77"}, net::kExitRefused, "cannot open UDP port 29400 on 192.0.2.77"},
   };
   for (const Case& c : cases) {
     Player p(Headless(c.args), dir.path() / "p.log");
@@ -323,50 +483,89 @@ net::Message Hello(net::MessageType type, const char* version) {
   return m;
 }
 
-TEST(NetworkGameFaults, AHostRefusesAnotherVersionNamingBoth) {
-  ScratchDirectory dir("fudbal-net");
-  const uint16_t port = net_test::FreeUdpPort();
-  Player host(Headless({"--host", std::to_string(port)}), dir.path() / "host.log");
-  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
-  net::EnetLink other;
-  std::string error;
-  ASSERT_TRUE(other.Connect({"127.0.0.1", port, false}, std::chrono::milliseconds(5000), error)) << error;
-  // Packets nothing can read come first: dropped, and the host goes on.
-  net::Message bad = Hello(net::MessageType::Hello, "0.9");
-  bad.type = static_cast<net::MessageType>('?');
-  other.Send(bad);
-  other.Send(Hello(net::MessageType::Hello, "0.9"));
+// Messages from `link` until one comes or about five seconds pass.
+std::optional<net::Message> Answer(net::EnetLink& link) {
   std::optional<net::Message> answer;
   for (int i = 0; i < 100 && !answer; ++i) {
-    other.Service(std::chrono::milliseconds(50), [&](const net::Message& m) { answer = m; });
+    link.Service(std::chrono::milliseconds(50), [&](const net::Message& m) { answer = m; });
   }
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->type, net::MessageType::Refuse);
-  EXPECT_EQ(host.Await(10000), net::kExitRefused) << host.Log();
-  EXPECT_NE(host.Log().find("refused a player with fudbal 0.9 (build elsewhere): this is fudbal " + answer->version +
-                            " (build " + answer->build + ")"),
-            std::string::npos)
-      << host.Log();
+  return answer;
 }
 
-TEST(NetworkGameFaults, AGuestRefusedByAnotherVersionSaysBoth) {
+// Before its player comes, whoever else reaches the host's port is turned
+// away, told nothing of the host, and the host waits on: then its player
+// joins and plays.
+TEST(NetworkGameFaults, StrangersBeforeThePlayerLeaveTheHostWaiting) {
   ScratchDirectory dir("fudbal-net");
   const uint16_t port = net_test::FreeUdpPort();
-  net::EnetLink other;
+  WriteFile(dir.path() / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
+  WriteFile(dir.path() / "guest.txt", "4000 tap W\n6000 quit\n");
+  Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
+                        (dir.path() / "host.jsonl").string()}),
+              dir.path() / "host.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
+  const std::string code = net_test::CodeIn(host.Log());
+  ASSERT_EQ(code.size(), 11u) << host.Log();
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+
+  // Without the code: a stranger's ENet, junk, and a player with a wrong code.
+  StrangersEnet strangers(port, 10);
+  for (int i = 0; i < 50; ++i) net_test::SendDatagram(port, std::vector<uint8_t>(i * 7 % 60, static_cast<uint8_t>(i)));
+  Player wrongCode(Headless({"--join", address, "zzzzz-zzzzz"}), dir.path() / "wrong.log");
+  EXPECT_FALSE(strangers.AnyConnected(1500)) << "no ENet connection without the code";
+
+  // With the code: a caller who says nothing, and one of another build.
+  net::EnetLink silent(net::DeriveGameKeys(code));
   std::string error;
-  ASSERT_TRUE(other.Listen(port, error)) << error;
-  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(port)}), dir.path() / "guest.log");
-  ASSERT_TRUE(other.AwaitPlayer(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
-  std::optional<net::Message> hello;
-  for (int i = 0; i < 100 && !hello; ++i) {
-    other.Service(std::chrono::milliseconds(50), [&](const net::Message& m) { hello = m; });
+  ASSERT_TRUE(silent.Connect({"127.0.0.1", port, false}, std::chrono::milliseconds(5000), [] { return true; }, error))
+      << error;
+  silent.Flush();  // ENet's acknowledgement of the connect, and then not a word
+  ASSERT_TRUE(host.AwaitLog("let go a caller who said nothing", 10000)) << host.Log();
+  {
+    net::EnetLink other(net::DeriveGameKeys(code));
+    ASSERT_TRUE(other.Connect({"127.0.0.1", port, false}, std::chrono::milliseconds(5000), [] { return true; }, error))
+        << error;
+    other.Send(Hello(net::MessageType::Hello, "0.9"));
+    other.Flush();
+    const std::optional<net::Message> answer = Answer(other);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->type, net::MessageType::Refuse);
+    EXPECT_EQ(answer->version, "") << "the refusal names nothing of the host";
+    EXPECT_EQ(answer->build, "");
   }
+  ASSERT_TRUE(host.AwaitLog("turned away a caller with another version or build", 10000)) << host.Log();
+
+  EXPECT_EQ(wrongCode.Await(30000), net::kExitRefused) << wrongCode.Log();
+  EXPECT_NE(wrongCode.Log().find("nobody answered at " + address + " to this code"), std::string::npos)
+      << wrongCode.Log();
+
+  Player guest(Headless({"--join", address, code, "--script", (dir.path() / "guest.txt").string(), "--trace",
+                         (dir.path() / "guest.jsonl").string()}),
+               dir.path() / "guest.log");
+  EXPECT_EQ(guest.Await(30000), 0) << guest.Log();
+  EXPECT_EQ(host.Await(30000), 0) << host.Log();
+  EXPECT_EQ(ReadFile(dir.path() / "guest.jsonl"), ReadFile(dir.path() / "host.jsonl"));
+  EXPECT_EQ(host.Log().find(" 0.9"), std::string::npos) << host.Log();
+}
+
+TEST(NetworkGameFaults, AGuestRefusedByAnotherBuildSaysItsOwnAlone) {
+  ScratchDirectory dir("fudbal-net");
+  const uint16_t port = net_test::FreeUdpPort();
+  const std::string code = "abcde-fghjk";
+  net::EnetLink other(net::DeriveGameKeys(code));
+  std::string error;
+  ASSERT_TRUE(other.Listen(port, std::nullopt, error)) << error;
+  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(port), "ABCDE FGHJK"}), dir.path() / "guest.log");
+  ASSERT_TRUE(other.AwaitPlayer(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+  const std::optional<net::Message> hello = Answer(other);
   ASSERT_TRUE(hello);
   ASSERT_EQ(hello->type, net::MessageType::Hello);
-  other.Send(Hello(net::MessageType::Refuse, "9.9"));
+  net::Message refuse;
+  refuse.type = net::MessageType::Refuse;
+  other.Send(refuse);
   other.Close(std::chrono::milliseconds(1000));
   EXPECT_EQ(guest.Await(10000), net::kExitRefused) << guest.Log();
-  EXPECT_NE(guest.Log().find("refused to play: it is fudbal 9.9 (build elsewhere), this is fudbal " + hello->version +
+  EXPECT_NE(guest.Log().find("plays another version or build of fudbal; this is fudbal " + hello->version +
                              " (build " + hello->build + ")"),
             std::string::npos)
       << guest.Log();
@@ -391,6 +590,7 @@ TEST(NetworkGameFaults, TwoGamesGoingApartStopBothSayingWhere) {
               dir.path() / "host.log");
   ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
   Player guest({FUDBAL_BINARY, "--headless", "--data", otherData.string(), "--join", "127.0.0.1:" + std::to_string(port),
+                net_test::CodeIn(host.Log()),
                 "--trace", (dir.path() / "guest.jsonl").string(), "--max-ms", "60000"},
                dir.path() / "guest.log");
   EXPECT_EQ(host.Await(20000), net::kExitDesync) << host.Log();

@@ -80,10 +80,11 @@ TEST_F(NetworkWindows, BothWindowsShowTheSameGame) {
   const uint16_t port = net_test::FreeUdpPort();
   auto host = Start(hostDisplay_, {"--host", std::to_string(port)}, "host");
   ASSERT_TRUE(host->AwaitLog("waiting for the other player", 20000)) << host->Log();
-  auto guest = Start(guestDisplay_, {"--join", "127.0.0.1:" + std::to_string(port)}, "guest");
-  // Each title names the person's team and the input delay.
-  const auto hostWindow = hostDisplay_.FindWindow("fudbal - team 1 .host., input delay 110 ms .2 ticks.", 20);
-  const auto guestWindow = guestDisplay_.FindWindow("fudbal - team 2 .guest., input delay 110 ms .2 ticks.", 20);
+  auto guest = Start(guestDisplay_, {"--join", "127.0.0.1:" + std::to_string(port), net_test::CodeIn(host->Log())},
+                     "guest");
+  // Each title names the person's team, the input delay and the round trip.
+  const auto hostWindow = hostDisplay_.FindWindow("fudbal - team 1 .host., input delay .* ms .*, round trip .* ms", 20);
+  const auto guestWindow = guestDisplay_.FindWindow("fudbal - team 2 .guest., input delay .* ms .*, round trip .* ms", 20);
   ASSERT_TRUE(hostWindow && guestWindow) << host->Log() << guest->Log();
   ASSERT_TRUE(hostDisplay_.Focus(*hostWindow));
   ASSERT_TRUE(guestDisplay_.Focus(*guestWindow));
@@ -102,9 +103,9 @@ TEST_F(NetworkWindows, BothWindowsShowTheSameGame) {
   // The guest's machine stops for a moment: the host's window says it is
   // waiting, and goes on as before when the guest does.
   guest->Signal(SIGSTOP);
-  EXPECT_TRUE(hostDisplay_.FindWindow("fudbal - waiting for the other player...", 5)) << host->Log();
+  EXPECT_TRUE(hostDisplay_.FindWindow("fudbal - waiting for the other player .[0-9]+ s.", 5)) << host->Log();
   guest->Signal(SIGCONT);
-  EXPECT_TRUE(hostDisplay_.FindWindow("fudbal - team 1 .host., input delay 110 ms .2 ticks.", 5)) << host->Log();
+  EXPECT_TRUE(hostDisplay_.FindWindow("fudbal - team 1 .host., input delay .*, round trip .* ms", 5)) << host->Log();
 
   // The guest closes its window: both games end, the host's saying why.
   ASSERT_TRUE(guestDisplay_.SendClose(*guestWindow));
@@ -122,11 +123,16 @@ TEST_F(NetworkWindows, BothWindowsShowTheSameGame) {
   EXPECT_NE(guestTrace.find("\"controls\":[1,1]"), std::string::npos) << "team 2 played by the guest's keys";
 }
 
-// Closing the window of a host that waits for a player ends it cleanly.
+// A host that waits for a player shows in its title what the friend is to
+// type, the code with it; closing its window ends it cleanly.
 TEST_F(NetworkWindows, AHostWaitingForAPlayerCanBeClosed) {
   const uint16_t port = net_test::FreeUdpPort();
   auto host = Start(hostDisplay_, {"--host", std::to_string(port)}, "host");
-  const auto window = hostDisplay_.FindWindow("fudbal - waiting for the other player on UDP port " + std::to_string(port), 20);
+  ASSERT_TRUE(host->AwaitLog("the game's code is", 20000)) << host->Log();
+  const auto window = hostDisplay_.FindWindow(
+      "fudbal - waiting for the other player: fudbal --join .*:" + std::to_string(port) + " " +
+          net_test::CodeIn(host->Log()),
+      20);
   ASSERT_TRUE(window) << host->Log();
   ASSERT_TRUE(hostDisplay_.SendClose(*window));
   EXPECT_EQ(host->Await(10000), 0) << host->Log();

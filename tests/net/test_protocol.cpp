@@ -25,6 +25,7 @@ Message InputWithEveryKind() {
   Message m;
   m.type = MessageType::Input;
   m.horizonMs = 5000;
+  m.ackMs = 4321;
   pc::InputEvent key = Event(Kind::ScanCode, 1200);
   key.code = 0x9E;
   key.character = 'a';
@@ -68,6 +69,11 @@ TEST(Protocol, EveryMessageReadsBackAsWritten) {
   bye.type = MessageType::Bye;
   bye.reason = net::ByeReason::Desync;
   messages.push_back(bye);
+  Message delay;
+  delay.type = MessageType::Delay;
+  delay.number = 9;
+  delay.momentMs = 61000;
+  messages.push_back(delay);
   messages.push_back(InputWithEveryKind());
 
   for (const Message& m : messages) {
@@ -82,6 +88,7 @@ TEST(Protocol, EveryMessageReadsBackAsWritten) {
     EXPECT_EQ(back->hash, m.hash);
     EXPECT_EQ(back->reason, m.reason);
     EXPECT_EQ(back->horizonMs, m.horizonMs);
+    EXPECT_EQ(back->ackMs, m.ackMs);
     ASSERT_EQ(back->events.size(), m.events.size());
     for (std::size_t i = 0; i < m.events.size(); ++i) EXPECT_TRUE(SameEvent(back->events[i], m.events[i])) << i;
     EXPECT_EQ(net::Encode(*back), bytes) << "one message, one spelling";
@@ -92,7 +99,10 @@ TEST(Protocol, APromiseWithoutEventsIsAFewBytes) {
   Message m;
   m.type = MessageType::Input;
   m.horizonMs = 3'600'000;
-  EXPECT_LE(net::Encode(m).size(), 6u);
+  m.ackMs = 3'599'900;
+  EXPECT_LE(net::Encode(m).size(), 10u);
+  m.ackMs = net::kMaxMoment;  // a side whose script has told everything
+  EXPECT_TRUE(net::Decode(net::Encode(m)));
 }
 
 // Each case spoils a sound message in one way.
@@ -112,15 +122,19 @@ TEST(Protocol, MalformedPacketsAreRefused) {
       {"number with a needless zero byte", {'P', 0x81, 0x00}},
       {"unknown bye reason", {'B', 9}},
       {"text longer than the packet", {'H', 0x31, 0x44, 0x55, 0x46, 0, 0, 0, 0, 40, 'a'}},
-      {"horizon beyond any match", {'I', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0}},
+      {"horizon beyond any match", {'I', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0}},
+      {"acknowledgement beyond any match", {'I', 10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0}},
+      {"a delay of no ticks", {'D', 0, 5}},
+      {"a delay of ten ticks", {'D', 10, 5}},
   };
   cases[2].bytes.push_back(0);
   // An event after the horizon it came with: horizon 10, one event 11 ms on.
-  cases.push_back({"event past its horizon", {'I', 10, 1, 11, static_cast<uint8_t>(Kind::Quit)}});
-  cases.push_back({"unknown event kind", {'I', 10, 1, 5, 9}});
-  cases.push_back({"stick C", {'I', 10, 1, 5, static_cast<uint8_t>(Kind::StickConnected), 2, 1}});
+  // (After the horizon, the acknowledgement: 0 for none.)
+  cases.push_back({"event past its horizon", {'I', 10, 0, 1, 11, static_cast<uint8_t>(Kind::Quit)}});
+  cases.push_back({"unknown event kind", {'I', 10, 0, 1, 5, 9}});
+  cases.push_back({"stick C", {'I', 10, 0, 1, 5, static_cast<uint8_t>(Kind::StickConnected), 2, 1}});
   cases.push_back({"button that is neither up nor down",
-                   {'I', 10, 1, 5, static_cast<uint8_t>(Kind::Button), 0, 0, 2}});
+                   {'I', 10, 0, 1, 5, static_cast<uint8_t>(Kind::Button), 0, 0, 2}});
   for (double bad : {std::nan(""), 1.5, -std::numeric_limits<double>::infinity()}) {
     Message m;
     m.type = MessageType::Input;

@@ -12,6 +12,8 @@
 #include "game/play/pitch.h"
 #include "game/play/play_step.h"
 
+using namespace game;
+
 class PlayTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KickStrength,
                                            KickCase{"Short5Ticks", 5, 0, false, 2.5, 0},
                                            KickCase{"Lift40Ticks", 12, 40, false, 6, 33.0 / 6},
                                            KickCase{"Lift12Ticks", 12, 12, false, 6, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(BallControl, KickEndsEveryPendingRestartAndGoesAlongTheLastDirection) {
   match.throwInSide = 1;
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FoulPlace,
                                            FoulCase{"BesideTeam1Area", 1, -35, 11, false},
                                            FoulCase{"InsideTeam2Area", -1, 35, -10.9, true},
                                            FoulCase{"InTheOtherArea", -1, -35, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 class Switching : public PlayTest {
  protected:

@@ -36,7 +36,7 @@ TEST_P(BallDamping, SixSubStepsDampTheFrameExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Heights, BallDamping,
                          ::testing::Values(DampCase{"InTheAir", 10, 5.4}, DampCase{"OnTheGround", 0, 4.32}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // Faster than any kick: still cut into sub-steps, at most as many as the
 // damping tables hold, and still found over the goal line.
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OverTheBarByTheAttackers", 44.5, 0, 3, 1, 0, 0, 1, Out::GoalKick, -1, 40, -8},
         LineCase{"OverTheBarByTheDefenders", 44.5, 0, 3, 1, 0, 0, -1, Out::Corner, 1, 44, -22.9},
         LineCase{"WideOverOwnLine", -44.5, 10, 0, -1, 0, 0, 1, Out::Corner, -1, -44, 22.9}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 // A host that keeps the trace lines and the speaker changes.
 class ListeningHost : public pc::Host {
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BodyContact,
                                            // Judged by the height at the start of the sub-step.
                                            BodyCase{"KeeperRisingBall", 1, 0.5, 1.7, true, 1},
                                            BodyCase{"RefereeNeverTouches", 0, 0.2, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(BallFlight, KickerIsNotStoppedByHisOwnBodyButATeamMateStopsIt) {
   Put(5, 0, 0);

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ComingOut,
                          ::testing::Values(ComeOutCase{"Team1At12", 1, 12, true}, ComeOutCase{"Team1At16", 1, 16, false},
                                            ComeOutCase{"Team2At12", -1, 12, true},
                                            ComeOutCase{"Team2At16", -1, 16, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(Goalkeepers, StaysOnHisLineDuringAStoppageOrWhenTheBallIsWide) {
   Ball(-33, 1, 0, -2, 0, 0);
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AcrossTheGoal,
                                            AcrossCase{"Team2NearEnd", -1, 40, 10, 3.92},
                                            AcrossCase{"LimitedToThePost", -1, 44, 10, 6},
                                            AcrossCase{"LimitedToTheOtherPost", 1, -44, -10, -6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(Goalkeepers, UnderAHighBallHeKeepsHalfAUnitInFrontOfHisLine) {
   Ball(-41, 2, 2.5, -1, 0, 0);

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Step,
                                            StepCase{"BackwardsTwo", -2, 0, -1, 0, -1, 0},
                                            StepCase{"DiagonalShortInX", 0.3, -5, 0.3, -0.71, 1, -1},
                                            StepCase{"TinyInY", 0, -0.2, 0, -0.2, 0, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(Movement, PoseAlternatesAtEveryStep) {
   Put(5, 0, 0);
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Formation,
                                            FormationCase{"Team1Shirt3WithTheBall", 1, 3, -18, -2, -22, -8},
                                            FormationCase{"Team2Shirt11WithTheBall", -1, -11, -45, -29, -20, 20},
                                            FormationCase{"Team1Goalkeeper", 1, 1, -42, -42, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 struct SpaceCase {
   const char* name;
@@ -129,7 +129,7 @@ TEST_P(PersonalSpace, TheLaterOneGivesWay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PersonalSpace,
                          ::testing::Values(SpaceCase{"WithTheBall", 1, 8, 9}, SpaceCase{"WithoutTheBall", -1, 9, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(Movement, FootballersNotYetHandledCountWhereTheyStoodAtTheStart) {
   match.possessionSide = 1;
@@ -228,6 +228,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RefereeCase{"Penalty", 34, 0, 0, 0, 0, -30, &MatchState::penaltySide, 34, -5},
                       RefereeCase{"Corner", 44, 22.9, 0, 0, 0, -30, &MatchState::cornerSide, 24.44, -8.81},
                       RefereeCase{"GoalKick", 40, 8, 0, 0, 0, -30, &MatchState::goalKickSide, -13.33, -8}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

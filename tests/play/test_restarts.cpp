@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TakerAtTheSpot,
                          ::testing::Values(TakerCase{"FreeKick", &MatchState::freeKickSide},
                                            TakerCase{"GoalKick", &MatchState::goalKickSide},
                                            TakerCase{"Penalty", &MatchState::penaltySide}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(Restarts, ThrowerHoldsTheBallOverHisHead) {
   match.throwInSide = -1;

@@ -103,6 +103,6 @@ TEST_P(ComputerRestarts, NoneWaitsLongerThanTheBound) {
 INSTANTIATE_TEST_SUITE_P(Seeds, ComputerRestarts,
                          ::testing::Values(Case{"idle", 1}, Case{"random", 4}, Case{"random", 10},
                                            Case{"random", 21}),
-                         [](const auto& info) { return std::string(info.param.mode) + std::to_string(info.param.seed); });
+                         [](const auto& tested) { return std::string(tested.param.mode) + std::to_string(tested.param.seed); });
 
 }  // namespace

@@ -178,9 +178,9 @@ class ScriptedAttack : public ::testing::Test {
 GameRun* ScriptedAttack::run = nullptr;
 
 TEST_F(ScriptedAttack, AGoalIsCountedAndTheConcedingSideKicksOff) {
-  const GameRun& run = *ScriptedAttack::run;
-  EXPECT_EQ(run.exitCode, 0) << run.stderrText;
-  const auto goals = run.Events("goal");
+  const GameRun& game = *ScriptedAttack::run;
+  EXPECT_EQ(game.exitCode, 0) << game.stderrText;
+  const auto goals = game.Events("goal");
   ASSERT_EQ(goals.size(), 1u);
   const Json& goal = *goals[0];
   EXPECT_EQ(goal["side"].Int(), 1);
@@ -188,19 +188,19 @@ TEST_F(ScriptedAttack, AGoalIsCountedAndTheConcedingSideKicksOff) {
   EXPECT_EQ(goal["score"][1].Int(), 0);
 
   // The frame that saw the ball in the net: team 2 conceded, not yet counted.
-  const std::size_t at = IndexOf(run, goals[0]);
+  const std::size_t at = IndexOf(game, goals[0]);
   const Json* before = nullptr;
   const Json* after = nullptr;
   const Json* replay = nullptr;
   for (std::size_t i = at; i-- > 0;) {
-    if (run.events[i]["ev"].text == "frame") {
-      before = &run.events[i];
+    if (game.events[i]["ev"].text == "frame") {
+      before = &game.events[i];
       break;
     }
-    if (run.events[i]["ev"].text == "replay") replay = &run.events[i];
+    if (game.events[i]["ev"].text == "replay") replay = &game.events[i];
   }
-  for (std::size_t i = at + 1; i < run.events.size() && after == nullptr; ++i) {
-    if (run.events[i]["ev"].text == "frame") after = &run.events[i];
+  for (std::size_t i = at + 1; i < game.events.size() && after == nullptr; ++i) {
+    if (game.events[i]["ev"].text == "frame") after = &game.events[i];
   }
   ASSERT_NE(before, nullptr);
   ASSERT_NE(after, nullptr);
@@ -229,7 +229,7 @@ TEST_F(ScriptedAttack, AGoalIsCountedAndTheConcedingSideKicksOff) {
   EXPECT_LT(std::fabs(FigureX(*after, -11) - (*after)["ball"][0].number), 3);
 
   // The goal does not shorten the half: it still runs to 90 frames of play.
-  const auto first = FramesOfHalf(run, 1);
+  const auto first = FramesOfHalf(game, 1);
   ASSERT_FALSE(first.empty());
   EXPECT_EQ((*first.back())["clock"].Int(), 90);
   EXPECT_EQ((*first.back())["score"][0].Int(), 1);

@@ -3,7 +3,10 @@
 // scratch folder, its exit status, the gist of its message, and what the
 // files are afterwards against what they were before.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/run/png_writer.h"
 #include "support/scratch_directory.h"
 #include "support/xvfb.h"
 #include "trace_reader.h"
@@ -51,9 +55,13 @@ struct Outcome {
 };
 
 // Runs a shell command in the current folder with $F the headless program
-// on a copy of the data folder (./data).
+// on a copy of the data folder (./data), $W the same in a window (with the
+// player's folders in ./home), $B the program alone.
 Outcome Shell(const std::string& command) {
-  const std::string full = "F='" + std::string(FUDBAL_BINARY) + " --headless --data data'; " + command;
+  const std::string program = FUDBAL_BINARY;
+  const std::string full = "F='" + program + " --headless --data data'; W='env HOME=" + fs::current_path().string() +
+                           "/home XDG_CONFIG_HOME= XDG_DATA_HOME= " + program + " --data data'; B='" + program + "'; " +
+                           command;
   std::string quoted;
   for (char c : full) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   const std::string line = "bash -c '(" + quoted + ") 2>stderr.txt'";
@@ -181,6 +189,78 @@ TEST_F(RunFiles, RefusedOrEndedAsTheyShouldAndNothingLost) {
          EXPECT_TRUE(WholeSnapshots("S"));
          EXPECT_LT(std::distance(fs::directory_iterator("S"), fs::directory_iterator{}), 20);
        }},
+      // Nothing is emptied before every output is open and known to be no other.
+      {"a trace through a missing folder and up", "", "$F --script s.txt --record R --trace nodir/../t.jsonl", 2,
+       "nodir/../t.jsonl: cannot write", {"R", "nodir", "t.jsonl"}},
+      {"a trace through a file and up", "", "$F --script s.txt --record R --trace T/../t.jsonl", 2,
+       "T/../t.jsonl: cannot write", {"R", "T", "t.jsonl"}},
+      {"a name too long before going up", "", "$F --record R --trace $(printf 'n%.0s' {1..300})/../t.jsonl", 2,
+       "cannot write", {"R", "t.jsonl"}},
+      {"a WAV through a missing folder and up", "", "$F --script s.txt --record R --trace T --wav nodir/../w.wav", 2,
+       "nodir/../w.wav: cannot write", {"R", "T", "w.wav"}},
+      {"the trace as a descriptor nobody gave", "",
+       "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; $F --script s.txt --record R --trace /dev/fd/5", 2, "/dev/fd/5",
+       {"R", "s.txt"}},
+      {"the trace into the recording by its descriptor", "",
+       "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; $F --script s.txt --record R --trace /dev/fd/6", 2,
+       "--record and --trace name the same file: /dev/fd/6", {"R", "s.txt"}},
+      {"the trace into the run's own pipe", "",
+       "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; $F --script s.txt --record R --trace /dev/fd/4", 2,
+       "the run's own pipe and --trace", {"R"}},
+      {"the trace to a standard output that is closed", "", "$F --script s.txt --record R --trace /dev/stdout >&-", 2,
+       "standard output (closed when the run began) and --trace", {"R", "s.txt"}},
+      {"a hard link to the font", "mkdir -p x; ln data/ZAMBRO.SFT x/font.txt", "$F --script s.txt --trace x/font.txt", 2,
+       "x/font.txt is one of the game's data files", {"data/ZAMBRO.SFT"}},
+      {"a hard link to a pitch", "mkdir -p x; ln data/TRAVA.TER x/p.wav", "$F --script s.txt --record R --wav x/p.wav", 2,
+       "x/p.wav is one of the game's data files", {"data/TRAVA.TER", "R"}},
+      {"a pipe nobody reads", "mkfifo P", "$F --script s.txt --record R --trace P", 2, "P: cannot write: nobody reads",
+       {"R"}},
+      {"a second run on a trace in use", "'" + std::string(FUDBAL_BUILD_DIR) + "/random_script' soak 11 1 e 600 > long.txt",
+       "$F --script long.txt --trace t.jsonl --max-ms 36000000 & p=$!; "
+       "for i in $(seq 3000); do [ -s t.jsonl ] && break; sleep 0.01; done; "
+       "$F --script s.txt --trace t.jsonl --record R; r=$?; kill -TERM $p; wait $p; exit $r",
+       2, "t.jsonl: cannot write: another run is writing it", {"R"}, [] {
+         const std::string trace = Slurp("t.jsonl");
+         std::string bad;
+         EXPECT_TRUE(WholeJsonLines(trace, bad)) << bad;
+         // The first run's trace alone: one end line, its own.
+         EXPECT_EQ(trace.find("{\"ev\":\"end\""), trace.rfind("{\"ev\":\"end\""));
+         EXPECT_NE(trace.find("\"code\":143}\n"), std::string::npos);
+       }},
+      // Snapshots are only ever new files.
+      {"a link where a snapshot goes", "mkdir S; ln -s ../data/ZAMBRO.SFT S/000000.png",
+       "$F --script s.txt --snap S --snap-at 100 --max-ms 200 --trace T", 2, "000000.png is there already",
+       {"data/ZAMBRO.SFT", "T"}},
+      {"an old read-only snapshot", "mkdir S; echo old > S/000000.png; chmod 444 S/000000.png",
+       "$F --script s.txt --snap S --snap-at 100 --max-ms 200", 2, "000000.png is there already", {"S/000000.png"}},
+      {"a folder where a snapshot goes", "mkdir -p S/000000-2.png", "$F --script s.txt --snap S --snap-at 100 --max-ms 200",
+       2, "000000-2.png is there already", {"S/000000-2.png"}},
+      {"a snapshot folder through a missing folder and up", "", "$F --snap nodir/../S --snap-at 100 --max-ms 200", 2,
+       "no folder", {"nodir", "S"}},
+      {"a snapshot folder made with the folders above it", "", "$F --script s.txt --snap S/a/b --snap-at 100 --max-ms 200",
+       0, "", {}, [] { EXPECT_TRUE(fs::exists("S/a/b/000000.png")); }},
+      // The window's settings file.
+      {"the trace over the window's settings", "mkdir -p home/.config/fudbal; echo 'scale = 2' > home/.config/fudbal/fudbal.conf",
+       "$W --script s.txt --trace home/.config/fudbal/fudbal.conf", 2,
+       "the window's settings file and --trace name the same file", {"home/.config/fudbal/fudbal.conf"}},
+      {"a watched game's file named twice", "", "$W --watch-replay R --record R", 2,
+       "--watch-replay and --record name the same file", {"R"}},
+      // Smaller things.
+      {"an option where a file belongs", "", "$F --trace --record R", 2, "--trace needs FILE, not the option '--record'",
+       {"R", "--record"}},
+      {"control bytes in a path", "", "$F --trace \"$(printf 'a\\nb\\033[2J')/t\"", 2, "a\\x0Ab\\x1B[2J/t: cannot write",
+       {}},
+      {"a font that is a folder", "mkdir -p fd/ZAMBRO.SFT; cp data/TRAVA.TER fd/", "$B --data fd", 1,
+       "font file ZAMBRO.SFT is a folder in", {}},
+      {"as many events at once as a script may hold", "yes '1000 down A' | head -n 65536 > many.txt",
+       "$F --script many.txt --max-ms 2000", 0, "", {}},
+      {"more events at once than a script may hold", "yes '1000 down A' | head -n 65537 > many.txt",
+       "$F --script many.txt --trace T --max-ms 2000", 2,
+       "many.txt:65537: more than 65536 events due at or after this line's time", {"T"}},
+      {"a longest line ending in CRLF", "printf '0 type %04089d\\r\\n' 0 > crlf.txt", "$F --script crlf.txt --max-ms 100",
+       0, "", {}},
+      {"a line a byte longer ending in CRLF", "printf '0 type %04090d\\r\\n' 0 > crlf.txt",
+       "$F --script crlf.txt --max-ms 100", 2, "crlf.txt:1: a line longer than 4096 bytes", {}},
       {"the WAV as a stream into a pipe", "", "$F --script s.txt --max-ms 4000 --wav /dev/stdout | sox -q -t wav - w.wav", 0,
        "", {}, [] { EXPECT_NEAR(static_cast<double>(fs::file_size("w.wav") - 44), 4.0 * 44100 * 2, 4.0); }},
   };
@@ -198,21 +278,119 @@ TEST_F(RunFiles, RefusedOrEndedAsTheyShouldAndNothingLost) {
     }
     for (const auto& [f, print] : before) EXPECT_EQ(fs::is_directory(f) ? "folder" : Fingerprint(f), print) << f;
     c.check();
-    for (const char* f : {"X", "L", "H", "D", "S", "t.jsonl", "w.wav"}) fs::remove_all(f);
+    for (const char* f : {"X", "L", "H", "D", "S", "x", "P", "home", "t.jsonl", "w.wav"}) fs::remove_all(f);
     Put("T", "an old trace\n");
     Put("R", "an old recording\n");
   }
 }
 
+// Every folder takes new files for root: as root (CI) the run is made by
+// the user nobody, for whom the folder is shut.
 TEST_F(RunFiles, AReadOnlySnapshotFolderIsRefusedBeforeTheRun) {
-  if (::geteuid() == 0) GTEST_SKIP() << "every folder takes new files for root";
+  std::string asUser;
+  if (::geteuid() == 0) {
+    if (Shell("command -v setpriv").status != 0) GTEST_SKIP() << "root, and no setpriv to run as another user";
+    asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    fs::permissions(".", fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions("T", fs::perms::others_write, fs::perm_options::add);
+    if (Shell(asUser + "test -x \"$B\" && " + asUser + "test -r data/ZAMBRO.SFT").status != 0) {
+      GTEST_SKIP() << "the user nobody cannot run the program where it was built";
+    }
+  }
   fs::create_directories("Shut");
-  fs::permissions("Shut", fs::perms::owner_read | fs::perms::owner_exec);
-  const Outcome out = Shell("$F --script s.txt --snap Shut --snap-every 1 --trace T");
+  fs::permissions("Shut", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+  const Outcome out = Shell(asUser + "$F --script s.txt --snap Shut --snap-every 1 --trace T");
   fs::permissions("Shut", fs::perms::owner_all);
   EXPECT_EQ(out.status, 2);
   EXPECT_NE(out.stderrText.find("Shut: cannot write"), std::string::npos) << out.stderrText;
   EXPECT_EQ(Slurp("T"), "an old trace\n");
+}
+
+// A snapshot is a new file or nothing: a file or a link that appeared at
+// its name (after the run checked its folder) stays as it was, and no
+// half-written file is left beside it.
+TEST_F(RunFiles, ASnapshotIsWrittenOnlyAsANewFile) {
+  fs::create_directories("S");
+  Put("S/old.png", "old");
+  fs::create_symlink("../T", "S/link.png");
+  const scanout::Picture picture{2, 1, {0x112233, 0x445566}};
+  std::string error;
+  EXPECT_FALSE(run::WritePng("S/old.png", picture, error));
+  EXPECT_NE(error.find("S/old.png: cannot write"), std::string::npos) << error;
+  EXPECT_FALSE(run::WritePng("S/link.png", picture, error));
+  EXPECT_TRUE(run::WritePng("S/new.png", picture, error)) << error;
+  EXPECT_EQ(Slurp("S/old.png"), "old");
+  EXPECT_EQ(Slurp("T"), "an old trace\n");
+  EXPECT_TRUE(fs::is_symlink("S/link.png"));
+  EXPECT_EQ(Slurp("S/new.png").substr(1, 3), "PNG");
+  EXPECT_EQ(std::distance(fs::directory_iterator("S"), fs::directory_iterator{}), 3) << "a part-written file is left";
+}
+
+// Two names of one folder through a bind mount: the two outputs are one
+// file, which the run made and so removes. In a mount namespace of its own.
+TEST_F(RunFiles, OneFolderUnderTwoNamesIsOneFile) {
+  if (Shell("unshare -m true").status != 0) GTEST_SKIP() << "no mount namespace can be made here";
+  fs::create_directories("A");
+  fs::create_directories("B");
+  const Outcome out = Shell("unshare -m sh -c \"mount --bind A B && $F --script s.txt --record A/new.txt --trace B/new.txt\"");
+  EXPECT_EQ(out.status, 2) << out.stderrText;
+  EXPECT_NE(out.stderrText.find("--record and --trace name the same file"), std::string::npos) << out.stderrText;
+  EXPECT_FALSE(fs::exists("A/new.txt"));
+}
+
+// A run that waits for its script from a pipe nobody writes yet ends on a
+// stop signal as any run does, having changed nothing.
+TEST_F(RunFiles, AStopEndsTheWaitForAScriptPipe) {
+  ASSERT_EQ(::mkfifo("P", 0600), 0);
+  pid_t child = xvfb::StartProgram({FUDBAL_BINARY, "--headless", "--data", "data", "--script", "P", "--trace", "T"}, {},
+                                   "run.log");
+  // Waiting once it holds the pipe open: then a writer may open it without
+  // waiting (and stays, so that the pipe does not end).
+  int writer = -1;
+  for (int i = 0; i < 3000 && writer < 0; ++i) {
+    writer = ::open("P", O_WRONLY | O_NONBLOCK);
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(writer, 0) << "the run never opened its script";
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const std::optional<int> status = xvfb::AwaitExit(child, 20000);
+  ::close(writer);
+  if (!status) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  ASSERT_TRUE(status.has_value()) << "the run went on waiting after SIGTERM";
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with " << WEXITSTATUS(*status) << Slurp("run.log");
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+  EXPECT_EQ(Slurp("T"), "an old trace\n");
+}
+
+// A trace into a pipe whose reader reads no more: the run waits for it,
+// and a stop ends the wait (the run ends by the signal).
+TEST_F(RunFiles, AStopEndsTheWaitForAFullPipe) {
+  ASSERT_EQ(Shell("'" + std::string(FUDBAL_BUILD_DIR) + "/random_script' soak 11 1 e 600 > long.txt").status, 0);
+  ASSERT_EQ(::mkfifo("P", 0600), 0);
+  const int reader = ::open("P", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  pid_t child = xvfb::StartProgram(
+      {FUDBAL_BINARY, "--headless", "--data", "data", "--script", "long.txt", "--trace", "P", "--max-ms", "36000000"}, {},
+      "run.log");
+  int held = 0;
+  for (int i = 0; i < 6000 && held < 32768; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::ioctl(reader, FIONREAD, &held);
+  }
+  ASSERT_GE(held, 32768) << "the trace never filled the pipe";
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  const std::optional<int> status = xvfb::AwaitExit(child, 20000);
+  if (!status) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  ::close(reader);
+  ASSERT_TRUE(status.has_value()) << "the run went on waiting for the pipe after SIGTERM";
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "ended with " << WEXITSTATUS(*status) << Slurp("run.log");
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
 }
 
 // A run stopped by a signal mid-match: every trace line whole and the end
@@ -260,8 +438,8 @@ TEST_P(StoppedRun, KeepsEverythingItWroteWhole) {
   EXPECT_TRUE(WavAgrees("w.wav"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGTERM, SIGINT), [](const auto& info) {
-  return std::string(info.param == SIGTERM ? "Term" : "Int");
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGTERM, SIGINT), [](const auto& tested) {
+  return std::string(tested.param == SIGTERM ? "Term" : "Int");
 });
 
 // The window stopped by SIGTERM ends as the headless run does: its files

@@ -491,6 +491,6 @@ TEST_P(WindowGame, FromTheJoystickScreenToTheWalkOnThenClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAdapter, WindowGame, testing::ValuesIn(kAdapters),
-                         [](const testing::TestParamInfo<Adapter>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Adapter>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

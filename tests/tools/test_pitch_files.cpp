@@ -16,6 +16,8 @@
 #include "game/graphics/sprite_queue.h"
 #include "game/play/pitch.h"
 
+using namespace game;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,6 +18,6 @@ args=()
 for a in "\$@"; do
   case \$a in /*) args+=("Z:\$a") ;; *) args+=("\$a") ;; esac
 done
-exec wine "$win/fudbal-console.exe" "\${args[@]}"
+exec timeout ${FUDBAL_WINE_SECONDS:-600} wine "$win/fudbal-console.exe" "\${args[@]}"
 SH
 chmod +x "$out/fudbal"

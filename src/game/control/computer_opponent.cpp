@@ -11,6 +11,8 @@
 #include "game/match/match_state.h"
 #include "game/play/pitch.h"
 
+namespace game {
+
 namespace {
 
 // tan^2(22.5 degrees) to four places: each sector is 45 degrees wide,
@@ -331,3 +333,5 @@ void ChooseComputerMove(double px, double py) {
     match.liftHold[-1] = static_cast<int16_t>(Jitter(3) + 30);
   }
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace game {
+
 // A sector with nobody in it.
 constexpr double EmptySector = 999999.9;
 
@@ -20,3 +22,5 @@ Sector SectorOf(double dx, double dy);
 void PlayComputerSide();
 // With the grids of the sector map in match.oppRaw, oppNear, passNear, passMate.
 void ChooseComputerMove(double px, double py);
+
+}  // namespace game

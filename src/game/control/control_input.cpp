@@ -5,17 +5,13 @@
 
 #include "game/control/computer_opponent.h"
 #include "game/input/joysticks.h"
+#include "game/input/team_keys.h"
 #include "game/match/match_state.h"
+
+namespace game {
 
 namespace {
 
-// One side's half of the keyboard: eight direction keys by scan code; the
-// centre key of the block does nothing.
-struct DirectionKeys {
-  uint8_t upLeft, up, upRight, left, right, downLeft, down, downRight;
-};
-constexpr DirectionKeys kKeypad = {71, 72, 73, 75, 77, 79, 80, 81};   // team 1: keypad 7 8 9 4 6 1 2 3
-constexpr DirectionKeys kLetters = {17, 18, 19, 31, 33, 45, 46, 47};  // team 2: W E R S F X C V
 
 // A shorter push than this does not move the footballer.
 constexpr double kDeadLength = 0.3;
@@ -38,7 +34,7 @@ void SteerWithJoystick(int16_t side, int axisX, int axisY) {
 
 // The keys add to last frame's vector, so that a held key swings the run
 // round towards its direction and releasing every key keeps the run going.
-void SteerWithKeys(int16_t side, const DirectionKeys& keys) {
+void SteerWithKeys(int16_t side, const TeamKeys& keys) {
   MatchState& m = match;
   auto k = [](uint8_t code) { return static_cast<int>(match.KeyDown[code]); };
   m.moveY[side] += (k(keys.downLeft) + k(keys.down) + k(keys.downRight)) - (k(keys.upLeft) + k(keys.up) + k(keys.upRight));
@@ -77,7 +73,7 @@ void UpdateControls() {
   if (m.team1UsesJoystick) {
     SteerWithJoystick(+1, 0, 1);
   } else {
-    SteerWithKeys(+1, kKeypad);
+    SteerWithKeys(+1, kTeam1Keys);
   }
 
   if (!m.team2Human) {
@@ -85,7 +81,7 @@ void UpdateControls() {
   } else if (m.team2UsesJoystick) {
     SteerWithJoystick(-1, 2, 3);
   } else {
-    SteerWithKeys(-1, kLetters);
+    SteerWithKeys(-1, kTeam2Keys);
   }
 
   Limit(+1);
@@ -93,3 +89,5 @@ void UpdateControls() {
   Remember(+1);
   Remember(-1);
 }
+
+}  // namespace game

@@ -5,5 +5,9 @@
 
 #include "game/game_side.h"
 
+namespace game {
+
 // Once per frame: each side's keys or joystick (or the computer) become its move vector.
 void UpdateControls();
+
+}  // namespace game

@@ -10,10 +10,9 @@
 #include "game/match/match_state.h"
 #include "machine/pc/pc.h"
 
-uint8_t* PitchImage[2] = {nullptr, nullptr};
-int16_t ScrollPos = 1;
-int16_t cameraPos = 1;
-int16_t cameraSpeed = 0;
+namespace game {
+
+PitchWindowRecord pitchWindow;
 
 namespace {
 // B(k) = k (k + 1) / 2: the distance a camera at speed k covers while it
@@ -23,9 +22,9 @@ constexpr int16_t CameraBrakeTable[15] = {0, 1, 3, 6, 10, 15, 21, 28, 36, 45, 55
 int Brake(int k) { return CameraBrakeTable[std::min(k, 14)]; }
 
 int CameraTarget(double targetX) {
-  double t = std::trunc(targetX * profile.scrollPerUnit);
+  double t = std::trunc(targetX * videoCard.profile.scrollPerUnit);
   if (std::isnan(t)) t = 0;
-  t = std::clamp(t + profile.cameraOffset, 1.0, static_cast<double>(std::max<int16_t>(profile.scrollMax, 1)));
+  t = std::clamp(t + videoCard.profile.cameraOffset, 1.0, static_cast<double>(std::max<int16_t>(videoCard.profile.scrollMax, 1)));
   return static_cast<int>(t);
 }
 }  // namespace
@@ -34,51 +33,51 @@ int CameraTarget(double targetX) {
 // and brakes as soon as it is nearer; a target behind it stops it at once.
 void UpdateCamera(double targetX) {
   const int target = CameraTarget(targetX);
-  const int step = profile.cameraStep;
-  const int d = std::abs(cameraPos - target);
-  int speed = cameraSpeed;
-  if (d >= Brake(std::abs(speed) + 1) * step) speed += target >= cameraPos ? 1 : -1;
+  const int step = videoCard.profile.cameraStep;
+  const int d = std::abs(pitchWindow.cameraPos - target);
+  int speed = pitchWindow.cameraSpeed;
+  if (d >= Brake(std::abs(speed) + 1) * step) speed += target >= pitchWindow.cameraPos ? 1 : -1;
   if (d < Brake(std::abs(speed)) * step) {
-    if ((target - cameraPos) * speed > 0)
+    if ((target - pitchWindow.cameraPos) * speed > 0)
       speed += speed > 0 ? -1 : 1;
     else
       speed = 0;
   }
-  int scroll = cameraPos + speed * step;
-  if (scroll > profile.scrollMax) {
-    scroll = profile.scrollMax;
+  int scroll = pitchWindow.cameraPos + speed * step;
+  if (scroll > videoCard.profile.scrollMax) {
+    scroll = videoCard.profile.scrollMax;
     speed = 0;
   } else if (scroll < 1) {
     scroll = 1;
     speed = 0;
   }
-  ScrollPos = static_cast<int16_t>(scroll);
-  cameraSpeed = static_cast<int16_t>(speed);
-  cameraPos = ScrollPos;
+  pitchWindow.scrollPos = static_cast<int16_t>(scroll);
+  pitchWindow.cameraSpeed = static_cast<int16_t>(speed);
+  pitchWindow.cameraPos = pitchWindow.scrollPos;
 }
 
 void ShowPitchWindow() {
   // A scroll position from outside 1..scrollMax would read past the image.
-  const int left = std::clamp<int>(ScrollPos, 1, std::max<int16_t>(profile.scrollMax, 1)) - 1;
+  const int left = std::clamp<int>(pitchWindow.scrollPos, 1, std::max<int16_t>(videoCard.profile.scrollMax, 1)) - 1;
   constexpr int16_t kTop = 25;
-  switch (profile.bufferLayout) {
+  switch (videoCard.profile.bufferLayout) {
     case LayoutPacked:
-      if (PitchImage[0] != nullptr) PutScreenRows(kTop, kImageRows, PitchImage[0] + left, kPackedRowBytes, 0);
+      if (pitchWindow.image[0] != nullptr) PutScreenRows(kTop, kImageRows, pitchWindow.image[0] + left, kPackedRowBytes, 0);
       break;
     case LayoutPlanar:
-      if (PitchImage[0] != nullptr)
-        PutScreenRows(kTop, kImageRows, PitchImage[0] + left, kPlanarRowBytes, kPlanarPlaneBytes);
+      if (pitchWindow.image[0] != nullptr)
+        PutScreenRows(kTop, kImageRows, pitchWindow.image[0] + left, kPlanarRowBytes, kPlanarPlaneBytes);
       break;
     case LayoutByte:
       for (int b = 0; b < 2; ++b) {
-        if (PitchImage[b] != nullptr)
-          PutScreenRows(static_cast<int16_t>(kTop + b * kByteBlockRows), kByteBlockRows, PitchImage[b] + left,
+        if (pitchWindow.image[b] != nullptr)
+          PutScreenRows(static_cast<int16_t>(kTop + b * kByteBlockRows), kByteBlockRows, pitchWindow.image[b] + left,
                         kByteRowBytes, 0);
       }
       break;
     default: break;
   }
-  spriteCount = 0;
+  spriteQueue.count = 0;
 }
 
 void DrawFrame(double targetX) {
@@ -89,3 +88,5 @@ void DrawFrame(double targetX) {
   RestoreBackground();
   pc::FrameDrawn();
 }
+
+}  // namespace game

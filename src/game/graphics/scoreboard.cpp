@@ -14,9 +14,9 @@
 #include "machine/pc/pc.h"
 #include "game/resources/sprites.h"
 
-int16_t clockDotX[46], clockDotY[46];
-int16_t clockDots = 0;
-uint8_t* PanelImage = nullptr;
+namespace game {
+
+ScoreboardRecord scoreboardPanel;
 
 namespace {
 
@@ -36,20 +36,20 @@ constexpr uint8_t kBarGrey = 8, kBevelDark = 0, kBevelLight = 7;
 // ---------------------------------------------------------------- byte layout
 
 void FillByteRun(int y, int x1, int x2, uint8_t colour) {
-  uint8_t* row = PanelImage + (y - 1) * kScreenWidth;
+  uint8_t* row = scoreboardPanel.image + (y - 1) * kScreenWidth;
   for (int x = x1; x <= x2; ++x) row[x - 1] = colour;
 }
 
 // Two pixels of each shirt colour in turn: the stripes of the kit.
 void ByteSwatch(int x1, int x2, uint8_t a, uint8_t b) {
   for (int y = 5; y <= 20; ++y) {
-    uint8_t* row = PanelImage + (y - 1) * kScreenWidth;
+    uint8_t* row = scoreboardPanel.image + (y - 1) * kScreenWidth;
     for (int x = x1; x <= x2; ++x) row[x - 1] = ((x - x1) % 4 < 2) ? a : b;
   }
 }
 
 void BuildBytePanel() {
-  std::memset(PanelImage, kBarGrey, PanelImageBytes(LayoutByte));
+  std::memset(scoreboardPanel.image, kBarGrey, PanelImageBytes(LayoutByte));
   for (int y = 1; y <= kPanelRows; ++y) {
     FillByteRun(y, 1, 4, kBevelDark);
     FillByteRun(y, 317, 320, kBevelLight);
@@ -70,7 +70,7 @@ void BuildBytePanel() {
 
 // ---------------------------------------------------------------- planar layout
 
-uint8_t* PlaneRow(int plane, int y) { return PanelImage + plane * kPlaneBytes + (y - 1) * kPlaneRowBytes; }
+uint8_t* PlaneRow(int plane, int y) { return scoreboardPanel.image + plane * kPlaneBytes + (y - 1) * kPlaneRowBytes; }
 
 void SetPlanarPixel(int x, int y, uint8_t colour) {
   const uint8_t bit = static_cast<uint8_t>(0x80 >> ((x - 1) % 8));
@@ -82,8 +82,8 @@ void SetPlanarPixel(int x, int y, uint8_t colour) {
 
 void BuildPlanarPanel() {
   // Grey 8 is plane 3 alone; its complement in all planes is the light 7.
-  std::memset(PanelImage, 0x00, 3 * kPlaneBytes);
-  std::memset(PanelImage + 3 * kPlaneBytes, 0xFF, kPlaneBytes);
+  std::memset(scoreboardPanel.image, 0x00, 3 * kPlaneBytes);
+  std::memset(scoreboardPanel.image + 3 * kPlaneBytes, 0xFF, kPlaneBytes);
   for (int y = 1; y <= 2; ++y) std::memset(PlaneRow(3, y), 0x00, kPlaneRowBytes);
   for (int p = 0; p < 4; ++p)
     for (int y = 23; y <= 24; ++y)
@@ -122,7 +122,7 @@ void BuildPlanarPanel() {
 
 // ---------------------------------------------------------------- packed layout
 
-uint8_t* PackedRow(int y) { return PanelImage + (y - 1) * kPackedRowBytes; }
+uint8_t* PackedRow(int y) { return scoreboardPanel.image + (y - 1) * kPackedRowBytes; }
 
 void BuildPackedPanel(bool hercules) {
   // On Hercules a packed colour is a pair of dots; alternating the pair from
@@ -151,7 +151,7 @@ void BuildPackedPanel(bool hercules) {
   // Four colours are too few to keep the kit apart from the bar, so these
   // swatches show the colours chosen on the setup screen.
   const auto cell = [](int row) {
-    return static_cast<uint8_t>((ColourTable[row][5] & 3) * 0x50 + (ColourTable[row][6] & 3) * 0x05);
+    return static_cast<uint8_t>((spriteTables.colours[row][5] & 3) * 0x50 + (spriteTables.colours[row][6] & 3) * 0x05);
   };
   for (int y = 5; y <= 20; ++y) {
     std::memset(PackedRow(y) + 6, cell(1), 20);
@@ -176,30 +176,30 @@ void ComputeClockDots() {
     const long a = std::lround(exact::Sin(angle) * 10000);
     const long b = std::lround(-exact::Cos(angle) * 10000);
     if (std::labs(a) > std::labs(b)) {
-      clockDotY[i] = static_cast<int16_t>(std::lround(static_cast<double>(b) / std::labs(a) * 5.5 + 12.5));
-      clockDotX[i] = a > 0 ? 278 : 267;
+      scoreboardPanel.clockDotY[i] = static_cast<int16_t>(std::lround(static_cast<double>(b) / static_cast<double>(std::labs(a)) * 5.5 + 12.5));
+      scoreboardPanel.clockDotX[i] = a > 0 ? 278 : 267;
     } else {
-      clockDotX[i] = static_cast<int16_t>(std::lround(static_cast<double>(a) / std::labs(b) * 5.5 + 272.5));
-      clockDotY[i] = b > 0 ? 18 : 7;
+      scoreboardPanel.clockDotX[i] = static_cast<int16_t>(std::lround(static_cast<double>(a) / static_cast<double>(std::labs(b)) * 5.5 + 272.5));
+      scoreboardPanel.clockDotY[i] = b > 0 ? 18 : 7;
     }
   }
 }
 
 void BuildPanel() {
-  if (PanelImage == nullptr)
-    PanelImage = static_cast<uint8_t*>(
-        pc::HeapAlloc(PanelImageBytes(profile.bufferLayout), kScoreboardSegment, kPlacePanelAlloc));
-  switch (profile.bufferLayout) {
+  if (scoreboardPanel.image == nullptr)
+    scoreboardPanel.image = static_cast<uint8_t*>(
+        pc::HeapAlloc(PanelImageBytes(videoCard.profile.bufferLayout), kScoreboardSegment, kPlacePanelAlloc));
+  switch (videoCard.profile.bufferLayout) {
     case LayoutByte: BuildBytePanel(); break;
     case LayoutPlanar: BuildPlanarPanel(); break;
-    default: BuildPackedPanel(VideoAdapter == AdapterHgc); break;
+    default: BuildPackedPanel(videoCard.adapter == AdapterHgc); break;
   }
 }
 
 void ShowScoreboard(std::string_view name1, std::string_view name2, int16_t score1, int16_t score2, int16_t half) {
   for (int y = 1; y <= kPanelRows; ++y) {
-    switch (profile.bufferLayout) {
-      case LayoutByte: PutScreenRow(static_cast<int16_t>(y), PanelImage + (y - 1) * kScreenWidth); break;
+    switch (videoCard.profile.bufferLayout) {
+      case LayoutByte: PutScreenRow(static_cast<int16_t>(y), scoreboardPanel.image + (y - 1) * kScreenWidth); break;
       case LayoutPlanar: {
         // The screen row wants its four planes side by side.
         std::array<uint8_t, 4 * kPlaneRowBytes> row;
@@ -210,18 +210,20 @@ void ShowScoreboard(std::string_view name1, std::string_view name2, int16_t scor
       default: PutScreenRow(static_cast<int16_t>(y), PackedRow(y)); break;
     }
   }
-  DrawTextOutlined(31, 8, 70, profile.textColour, profile.textBackColour, name1);
-  DrawTextOutlined(135, 8, 70, profile.textColour, profile.textBackColour, name2);
-  DrawText(106, 8, 16, profile.textColour, ScoreText(score1));
-  DrawText(210, 8, 16, profile.textColour, ScoreText(score2));
-  DrawTextOutlined(285, 8, 12, profile.textColour, profile.textBackColour, half == 1 ? "I" : "II");
+  DrawTextOutlined(31, 8, 70, videoCard.profile.textColour, videoCard.profile.textBackColour, name1);
+  DrawTextOutlined(135, 8, 70, videoCard.profile.textColour, videoCard.profile.textBackColour, name2);
+  DrawText(106, 8, 16, videoCard.profile.textColour, ScoreText(score1));
+  DrawText(210, 8, 16, videoCard.profile.textColour, ScoreText(score2));
+  DrawTextOutlined(285, 8, 12, videoCard.profile.textColour, videoCard.profile.textBackColour, half == 1 ? "I" : "II");
   // The copy has wiped the dial: put back the minutes already shown.
-  const int16_t last = clockDots < 0 ? 0 : (clockDots > kLastDot ? kLastDot : clockDots);
+  const int16_t last = scoreboardPanel.clockDots < 0 ? 0 : (scoreboardPanel.clockDots > kLastDot ? kLastDot : scoreboardPanel.clockDots);
   for (int16_t i = 0; i <= last; ++i) PlotClockDot(i);
 }
 
 void PlotClockDot(int16_t n) {
   if (n < 0 || n > kLastDot) return;  // there is no dot for it on the dial
-  clockDots = n;
-  PutPixel(clockDotX[n], clockDotY[n], kDialColour);
+  scoreboardPanel.clockDots = n;
+  PutPixel(scoreboardPanel.clockDotX[n], scoreboardPanel.clockDotY[n], kDialColour);
 }
+
+}  // namespace game

@@ -8,9 +8,9 @@
 #include "game/graphics/video.h"
 #include "game/resources/sprites.h"
 
-SpriteQueueRecord SpriteQueue{};
-int16_t spriteCount = 0;
-BackgroundSaveRecord BackgroundSave{{}, 0, 12001};
+namespace game {
+
+SpriteQueueRecord spriteQueue;
 
 namespace {
 constexpr int kQueueEntries = 30;
@@ -40,10 +40,10 @@ constexpr int16_t SpriteFrameTable[3][3][6] = {
 
 // The next free queue entry, or nullptr when the frame already holds all it can.
 SpriteEntry* NewEntry() {
-  if (spriteCount < 0) spriteCount = 0;
-  if (spriteCount >= kQueueEntries) return nullptr;
-  ++spriteCount;
-  return &SpriteQueue[static_cast<std::size_t>(spriteCount)];
+  if (spriteQueue.count < 0) spriteQueue.count = 0;
+  if (spriteQueue.count >= kQueueEntries) return nullptr;
+  ++spriteQueue.count;
+  return &spriteQueue.entries[static_cast<std::size_t>(spriteQueue.count)];
 }
 
 SpriteEntry EntryAt(double x, double y) {
@@ -79,9 +79,9 @@ void CopySaved(uint8_t* to, const uint8_t* from, int count) {
 // the record downward. False when the record is full; then nothing may be
 // painted there.
 bool SaveBytes(const uint8_t* block, int offset, int count, int planes, bool lower) {
-  if (BackgroundSave.upperUsed + 1 >= BackgroundSave.lowerFirst) return false;
-  const int index = lower ? --BackgroundSave.lowerFirst : ++BackgroundSave.upperUsed;
-  SavedBytes& s = BackgroundSave.entries[static_cast<std::size_t>(index)];
+  if (spriteQueue.background.upperUsed + 1 >= spriteQueue.background.lowerFirst) return false;
+  const int index = lower ? --spriteQueue.background.lowerFirst : ++spriteQueue.background.upperUsed;
+  SavedBytes& s = spriteQueue.background.entries[static_cast<std::size_t>(index)];
   s.offset = static_cast<uint16_t>(offset);
   s.count = static_cast<uint8_t>(count);
   s.planes = static_cast<uint8_t>(planes);
@@ -134,8 +134,8 @@ void PaintPackedRow(const uint8_t* bitmap, int variant, int r, int imageRow, con
   const int at = imageRow * kPackedRowBytes + e.column - 1;
   int kFirst, kEnd;
   CellInsideRow(e.column - 1, kPackedRowBytes, kFirst, kEnd);
-  if (kFirst >= kEnd || !SaveBytes(PitchImage[0], at + kFirst, kEnd - kFirst, 1, false)) return;
-  PaintCell(PitchImage[0], at, kFirst, kEnd, mask, colour);
+  if (kFirst >= kEnd || !SaveBytes(pitchWindow.image[0], at + kFirst, kEnd - kFirst, 1, false)) return;
+  PaintCell(pitchWindow.image[0], at, kFirst, kEnd, mask, colour);
 }
 
 // The four planes of a row share the mask, the cut and one saved entry.
@@ -144,10 +144,10 @@ void PaintPlanarRow(const uint8_t* bitmap, int variant, int r, int imageRow, con
   const int at = imageRow * kPlanarRowBytes + e.column - 1;
   int kFirst, kEnd;
   CellInsideRow(e.column - 1, kPlanarRowBytes, kFirst, kEnd);
-  if (kFirst >= kEnd || !SaveBytes(PitchImage[0], at + kFirst, kEnd - kFirst, 4, false)) return;
+  if (kFirst >= kEnd || !SaveBytes(pitchWindow.image[0], at + kFirst, kEnd - kFirst, 4, false)) return;
   for (int p = 0; p < 4; ++p) {
     const uint32_t colour = Cell(bitmap, variant * 256 + (r - 1) * 16 + p * 4) >> e.shift;
-    PaintCell(PitchImage[0], p * kPlanarPlaneBytes + at, kFirst, kEnd, mask, colour);
+    PaintCell(pitchWindow.image[0], p * kPlanarPlaneBytes + at, kFirst, kEnd, mask, colour);
   }
 }
 
@@ -179,7 +179,7 @@ void PaintEightPixels(uint8_t* at, const uint8_t* maskRow, const uint8_t* colour
 void PaintByteRow(const uint8_t* bitmap, int variant, int r, int imageRow, const SpriteEntry& e) {
   constexpr int kWidth = 13, kSecondEight = kWidth - 8;
   const bool lower = imageRow >= kByteBlockRows;
-  uint8_t* block = PitchImage[lower ? 1 : 0];
+  uint8_t* block = pitchWindow.image[lower ? 1 : 0];
   if (block == nullptr) return;
   const uint8_t* maskRow = bitmap + kMaskVariant * 208 + (r - 1) * kWidth;
   const uint8_t* colourRow = bitmap + variant * 208 + (r - 1) * kWidth;
@@ -203,8 +203,8 @@ void PaintByteRow(const uint8_t* bitmap, int variant, int r, int imageRow, const
 
 void PaintEntry(const SpriteEntry& e) {
   if (e.sprite < 1 || e.sprite > 38 || e.colourRow < -2 || e.colourRow > 3) return;
-  if (e.shift < 0 || e.shift >= std::max<int>(profile.pixelsPerByte, 1)) return;
-  const uint8_t* bitmap = spriteBitmaps[e.sprite];
+  if (e.shift < 0 || e.shift >= std::max<int>(videoCard.profile.pixelsPerByte, 1)) return;
+  const uint8_t* bitmap = spriteTables.bitmaps[e.sprite];
   if (bitmap == nullptr) return;
   const int variant = e.colourRow + 2;
   const int first = std::max<int>(e.firstRow, 1), last = std::min<int>(e.lastRow, 16);
@@ -212,7 +212,7 @@ void PaintEntry(const SpriteEntry& e) {
     const int s = e.groundRow + e.lift - (e.lastRow - r);
     if (s < 25 || s > 200) continue;
     const int imageRow = s - 25;
-    switch (profile.bufferLayout) {
+    switch (videoCard.profile.bufferLayout) {
       case LayoutPacked: PaintPackedRow(bitmap, variant, r, imageRow, e); break;
       case LayoutPlanar: PaintPlanarRow(bitmap, variant, r, imageRow, e); break;
       case LayoutByte: PaintByteRow(bitmap, variant, r, imageRow, e); break;
@@ -235,7 +235,7 @@ ScreenPoint PitchToScreen(double x, double y) {
   p.rowReal = 400.0 * y / (138.0 - y) + 107.0;
   p.groundRow = ToInt16(NearestClamped(p.rowReal));
   const int pixel = NearestClamped(x * (p.rowReal / 80.0 + 5.0)) + 345;
-  const int perByte = std::max<int>(profile.pixelsPerByte, 1);
+  const int perByte = std::max<int>(videoCard.profile.pixelsPerByte, 1);
   const int column = FloorDiv(pixel, perByte) + 1;
   p.pixel = ToInt16(pixel);
   p.column = ToInt16(column);
@@ -292,45 +292,47 @@ void QueueMarker(double x, double y) {
 }
 
 void DrawSprites() {
-  spriteCount = static_cast<int16_t>(std::clamp<int>(spriteCount, 0, kQueueEntries));
-  const int lo = ScrollPos + profile.cullLeft, hi = ScrollPos + profile.cullRight;
-  for (int i = spriteCount; i >= 1; --i) {
-    const int column = SpriteQueue[static_cast<std::size_t>(i)].column;
+  spriteQueue.count = static_cast<int16_t>(std::clamp<int>(spriteQueue.count, 0, kQueueEntries));
+  const int lo = pitchWindow.scrollPos + videoCard.profile.cullLeft, hi = pitchWindow.scrollPos + videoCard.profile.cullRight;
+  for (int i = spriteQueue.count; i >= 1; --i) {
+    const int column = spriteQueue.entries[static_cast<std::size_t>(i)].column;
     if (column < lo || column > hi) {
-      SpriteQueue[static_cast<std::size_t>(i)] = SpriteQueue[static_cast<std::size_t>(spriteCount)];
-      --spriteCount;
+      spriteQueue.entries[static_cast<std::size_t>(i)] = spriteQueue.entries[static_cast<std::size_t>(spriteQueue.count)];
+      --spriteQueue.count;
     }
   }
 
   // Back of the pitch first. Entry 0 is the exchange's scratch space; the
   // replay stores the queue with it.
-  for (int i = 1; i <= spriteCount - 1; ++i)
-    for (int j = i + 1; j <= spriteCount; ++j) {
-      auto& a = SpriteQueue[static_cast<std::size_t>(i)];
-      auto& b = SpriteQueue[static_cast<std::size_t>(j)];
+  for (int i = 1; i <= spriteQueue.count - 1; ++i)
+    for (int j = i + 1; j <= spriteQueue.count; ++j) {
+      auto& a = spriteQueue.entries[static_cast<std::size_t>(i)];
+      auto& b = spriteQueue.entries[static_cast<std::size_t>(j)];
       if (a.groundRow > b.groundRow) {
-        SpriteQueue[0] = a;
+        spriteQueue.entries[0] = a;
         a = b;
-        b = SpriteQueue[0];
+        b = spriteQueue.entries[0];
       }
     }
 
-  BackgroundSave.upperUsed = 0;
-  BackgroundSave.lowerFirst = kSaveEntries + 1;
-  if (PitchImage[0] == nullptr) return;
-  for (int i = 1; i <= spriteCount; ++i) PaintEntry(SpriteQueue[static_cast<std::size_t>(i)]);
+  spriteQueue.background.upperUsed = 0;
+  spriteQueue.background.lowerFirst = kSaveEntries + 1;
+  if (pitchWindow.image[0] == nullptr) return;
+  for (int i = 1; i <= spriteQueue.count; ++i) PaintEntry(spriteQueue.entries[static_cast<std::size_t>(i)]);
 }
 
 // Last saved first, so that where pictures overlap the oldest save, the
 // clean pitch, is written last.
 void RestoreBackground() {
-  const bool byteLayout = profile.bufferLayout == LayoutByte;
-  if (PitchImage[0] != nullptr)
-    for (int i = BackgroundSave.upperUsed; i >= 1; --i)
-      Restore(PitchImage[0], BackgroundSave.entries[static_cast<std::size_t>(i)]);
-  if (byteLayout && PitchImage[1] != nullptr)
-    for (int i = BackgroundSave.lowerFirst; i <= kSaveEntries; ++i)
-      Restore(PitchImage[1], BackgroundSave.entries[static_cast<std::size_t>(i)]);
-  BackgroundSave.upperUsed = 0;
-  BackgroundSave.lowerFirst = kSaveEntries + 1;
+  const bool byteLayout = videoCard.profile.bufferLayout == LayoutByte;
+  if (pitchWindow.image[0] != nullptr)
+    for (int i = spriteQueue.background.upperUsed; i >= 1; --i)
+      Restore(pitchWindow.image[0], spriteQueue.background.entries[static_cast<std::size_t>(i)]);
+  if (byteLayout && pitchWindow.image[1] != nullptr)
+    for (int i = spriteQueue.background.lowerFirst; i <= kSaveEntries; ++i)
+      Restore(pitchWindow.image[1], spriteQueue.background.entries[static_cast<std::size_t>(i)]);
+  spriteQueue.background.upperUsed = 0;
+  spriteQueue.background.lowerFirst = kSaveEntries + 1;
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace game {
+
 struct SpriteEntry {
   int16_t shift;
   int16_t sprite;
@@ -19,10 +21,8 @@ struct SpriteEntry {
   friend bool operator==(const SpriteEntry&, const SpriteEntry&) = default;
 };
 
-// Entry 0 is scratch space of the sort; entries 1..spriteCount are queued.
-using SpriteQueueRecord = std::array<SpriteEntry, 31>;
-extern SpriteQueueRecord SpriteQueue;
-extern int16_t spriteCount;
+// Entry 0 is scratch space of the sort; entries 1..count are queued.
+using SpriteEntries = std::array<SpriteEntry, 31>;
 
 struct ScreenPoint {
   int16_t groundRow;
@@ -53,10 +53,19 @@ struct BackgroundSaveRecord {
   int16_t upperUsed;
   int16_t lowerFirst;
 };
-extern BackgroundSaveRecord BackgroundSave;
+
+// The frame's sprites and what painting them covered.
+struct SpriteQueueRecord {
+  SpriteEntries entries{};
+  int16_t count = 0;
+  BackgroundSaveRecord background{{}, 0, 12001};
+};
+extern SpriteQueueRecord spriteQueue;
 
 void QueueFootballer(double x, double y, int16_t colourRow, int16_t faceX, int16_t faceY, int16_t phase);
 void QueueBall(double x, double y, double z);
 void QueueMarker(double x, double y);
 void DrawSprites();
 void RestoreBackground();
+
+}  // namespace game

@@ -10,6 +10,9 @@
 
 #include "game/graphics/video.h"
 #include "game/resources/font.h"
+#include "game/resources/sprites.h"
+
+namespace game {
 
 namespace {
 
@@ -41,7 +44,7 @@ int EdgeOffset(const Spacing& s, int i) { return static_cast<int>(std::lround(i 
 const uint8_t* GlyphOf(char c) {
   const int code = static_cast<unsigned char>(c);
   if (code > kLastGlyphCode) return nullptr;
-  return FontBitmap.data() + kFirstGlyphOffset + kCellHeight * code;
+  return spriteTables.font.data() + kFirstGlyphOffset + kCellHeight * code;
 }
 
 bool GlyphBit(const uint8_t* glyph, int r, int q) { return (glyph[r] & (0x80 >> q)) != 0; }
@@ -119,3 +122,5 @@ void DrawTextOutlined(int16_t x, int16_t y, int16_t width, int16_t colour, int16
       }
   }
 }
+
+}  // namespace game

@@ -2,9 +2,9 @@
 
 #include "game/graphics/adapters/adapters.h"
 
-uint8_t* blankLine = nullptr;
-int16_t VideoAdapter = AdapterNone;
-AdapterProfile profile{};
+namespace game {
+
+VideoCardRecord videoCard;
 
 const AdapterProfile& ProfileOf(int16_t adapter) {
   switch (adapter) {
@@ -16,7 +16,7 @@ const AdapterProfile& ProfileOf(int16_t adapter) {
 }
 
 void SetVideoMode() {
-  switch (VideoAdapter) {
+  switch (videoCard.adapter) {
     case AdapterCga: CgaSetVideoMode(); break;
     case AdapterEga: EgaSetVideoMode(); break;
     case AdapterVga: VgaSetVideoMode(); break;
@@ -28,7 +28,7 @@ void SetVideoMode() {
 void PutPixel(int16_t x, int16_t y, int16_t colour) {
   if (x < 1 || x > 320 || y < 1 || y > 200) return;
   const int x0 = x - 1, y0 = y - 1;
-  switch (VideoAdapter) {
+  switch (videoCard.adapter) {
     case AdapterCga: CgaPutPixel(x0, y0, colour); break;
     case AdapterEga: EgaPutPixel(x0, y0, colour); break;
     case AdapterVga: VgaPutPixel(x0, y0, colour); break;
@@ -40,7 +40,7 @@ void PutPixel(int16_t x, int16_t y, int16_t colour) {
 void PutScreenRowPlanes(int16_t y, const uint8_t* rowData, int planeStride) {
   if (y < 1 || y > 200 || rowData == nullptr) return;
   const int y0 = y - 1;
-  switch (VideoAdapter) {
+  switch (videoCard.adapter) {
     case AdapterCga: CgaPutScreenRow(y0, rowData); break;
     case AdapterEga: EgaPutScreenRow(y0, rowData, planeStride); break;
     case AdapterVga: VgaPutScreenRow(y0, rowData); break;
@@ -56,7 +56,7 @@ void PutScreenRows(int16_t y, int16_t rows, const uint8_t* data, int rowStride, 
   if (data == nullptr || rows <= 0) return;
   const int y0 = y - 1;
   const bool onScreen = y >= 1 && y + rows - 1 <= 200;
-  switch (onScreen ? VideoAdapter : static_cast<int16_t>(AdapterNone)) {
+  switch (onScreen ? videoCard.adapter : static_cast<int16_t>(AdapterNone)) {
     case AdapterCga: CgaPutScreenRows(y0, rows, data, rowStride); break;
     case AdapterEga: EgaPutScreenRows(y0, rows, data, rowStride, planeStride); break;
     case AdapterVga: VgaPutScreenRows(y0, rows, data, rowStride); break;
@@ -66,3 +66,5 @@ void PutScreenRows(int16_t y, int16_t rows, const uint8_t* data, int rowStride, 
       break;
   }
 }
+
+}  // namespace game

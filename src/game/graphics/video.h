@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace game {
+
 enum VideoAdapterKind : int16_t { AdapterNone = -1, AdapterCga = 0, AdapterEga = 1, AdapterVga = 2, AdapterHgc = 3 };
 
 enum BufferLayout : int16_t { LayoutPacked = 0, LayoutPlanar = 1, LayoutByte = 2 };
@@ -25,14 +27,20 @@ struct AdapterProfile {
   int16_t dimColour;
 };
 
-// A row of 320 zero bytes, allocated by SelectAdapter: the setup screen
-// clears the screen with it.
-extern uint8_t* blankLine;
+// The adapter the player chose and what the game keeps for it.
+struct VideoCardRecord {
+  int16_t adapter = AdapterNone;  // -1 while the adapter question is open
+  AdapterProfile profile{};       // of the chosen adapter
+  // A row of 320 zero bytes, allocated by SelectAdapter: the setup screen
+  // clears the screen with it.
+  uint8_t* blankLine = nullptr;
+  // Hercules: the offset in B000h of each of the 348 scan lines plus the
+  // 5-byte left margin, built by SetVideoMode.
+  uint16_t herculesLineTable[348] = {};
+};
+extern VideoCardRecord videoCard;
 
-extern int16_t VideoAdapter;    // -1 while the adapter question is open
-extern AdapterProfile profile;  // of the chosen adapter
-
-// The profile table, by VideoAdapter 0..3.
+// The profile table, by adapter 0..3.
 const AdapterProfile& ProfileOf(int16_t adapter);
 
 void SetVideoMode();
@@ -50,6 +58,4 @@ void PutScreenRowPlanes(int16_t y, const uint8_t* rowData, int planeStride);
 // allows (the EGA sets its registers once and writes plane after plane).
 void PutScreenRows(int16_t y, int16_t rows, const uint8_t* data, int rowStride, int planeStride);
 
-// Hercules: the offset in B000h of each of the 348 scan lines plus the 5-byte
-// left margin, built by SetVideoMode.
-extern uint16_t herculesLineTable[348];
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "game/match/match_state.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 namespace {
 
 // An empty socket's timer never runs out, so the reading stops after this
@@ -71,3 +73,5 @@ void DetectJoysticks() {
   if (match.joystick1Present || match.joystick2Present) CalibrateJoysticks();
   RemoveKeyboard();
 }
+
+}  // namespace game

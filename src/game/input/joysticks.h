@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
+namespace game {
+
 void DetectJoysticks();
 void CalibrateJoysticks();
 void ReadJoystickAxes();
 int16_t JoystickButton(int16_t n);  // 0 A first, 1 A second, 2 B first, 3 B second
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "game/match/match_state.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 namespace {
 
 pc::InterruptHandler savedKeyboardVector = nullptr;
@@ -48,3 +50,5 @@ void KeyboardInterrupt() {
   pc::DisableInterrupts();
   pc::OutPort(pc::kPortInterruptController, pc::kEndOfInterrupt);
 }
+
+}  // namespace game

@@ -4,6 +4,10 @@
 
 #include "game/game_side.h"
 
+namespace game {
+
 void InstallKeyboard();
 void RemoveKeyboard();
 void KeyboardInterrupt();
+
+}  // namespace game

@@ -9,6 +9,8 @@
 
 #include "game/match/indexed.h"
 
+namespace game {
+
 struct FormationPlace {
   int16_t x, y, rangeX, rangeY;
 };
@@ -50,3 +52,5 @@ constexpr Indexed<Indexed<FormationPlace, 0, 11>, -1, 1> FormationTable = {{{
 // Kickoff spots of team 1 by shirt 1..11; team 2 stands mirrored in x and y.
 constexpr Indexed<int16_t, 1, 11> KickoffX = {{{-43, -35, -30, -30, -25, -25, -15, -15, -11, -11, -1}}};
 constexpr Indexed<int16_t, 1, 11> KickoffY = {{{0, 0, -18, 18, -8, 8, -20, 20, -10, 10, 0}}};
+
+}  // namespace game

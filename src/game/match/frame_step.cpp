@@ -12,6 +12,8 @@
 #include "game/play/pitch.h"
 #include "game/play/play_step.h"
 
+namespace game {
+
 namespace {
 
 constexpr int16_t kFrameTicks = 4;
@@ -83,7 +85,7 @@ void QueuePlayFrame() {
   for (int16_t p = -11; p <= -2; ++p) QueueFigure(p, m.pose[p]);
   QueueReferee();
   QueueBall(m.viewSign * m.ballX, m.ballY, m.ballZ);
-  for (const int16_t side : {+1, -1}) {
+  for (const int16_t side : {int16_t{+1}, int16_t{-1}}) {
     const int16_t p = m.controlled[side];
     QueueMarker(m.viewSign * m.playerX[p], m.playerY[p]);
   }
@@ -104,8 +106,7 @@ void WalkBackFrame() {
   MatchState& m = match;
   // Only the scorers walk, one unit a frame on each axis, towards their spot
   // 30 units into their own half; the side that conceded stands still.
-  auto walk = [](int16_t p, double spotX) {
-    MatchState& m = match;
+  auto walk = [&](int16_t p, double spotX) {
     const double dx = m.playerX[p] - spotX;
     if (m.playerY[p] * m.playerY[p] + dx * dx > kWalkBackStop2) {
       m.faceX[p] = Sign(spotX - m.playerX[p]);
@@ -199,3 +200,5 @@ void FrameStep() {
 
   if (m.goalSide != 0) GoalSequence();
 }
+
+}  // namespace game

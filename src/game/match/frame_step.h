@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace game {
+
 // One frame of play once UpdateControls has read the controls: the play
 // step, the figures drawn, the clock dot, the pace and the trace line; after
 // a goal, the goal sequence.
@@ -32,3 +34,5 @@ void QueueDropFrame(int16_t j);
 void WalkBackFrame();
 // The whole goal sequence, run by FrameStep when goalSide is set.
 void GoalSequence();
+
+}  // namespace game

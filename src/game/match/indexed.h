@@ -8,6 +8,8 @@
 #include <cassert>
 #include <cstdint>
 
+namespace game {
+
 template <typename T, int Lo, int Hi>
 struct Indexed {
   static_assert(Lo <= Hi);
@@ -31,3 +33,5 @@ template <typename T>
 using PerSide = Indexed<T, -1, 1>;      // TeamSide; element 0 is never used
 template <typename T>
 using SectorGrid = Indexed<Indexed<T, -1, 1>, -1, 1>;  // [sx][sy]
+
+}  // namespace game

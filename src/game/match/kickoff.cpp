@@ -3,6 +3,8 @@
 #include "game/match/formation_table.h"
 #include "game/match/match_state.h"
 
+namespace game {
+
 namespace {
 
 // A formation coordinate moved by its random offset: the sum is a 16-bit
@@ -73,3 +75,5 @@ void PlaceForKickoff(int16_t stepBack) {
   m.ballInFlight = false;
   m.kickedBy = 0;
 }
+
+}  // namespace game

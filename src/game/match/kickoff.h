@@ -6,5 +6,9 @@
 
 #include <cstdint>
 
+namespace game {
+
 // Everyone and the ball to a kickoff; stepBack is the side that does not kick off.
 void PlaceForKickoff(int16_t stepBack);
+
+}  // namespace game

@@ -5,6 +5,7 @@
 #include "game/graphics/replay.h"
 #include "game/graphics/scoreboard.h"
 #include "game/input/joysticks.h"
+#include "game/input/team_keys.h"
 #include "game/input/keyboard.h"
 #include "game/match/frame_step.h"
 #include "game/match/kickoff.h"
@@ -19,12 +20,13 @@
 #include "game/setup/pitch_files.h"
 #include "game/setup/setup_screen.h"
 
+namespace game {
+
 namespace {
 
 constexpr uint16_t kLongWhistleMs = 500;
 constexpr uint16_t kWhistleGapMs = 100;
 constexpr int16_t kHalfMinutes = 45;
-constexpr uint8_t kEscScan = 1;
 
 // What owned the user timer tick before the match; put back at full time.
 pc::InterruptHandler savedTimerVector = nullptr;
@@ -54,7 +56,7 @@ void KickOffAndPlay() {
   do {
     UpdateControls();
     FrameStep();
-  } while (m.matchClock / 2 < kHalfMinutes && m.KeyDown[kEscScan] == 0);
+  } while (m.matchClock / 2 < kHalfMinutes && m.KeyDown[kEscKey] == 0);
 }
 
 // The controls the setup screen left: which teams steer with a joystick,
@@ -182,3 +184,5 @@ void Main() {
     FullTime();
   }
 }
+
+}  // namespace game

@@ -1,5 +1,7 @@
 #include "game/match/match_state.h"
 
+namespace game {
+
 MatchState match;
 
 namespace {
@@ -17,3 +19,5 @@ int16_t Random(int16_t n) {
 }
 
 int16_t Jitter(int16_t a) { return static_cast<int16_t>(Random(static_cast<int16_t>(2 * a + 1)) - a); }
+
+}  // namespace game

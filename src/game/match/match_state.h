@@ -14,6 +14,8 @@
 
 #include "game/match/indexed.h"
 
+namespace game {
+
 struct MatchState {
   // ---- the 23 figures: index -11..11, sign = side, 1 = goalkeeper, 0 = referee
   PerFigure<double> playerX, playerY;
@@ -101,3 +103,5 @@ int16_t Jitter(int16_t a);
 constexpr int16_t Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 // +1 if v > 0, otherwise -1 (also for 0).
 constexpr int16_t SignNonZero(double v) { return v > 0 ? 1 : -1; }
+
+}  // namespace game

@@ -3,9 +3,12 @@
 #include <cstdint>
 
 #include "game/input/joysticks.h"
+#include "game/input/team_keys.h"
 #include "game/match/indexed.h"
 #include "game/match/match_state.h"
 #include "machine/pc/pc.h"
+
+namespace game {
 
 namespace {
 
@@ -24,10 +27,10 @@ struct FireControl {
   uint8_t key;     // scan code otherwise
 };
 constexpr FireControl kFireControls[] = {
-    {+1, true, 1, 28},   // Enter / stick A second button
-    {+1, false, 0, 14},  // Backspace / stick A first button
-    {-1, true, 3, 30},   // A / stick B second button
-    {-1, false, 2, 16},  // Q / stick B first button
+    {+1, true, 1, kTeam1Keys.kick},    // stick A second button
+    {+1, false, 0, kTeam1Keys.lift},   // stick A first button
+    {-1, true, 3, kTeam2Keys.kick},    // stick B second button
+    {-1, false, 2, kTeam2Keys.lift},   // stick B first button
 };
 
 // Counts the roar handler's calls: every eighth one is a tick of the normal
@@ -92,3 +95,5 @@ void SetTimerDivisor(uint16_t divisor) {
   pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(divisor & 0xFF));
   pc::OutPort(pc::kPortTimer0, static_cast<uint8_t>(divisor >> 8));
 }
+
+}  // namespace game

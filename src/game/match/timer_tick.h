@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace game {
+
 void TimerTick();      // frame pacing, fire-hold timing, the crowd chant
 void CrowdRoarTick();  // during the goal sequence, with the timer 8 times faster
 // The roar's phase back to where the program starts it, for a run of the
@@ -16,3 +18,5 @@ void ResetTimerTick();
 // for the roar, kNormalDivisor (0, standing for 65536) gives the BIOS's 18.2 Hz.
 constexpr uint16_t kNormalDivisor = 0, kRoarDivisor = 0x2000;
 void SetTimerDivisor(uint16_t divisor);
+
+}  // namespace game

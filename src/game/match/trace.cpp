@@ -11,6 +11,8 @@
 #include "machine/pc/pc.h"
 #include "game/setup/pitch_files.h"
 
+namespace game {
+
 namespace {
 
 void AppendInt(std::string& out, int v) {
@@ -93,7 +95,7 @@ void TraceMatchScreen() {
   }
   std::string f;
   Key(f, "adapter");
-  AppendInt(f, VideoAdapter);
+  AppendInt(f, videoCard.adapter);
   Key(f, "names");
   f += '[';
   json::AppendString(f, match.teamName1);
@@ -102,7 +104,7 @@ void TraceMatchScreen() {
   f += ']';
   AppendPair(f, "controls", match.team1Control, match.team2Control);
   Key(f, "pitch");
-  json::AppendString(f, chosenPitchName);
+  json::AppendString(f, pitchList.chosen);
   pc::ScreenBegins(pc::Screen::Match, f);
 }
 
@@ -134,7 +136,7 @@ void TraceFrame() {
   Key(f, "ready");
   AppendBool(f, m.setPieceReady);
   Key(f, "scroll");
-  AppendInt(f, ScrollPos);
+  AppendInt(f, pitchWindow.scrollPos);
   AppendFigures(f, "x", m.playerX);
   AppendFigures(f, "y", m.playerY);
   AppendFigures(f, "pose", m.pose);
@@ -159,3 +161,5 @@ void TraceWalk(std::string_view ev, int16_t frames) {
   AppendInt(f, frames);
   pc::TraceEvent(ev, f);
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace game {
+
 // The match screen begins: adapter, team names, controls and pitch.
 void TraceMatchScreen();
 // One frame of play has been drawn and paced.
@@ -15,3 +17,5 @@ void TraceFrame();
 void TraceGoal(int16_t scoringSide);
 // A walk has ended ("walkon" or "walkoff") after the given number of frames.
 void TraceWalk(std::string_view ev, int16_t frames);
+
+}  // namespace game

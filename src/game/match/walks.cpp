@@ -8,6 +8,8 @@
 #include "game/match/match_state.h"
 #include "game/match/trace.h"
 
+namespace game {
+
 namespace {
 
 // The figures come on in two files beside the halfway line, from beyond the
@@ -97,3 +99,5 @@ void WalkOff() {
   }
   TraceWalk("walkoff", frames);
 }
+
+}  // namespace game

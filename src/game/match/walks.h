@@ -4,6 +4,10 @@
 
 #include "game/game_side.h"
 
+namespace game {
+
 // The teams walk on before each half and off after it.
 void WalkOn();
 void WalkOff();
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "game/play/pitch.h"
 #include "game/play/play_step.h"
 
+namespace game {
+
 namespace {
 
 constexpr int16_t kGoalKickStrength = 30;
@@ -193,3 +195,5 @@ void ControlledTurn(int16_t s) {
 
   if (m.liftHold[s] > 0) SwitchInRunningDirection(s, f);
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "game/play/pitch.h"
 #include "game/play/play_step.h"
 
+namespace game {
+
 namespace {
 
 constexpr double kBodyBox = 2;
@@ -193,3 +195,5 @@ void StepBall() {
     m.ballVZ = b.vz;
   }
 }
+
+}  // namespace game

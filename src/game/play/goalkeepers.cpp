@@ -5,6 +5,8 @@
 #include "game/play/pitch.h"
 #include "game/play/play_step.h"
 
+namespace game {
+
 namespace {
 
 constexpr double kLookAhead = 5;          // frames of the ball's velocity
@@ -81,3 +83,5 @@ void SupportRun(int16_t s, int16_t f) {
     m.controlled[s] = runner;
   }
 }
+
+}  // namespace game

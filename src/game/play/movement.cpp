@@ -6,6 +6,8 @@
 #include "game/play/pitch.h"
 #include "game/play/play_step.h"
 
+namespace game {
+
 namespace {
 
 constexpr double kDiagonalStep = 0.71;
@@ -133,3 +135,5 @@ void FallenPoses() {
     }
   }
 }
+
+}  // namespace game

@@ -12,6 +12,8 @@
 
 #include "game/match/match_state.h"
 
+namespace game {
+
 // The goal lines at x = -45 and +45, the touch lines at y = -23 and +23.
 constexpr double kGoalLineX = 45;
 constexpr double kTouchLineY = 23;
@@ -62,3 +64,5 @@ inline bool RestartAwardedTo(int16_t s) {
   return m.throwInSide == s || m.cornerSide == s || m.goalKickSide == s || m.freeKickSide == s ||
          m.penaltySide == s;
 }
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "game/match/match_state.h"
 #include "game/play/pitch.h"
 
+namespace game {
+
 namespace {
 
 // One side's turn. The goalkeeper and the runner must see who was steered
@@ -46,3 +48,5 @@ void PlayStep() {
   FallenPoses();
   StepBall();
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace game {
+
 // The start of every frame of play, before PlayStep: the match clock counts
 // the frame while it runs, everybody's and the ball's places are kept as
 // where the frame began, and nobody has kicked yet.
@@ -55,3 +57,5 @@ void MoveFootballers();
 
 // Draws the footballers who fell in this step lying on the grass.
 void FallenPoses();
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "game/play/pitch.h"
 #include "game/play/play_step.h"
 
+namespace game {
+
 namespace {
 
 constexpr double kThrowInYFactor = 1.00001;
@@ -159,3 +161,5 @@ void OrganiseRestart() {
       m.targetY[p] = m.targetY[p] / kTouchLineY * 13;
   }
 }
+
+}  // namespace game

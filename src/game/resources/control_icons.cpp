@@ -1,5 +1,7 @@
 #include "game/resources/control_icons.h"
 
+namespace game {
+
 const std::array<IconPicture, 3> ControlIconArt = {{
     {{
         "                ",
@@ -56,3 +58,5 @@ const std::array<IconPicture, 3> ControlIconArt = {{
         "                ",
     }},
 }};
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace game {
+
 using IconPicture = std::array<std::string_view, 16>;
 
 // A joystick; a computer screen whose face fills in with its skill ("#"
@@ -16,3 +18,5 @@ using IconPicture = std::array<std::string_view, 16>;
 // the letter keys in "*", so that each team's half of the keyboard lights up.
 constexpr int16_t kJoystickIcon = 0, kComputerIcon = 1, kKeyboardIcon = 2;
 extern const std::array<IconPicture, 3> ControlIconArt;
+
+}  // namespace game

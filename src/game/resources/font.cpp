@@ -4,8 +4,9 @@
 #include "game/resources/font.h"
 
 #include "machine/pc/pc.h"
+#include "game/resources/sprites.h"
 
-std::array<uint8_t, kFontFileBytes> FontBitmap{};
+namespace game {
 
 namespace {
 
@@ -27,9 +28,11 @@ void LoadFont() {
   if (const uint16_t error = pc::OpenFile(kFontFileName, handle); error != pc::kDosOk)
     pc::RunError(error, kFontSegment, kPlaceOpen);
   uint16_t bytesRead = 0;
-  if (pc::ReadFile(handle, FontBitmap.data(), kFontFileBytes, bytesRead) != pc::kDosOk)
+  if (pc::ReadFile(handle, spriteTables.font.data(), kFontFileBytes, bytesRead) != pc::kDosOk)
     pc::RunError(kDiskReadError, kFontSegment, kPlaceRead);
   if (bytesRead < kFontFileBytes) pc::RunError(kDiskReadError, kFontSegment, kPlaceShortRead);
   if (const uint16_t error = pc::CloseFile(handle); error != pc::kDosOk)
     pc::RunError(error, kFontSegment, kPlaceClose);
 }
+
+}  // namespace game

@@ -6,8 +6,11 @@
 #include <array>
 #include <cstdint>
 
+namespace game {
+
 constexpr const char* kFontFileName = "ZAMBRO.SFT";
 constexpr int kFontFileBytes = 1248;
-extern std::array<uint8_t, kFontFileBytes> FontBitmap;  // glyph of code k at 14 + 10k
 
 void LoadFont();
+
+}  // namespace game

@@ -13,6 +13,8 @@
 #include "game/resources/sprites.h"
 #include "game/setup/pitch_files.h"
 
+namespace game {
+
 namespace {
 
 constexpr int kBlankLineBytes = 320;
@@ -34,7 +36,7 @@ constexpr uint16_t kPlacePitchHgc = 0x0341;
 
 void AllocateSprites(int16_t bufferLayout, uint16_t place) {
   for (int k = 1; k <= 38; ++k)
-    spriteBitmaps[k] = static_cast<uint8_t*>(pc::HeapAlloc(SpriteBlockBytes(bufferLayout), kStartupSegment, place));
+    spriteTables.bitmaps[k] = static_cast<uint8_t*>(pc::HeapAlloc(SpriteBlockBytes(bufferLayout), kStartupSegment, place));
 }
 
 uint8_t* AllocatePitch(int bytes, uint16_t place) {
@@ -55,8 +57,8 @@ int16_t AdapterOfKey(uint8_t key) {
 }  // namespace
 
 void SelectAdapter() {
-  blankLine = static_cast<uint8_t*>(pc::HeapAlloc(kBlankLineBytes, kStartupSegment, kPlaceBlankLine));
-  std::memset(blankLine, 0, kBlankLineBytes);
+  videoCard.blankLine = static_cast<uint8_t*>(pc::HeapAlloc(kBlankLineBytes, kStartupSegment, kPlaceBlankLine));
+  std::memset(videoCard.blankLine, 0, kBlankLineBytes);
 
   pc::ConsoleWriteLine("Odaberi grafiku:");
   pc::ConsoleWriteLine("   CGA : pritisni C;");
@@ -65,7 +67,7 @@ void SelectAdapter() {
   pc::ConsoleWriteLine("   HGC : pritisni H;");
   pc::ScreenBegins(pc::Screen::Adapter);
 
-  VideoAdapter = AdapterNone;
+  videoCard.adapter = AdapterNone;
   do {
     const uint8_t key = pc::ReadKey();
     // A special key comes as 0 and then its scan code, which must not be
@@ -73,59 +75,61 @@ void SelectAdapter() {
     if (key == 0)
       pc::ReadKey();
     else
-      VideoAdapter = AdapterOfKey(key);
-  } while (VideoAdapter < 0);
+      videoCard.adapter = AdapterOfKey(key);
+  } while (videoCard.adapter < 0);
 
-  switch (VideoAdapter) {
+  switch (videoCard.adapter) {
     case AdapterVga:
       SetVideoMode();
       AllocateSprites(LayoutByte, kPlaceSpritesVga);
-      PitchImage[0] = AllocatePitch(kPitchBlockBytes, kPlacePitchUpperVga);
-      PitchImage[1] = AllocatePitch(kPitchBlockBytes, kPlacePitchLowerVga);
-      profile = ProfileOf(AdapterVga);
+      pitchWindow.image[0] = AllocatePitch(kPitchBlockBytes, kPlacePitchUpperVga);
+      pitchWindow.image[1] = AllocatePitch(kPitchBlockBytes, kPlacePitchLowerVga);
+      videoCard.profile = ProfileOf(AdapterVga);
       break;
     case AdapterEga:
       SetVideoMode();
       AllocateSprites(LayoutPlanar, kPlaceSpritesEga);
-      PitchImage[0] = AllocatePitch(kPitchBlockBytes, kPlacePitchEga);
-      profile = ProfileOf(AdapterEga);
+      pitchWindow.image[0] = AllocatePitch(kPitchBlockBytes, kPlacePitchEga);
+      videoCard.profile = ProfileOf(AdapterEga);
       break;
     case AdapterCga:
       AllocateSprites(LayoutPacked, kPlaceSpritesCga);
-      PitchImage[0] = AllocatePitch(kPackedPitchBytes, kPlacePitchCga);
-      profile = ProfileOf(AdapterCga);
+      pitchWindow.image[0] = AllocatePitch(kPackedPitchBytes, kPlacePitchCga);
+      videoCard.profile = ProfileOf(AdapterCga);
       SetVideoMode();
       break;
     default:
       AllocateSprites(LayoutPacked, kPlaceSpritesHgc);
-      PitchImage[0] = AllocatePitch(kPackedPitchBytes, kPlacePitchHgc);
-      profile = ProfileOf(AdapterHgc);
+      pitchWindow.image[0] = AllocatePitch(kPackedPitchBytes, kPlacePitchHgc);
+      videoCard.profile = ProfileOf(AdapterHgc);
       SetVideoMode();
       break;
   }
-  cameraPos = profile.cameraOffset;
+  pitchWindow.cameraPos = videoCard.profile.cameraOffset;
 }
 
 void GraphicsStartup() {
-  loadedPitchName.clear();  // so that the first match loads its pitch
+  pitchList.loaded.clear();  // so that the first match loads its pitch
 
-  artSlotOfChar.Fill(0);
-  artSlotOfChar['#'] = 1;
-  artSlotOfChar['.'] = 2;
-  artSlotOfChar['*'] = 3;
-  artSlotOfChar[','] = 4;
-  artSlotOfChar['-'] = 5;
-  artSlotOfChar['+'] = 6;
-  artSlotOfChar['%'] = 7;
-  artSlotOfChar['"'] = 8;
-  artSlotOfChar['$'] = 9;
+  spriteTables.slotOfChar.Fill(0);
+  spriteTables.slotOfChar['#'] = 1;
+  spriteTables.slotOfChar['.'] = 2;
+  spriteTables.slotOfChar['*'] = 3;
+  spriteTables.slotOfChar[','] = 4;
+  spriteTables.slotOfChar['-'] = 5;
+  spriteTables.slotOfChar['+'] = 6;
+  spriteTables.slotOfChar['%'] = 7;
+  spriteTables.slotOfChar['"'] = 8;
+  spriteTables.slotOfChar['$'] = 9;
 
   ComputeClockDots();
-  spriteCount = 0;
-  clockDots = 0;
-  cameraSpeed = 0;
+  spriteQueue.count = 0;
+  scoreboardPanel.clockDots = 0;
+  pitchWindow.cameraSpeed = 0;
 
   SelectAdapter();
-  ColourTable = DefaultColourTable(profile.bufferLayout);
+  spriteTables.colours = DefaultColourTable(videoCard.profile.bufferLayout);
   LoadFont();
 }
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace game {
+
 namespace {
 
 // The pictures as they are drawn, top row first. The shirt is "+" on even
@@ -393,3 +395,5 @@ static_assert(ArtIsWellFormed());
 }  // namespace
 
 constinit const SpriteArtRecord SpriteArt = MakeArt();
+
+}  // namespace game

@@ -9,6 +9,8 @@
 
 #include "game/match/indexed.h"
 
+namespace game {
+
 // One art row in its fixed 14-byte slot: the length, then 13 character
 // positions (blank beyond the length).
 struct SpriteArtRow {
@@ -27,3 +29,5 @@ extern const SpriteArtRecord SpriteArt;
 // marker each, the ball picture 19 takes 14.
 constexpr int SpriteArtFirstRow(int k) { return 17 * (k - 1) + 1; }
 constexpr int kBallArtRow = SpriteArtFirstRow(19);
+
+}  // namespace game

@@ -5,9 +5,9 @@
 #include "game/graphics/video.h"
 #include "game/resources/sprite_art.h"
 
-ColourTableRecord ColourTable;
-Indexed<uint8_t, 0, 255> artSlotOfChar;
-uint8_t* spriteBitmaps[39] = {};
+namespace game {
+
+SpriteTablesRecord spriteTables;
 
 namespace {
 
@@ -62,7 +62,7 @@ void AddToCell(uint8_t* at, uint32_t bits) {
 }
 
 uint8_t* RowOf(int sprite, int variant, int row, int16_t layout) {
-  return spriteBitmaps[sprite] + variant * kRowBytes[layout] * kPictureRows + (row - 1) * kRowBytes[layout];
+  return spriteTables.bitmaps[sprite] + variant * kRowBytes[layout] * kPictureRows + (row - 1) * kRowBytes[layout];
 }
 
 void ClearRow(int sprite, int row, int16_t layout) {
@@ -81,12 +81,12 @@ const ColourTableRecord& DefaultColourTable(int16_t bufferLayout) {
 }
 
 void BuildSprites() {
-  const int16_t layout = profile.bufferLayout;
+  const int16_t layout = videoCard.profile.bufferLayout;
   if (layout < LayoutPacked || layout > LayoutByte) {
     return;
   }
   for (int sprite = 1; sprite <= 2 * kPictures; ++sprite) {
-    if (spriteBitmaps[sprite] == nullptr) {
+    if (spriteTables.bitmaps[sprite] == nullptr) {
       return;
     }
   }
@@ -97,8 +97,8 @@ void BuildSprites() {
   Indexed<Indexed<uint8_t, 0, 9>, -2, 3> colour{};
   for (int r = -2; r <= 3; ++r) {
     for (int s = 0; s <= 9; ++s) {
-      colour[r][s] = ColourTable[r][s];
-      packedPattern[r][s] = static_cast<uint32_t>(ColourTable[r][s]) * 0x55555555u;
+      colour[r][s] = spriteTables.colours[r][s];
+      packedPattern[r][s] = static_cast<uint32_t>(spriteTables.colours[r][s]) * 0x55555555u;
     }
   }
 
@@ -133,7 +133,7 @@ void BuildSprites() {
     ClearRow(asDrawn, n, layout);
     const int length = artRow.length < kPictureColumns ? artRow.length : kPictureColumns;
     for (int j = 1; j <= length; ++j) {
-      const int s = artSlotOfChar[static_cast<uint8_t>(artRow.text[j - 1])];
+      const int s = spriteTables.slotOfChar[static_cast<uint8_t>(artRow.text[j - 1])];
       for (int r = -2; r <= 3; ++r) {
         const int v = r + 2;
         uint8_t* drawnRow = RowOf(asDrawn, v, n, layout);
@@ -159,3 +159,5 @@ void BuildSprites() {
     ++i;
   }
 }
+
+}  // namespace game

@@ -11,8 +11,9 @@
 #include "game/graphics/video.h"
 #include "machine/pc/pc.h"
 
-std::string chosenPitchName;
-std::string loadedPitchName;
+namespace game {
+
+PitchListRecord pitchList;
 
 namespace {
 
@@ -79,7 +80,7 @@ void WritePixel(PitchWriter& w, uint8_t k) {
   }
   switch (w.layout) {
     case LayoutByte: {
-      uint8_t* block = PitchImage[w.row < kRowsPerByteBlock ? 0 : 1];
+      uint8_t* block = pitchWindow.image[w.row < kRowsPerByteBlock ? 0 : 1];
       block[(w.row % kRowsPerByteBlock) * kByteRowBytes + w.column] = BytePitchColour[k];
       return;  // one pixel a byte: the byte is finished at once
     }
@@ -87,7 +88,7 @@ void WritePixel(PitchWriter& w, uint8_t k) {
       for (int p = 0; p < 4; ++p) w.planeAcc[p] = static_cast<uint8_t>(w.planeAcc[p] * 2 + ((k >> p) & 1));
       if (++w.pixel == 8) {
         for (int p = 0; p < 4; ++p) {
-          PitchImage[0][p * kPlaneBytes + w.row * kPlanarRowBytes + w.column] = w.planeAcc[p];
+          pitchWindow.image[0][p * kPlaneBytes + w.row * kPlanarRowBytes + w.column] = w.planeAcc[p];
           w.planeAcc[p] = 0;
         }
         w.pixel = 0;
@@ -101,7 +102,7 @@ void WritePixel(PitchWriter& w, uint8_t k) {
         v = ((kFirstPitchScreenRow + w.row) % 2 == 1 && (w.pixel == 0 || w.pixel == 2)) ? 3 : 1;
       w.acc = static_cast<uint8_t>(w.acc * 4 + v);
       if (++w.pixel == 4) {
-        PitchImage[0][w.row * kPackedRowBytes + w.column] = w.acc;
+        pitchWindow.image[0][w.row * kPackedRowBytes + w.column] = w.acc;
         w.acc = 0;
         w.pixel = 0;
       }
@@ -126,17 +127,17 @@ std::string NextPitchFile() {
 }
 
 void LoadPitch() {
-  if (chosenPitchName == loadedPitchName) return;  // the image still holds it
-  loadedPitchName = chosenPitchName;
+  if (pitchList.chosen == pitchList.loaded) return;  // the image still holds it
+  pitchList.loaded = pitchList.chosen;
 
   uint16_t handle = 0;
-  if (const uint16_t error = pc::OpenFile(chosenPitchName, handle); error != pc::kDosOk)
+  if (const uint16_t error = pc::OpenFile(pitchList.chosen, handle); error != pc::kDosOk)
     pc::RunError(error, kPitchSegment, kPlaceOpen);
 
   // A file cut short ends the picture where it stops, as a 0 byte would;
   // pixels beyond the last row are dropped. Either way the rest of the image
   // keeps what it held.
-  PitchWriter writer = WriterFor(profile.bufferLayout);
+  PitchWriter writer = WriterFor(videoCard.profile.bufferLayout);
   std::array<uint8_t, 4096> block;
   bool done = false;
   while (!done) {
@@ -165,3 +166,5 @@ void LoadPitch() {
   if (const uint16_t error = pc::CloseFile(handle); error != pc::kDosOk)
     pc::RunError(error, kPitchSegment, kPlaceClose);
 }
+
+}  // namespace game

@@ -5,11 +5,16 @@
 
 #include <string>
 
+namespace game {
+
 // The pitch files the game lists, by their DOS name.
 constexpr const char* kPitchPattern = "*.TER";
 
-extern std::string chosenPitchName;  // at most 12 characters
-extern std::string loadedPitchName;  // the one PitchImage holds; empty: none
+struct PitchListRecord {
+  std::string chosen;  // at most 12 characters
+  std::string loaded;  // the one the pitch window's image holds; empty: none
+};
+extern PitchListRecord pitchList;
 
 // The pitch list of the setup screen: the first file matching "*.TER"
 // (every attribute allowed), then the next one, starting again with the
@@ -18,5 +23,7 @@ extern std::string loadedPitchName;  // the one PitchImage holds; empty: none
 std::string FirstPitchFile();
 std::string NextPitchFile();
 
-// Decodes chosenPitchName into PitchImage, unless it is already there.
+// Decodes pitchList.chosen into pitchWindow.image, unless it is already there.
 void LoadPitch();
+
+}  // namespace game

@@ -17,6 +17,8 @@
 #include "game/resources/sprites.h"
 #include "game/setup/pitch_files.h"
 
+namespace game {
+
 namespace {
 
 // Names never grow beyond what the match record holds.
@@ -57,7 +59,7 @@ void DrawIcon(IconChoice icon, int16_t top) {
     for (int16_t j = 1; j <= 16; ++j) {
       const char c = art[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
       const bool lit = icon.ink.empty() ? c != ' ' : icon.ink.find(c) != std::string_view::npos;
-      PutPixel(static_cast<int16_t>(241 + j), static_cast<int16_t>(top + i), lit ? profile.textColour : profile.textBackColour);
+      PutPixel(static_cast<int16_t>(241 + j), static_cast<int16_t>(top + i), lit ? videoCard.profile.textColour : videoCard.profile.textBackColour);
     }
   }
 }
@@ -69,13 +71,13 @@ void DrawControlIcon2() { DrawIcon(Team2Icon(match.team2Control), 92); }
 void ClearScreen() {
   // Every row of the logical screen from the row of zero bytes: on Hercules
   // this clears the 300 scan lines the picture uses.
-  for (int16_t y = 1; y <= 200; ++y) PutScreenRow(y, blankLine);
+  for (int16_t y = 1; y <= 200; ++y) PutScreenRow(y, videoCard.blankLine);
 }
 
 // The art of picture 1 (the footballer facing the viewer) and of the ball.
 const SpriteArtRow& FigureArtRow(int16_t r) { return SpriteArt[SpriteArtFirstRow(1) + r - 1]; }
 const SpriteArtRow& BallArtRow(int16_t r) { return SpriteArt[kBallArtRow + r - 1]; }
-uint8_t SlotOf(char c) { return artSlotOfChar[static_cast<uint8_t>(c)]; }
+uint8_t SlotOf(char c) { return spriteTables.slotOfChar[static_cast<uint8_t>(c)]; }
 
 void DrawFrameLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
   for (int16_t y = y1; y <= y2; ++y)
@@ -104,7 +106,7 @@ void DrawFigures() {
       const SpriteArtRow& art = FigureArtRow(r);
       for (int16_t q = 1; q <= art.length; ++q)
         PutPixel(static_cast<int16_t>(q + 20), static_cast<int16_t>(20 * k + r),
-                 ColourTable[row][SlotOf(art.text[q - 1])]);
+                 spriteTables.colours[row][SlotOf(art.text[q - 1])]);
     }
   }
 }
@@ -115,7 +117,7 @@ void DrawBalls() {
     for (int16_t q = 1; q <= art.length; ++q) {
       const char c = art.text[q - 1];
       if (c == ' ') continue;
-      const int16_t colour = ColourTable[1][SlotOf(c)];
+      const int16_t colour = spriteTables.colours[1][SlotOf(c)];
       PutPixel(static_cast<int16_t>(q + 26), static_cast<int16_t>(52 + r), colour);
       PutPixel(static_cast<int16_t>(q + 26), static_cast<int16_t>(92 + r), colour);
     }
@@ -132,7 +134,7 @@ void DrawSlotSwatches() {
         const char c = art.text[q - 1];
         if (c == ' ') continue;
         PutPixel(static_cast<int16_t>(20 * s + 20 + q), static_cast<int16_t>(120 + r),
-                 SlotOf(c) == s ? profile.textColour : profile.dimColour);
+                 SlotOf(c) == s ? videoCard.profile.textColour : videoCard.profile.dimColour);
       }
     }
   }
@@ -147,9 +149,9 @@ constexpr std::array<std::string_view, 4> kEditorHelpLines = {
 void DrawHelpLines(bool opaque) {
   for (std::size_t i = 0; i < kHelpLines.size(); ++i) {
     if (opaque)
-      DrawTextOpaque(20, kHelpLineY[i], 168, profile.textColour, profile.textBackColour, kHelpLines[i]);
+      DrawTextOpaque(20, kHelpLineY[i], 168, videoCard.profile.textColour, videoCard.profile.textBackColour, kHelpLines[i]);
     else
-      DrawText(20, kHelpLineY[i], 168, profile.textColour, kHelpLines[i]);
+      DrawText(20, kHelpLineY[i], 168, videoCard.profile.textColour, kHelpLines[i]);
   }
 }
 
@@ -157,15 +159,15 @@ void ShowPitchName(const std::string& fileName) {
   std::string name = fileName.substr(0, fileName.find('.'));
   name.append(8, ' ');
   name.resize(8);
-  DrawTextOpaque(227, 178, 64, profile.textColour, profile.textBackColour, name);
+  DrawTextOpaque(227, 178, 64, videoCard.profile.textColour, videoCard.profile.textBackColour, name);
 }
 
 // The selected colour under the marker, its neighbours (modulo the
 // adapter's colours) to the left and right.
 void DrawColourStrip(int16_t k, int16_t s) {
-  const int16_t v = static_cast<int16_t>(ColourTable[FigureColourRow[k]][s] + 256);
+  const int16_t v = static_cast<int16_t>(spriteTables.colours[FigureColourRow[k]][s] + 256);
   for (int16_t a = -15; a <= 16; ++a) {
-    const int16_t colour = static_cast<int16_t>((v + a) & (profile.colourCount - 1));
+    const int16_t colour = static_cast<int16_t>((v + a) & (videoCard.profile.colourCount - 1));
     DrawFrameLine(static_cast<int16_t>(2 * a + 159), 60, static_cast<int16_t>(2 * a + 160), 61, colour);
   }
 }
@@ -176,7 +178,7 @@ void RedrawSlot(int16_t k, int16_t s) {
     const SpriteArtRow& art = FigureArtRow(r);
     for (int16_t q = 1; q <= art.length; ++q)
       if (SlotOf(art.text[q - 1]) == s)
-        PutPixel(static_cast<int16_t>(q + 20), static_cast<int16_t>(20 * k + r), ColourTable[row][s]);
+        PutPixel(static_cast<int16_t>(q + 20), static_cast<int16_t>(20 * k + r), spriteTables.colours[row][s]);
   }
 }
 
@@ -217,8 +219,8 @@ bool HandleControlKeys(Key key, std::string& pitch) {
 int16_t NameY(int field) { return field == 1 ? 35 : 95; }
 
 void DrawTeamNames() {
-  DrawTextOutlined(50, NameY(1), 70, profile.textColour, profile.dimColour, match.teamName1);
-  DrawTextOutlined(50, NameY(2), 70, profile.textColour, profile.dimColour, match.teamName2);
+  DrawTextOutlined(50, NameY(1), 70, videoCard.profile.textColour, videoCard.profile.dimColour, match.teamName1);
+  DrawTextOutlined(50, NameY(2), 70, videoCard.profile.textColour, videoCard.profile.dimColour, match.teamName2);
 }
 
 // Both names' boxes cleared to the background, as the editor opens and
@@ -226,12 +228,12 @@ void DrawTeamNames() {
 void DrawNameFrames() {
   for (int field = 1; field <= 2; ++field) {
     const int16_t y = NameY(field);
-    DrawFrameLine(49, static_cast<int16_t>(y - 1), 121, static_cast<int16_t>(y + 11), profile.textBackColour);
+    DrawFrameLine(49, static_cast<int16_t>(y - 1), 121, static_cast<int16_t>(y + 11), videoCard.profile.textBackColour);
   }
 }
 
 void DrawName(const std::string& name, int field) {
-  DrawTextOpaque(50, NameY(field), 70, profile.textColour, profile.textBackColour, name);
+  DrawTextOpaque(50, NameY(field), 70, videoCard.profile.textColour, videoCard.profile.textBackColour, name);
 }
 
 // After a character is deleted, the cell after the text is blanked (once
@@ -240,7 +242,7 @@ void BlankAfterText(const std::string& name, int field) {
   const auto length = static_cast<int16_t>(name.size());
   if (length * 8 < 70)
     DrawTextOpaque(static_cast<int16_t>(length * 8 + 50), NameY(field), 8,
-                   profile.textBackColour, profile.textBackColour, " ");
+                   videoCard.profile.textBackColour, videoCard.profile.textBackColour, " ");
 }
 
 // The name editor's state: both names as they are being edited, the
@@ -313,16 +315,16 @@ void NameEditor(std::string& pitch) {
   MatchState& m = match;
   NameEdit e{{{}, m.teamName1, m.teamName2}};
   for (std::size_t i = 0; i < kEditorHelpLines.size(); ++i)
-    DrawTextOpaque(20, kHelpLineY[i], 168, profile.textColour, profile.textBackColour, kEditorHelpLines[i]);
+    DrawTextOpaque(20, kHelpLineY[i], 168, videoCard.profile.textColour, videoCard.profile.textBackColour, kEditorHelpLines[i]);
   DrawNameFrames();
   DrawName(e.names[1], 1);
   DrawName(e.names[2], 2);
 
   for (;;) {
     DrawName(e.Text(), e.field);
-    DrawEditCursor(e, profile.dimColour);
+    DrawEditCursor(e, videoCard.profile.dimColour);
     const Key key = ReadSetupKey();
-    DrawEditCursor(e, profile.textBackColour);
+    DrawEditCursor(e, videoCard.profile.textBackColour);
     if (!key.special && key.code == kKeyEsc) break;
     if (HandleControlKeys(key, pitch)) continue;
     if (key.special) {
@@ -346,31 +348,31 @@ void DrawColours(int16_t k, int16_t s) {
   ClearScreen();
   DrawFigures();
   DrawBalls();
-  DrawText(54, 65, 100, profile.dimColour, "referee");
+  DrawText(54, 65, 100, videoCard.profile.dimColour, "referee");
   DrawTeamNames();
   DrawSlotSwatches();
   DrawHelpLines(false);
-  DrawFigureCursor(k, profile.textColour);
-  DrawSlotCursor(s, profile.textColour);
-  DrawFrameLine(129, 59, 192, 59, profile.textColour);
-  DrawFrameLine(129, 62, 192, 62, profile.textColour);
-  DrawFrameLine(159, 56, 160, 65, profile.textColour);
-  DrawText(129, 70, 64, profile.textColour, "- boje -");
+  DrawFigureCursor(k, videoCard.profile.textColour);
+  DrawSlotCursor(s, videoCard.profile.textColour);
+  DrawFrameLine(129, 59, 192, 59, videoCard.profile.textColour);
+  DrawFrameLine(129, 62, 192, 62, videoCard.profile.textColour);
+  DrawFrameLine(159, 56, 160, 65, videoCard.profile.textColour);
+  DrawText(129, 70, 64, videoCard.profile.textColour, "- boje -");
 }
 
 // The two teams' control icons in their frames, with the keys that change them.
 void DrawControls() {
-  DrawBorder(241, 32, 258, 49, profile.dimColour);
-  DrawBorder(241, 92, 258, 109, profile.dimColour);
+  DrawBorder(241, 32, 258, 49, videoCard.profile.dimColour);
+  DrawBorder(241, 92, 258, 109, videoCard.profile.dimColour);
   DrawControlIcon1();
-  DrawTextOutlined(227, 38, 14, profile.textBackColour, profile.dimColour, "F1");
+  DrawTextOutlined(227, 38, 14, videoCard.profile.textBackColour, videoCard.profile.dimColour, "F1");
   DrawControlIcon2();
-  DrawTextOutlined(227, 98, 14, profile.textBackColour, profile.dimColour, "F2");
+  DrawTextOutlined(227, 98, 14, videoCard.profile.textBackColour, videoCard.profile.dimColour, "F2");
 }
 
 void DrawPitchChoice(const std::string& pitch) {
-  DrawTextOutlined(227, 158, 14, profile.textBackColour, profile.dimColour, "F3");
-  DrawText(245, 158, 48, profile.dimColour, "teren:");
+  DrawTextOutlined(227, 158, 14, videoCard.profile.textBackColour, videoCard.profile.dimColour, "F3");
+  DrawText(245, 158, 48, videoCard.profile.dimColour, "teren:");
   ShowPitchName(pitch);
 }
 
@@ -387,15 +389,15 @@ void MoveCursors(uint8_t scan, int16_t& k, int16_t& s) {
   switch (scan) {
     case kScanUp:
     case kScanDown:
-      DrawFigureCursor(k, profile.textBackColour);
+      DrawFigureCursor(k, videoCard.profile.textBackColour);
       k = StepRound(k, scan == kScanUp, 1, 5);
-      DrawFigureCursor(k, profile.textColour);
+      DrawFigureCursor(k, videoCard.profile.textColour);
       break;
     case kScanLeft:
     case kScanRight:
-      DrawSlotCursor(s, profile.textBackColour);
+      DrawSlotCursor(s, videoCard.profile.textBackColour);
       s = StepRound(s, scan == kScanLeft, 2, 8);
-      DrawSlotCursor(s, profile.textColour);
+      DrawSlotCursor(s, videoCard.profile.textColour);
       break;
     default:
       break;
@@ -405,11 +407,11 @@ void MoveCursors(uint8_t scan, int16_t& k, int16_t& s) {
 // Esc, + and - on slot s of figure k: its first colour, the next, the one
 // before (round the adapter's colours).
 void ChangeColour(uint8_t code, int16_t k, int16_t s) {
-  uint8_t& entry = ColourTable[FigureColourRow[k]][s];
-  const auto colours = static_cast<unsigned>(profile.colourCount);
+  uint8_t& entry = spriteTables.colours[FigureColourRow[k]][s];
+  const auto colours = static_cast<unsigned>(videoCard.profile.colourCount);
   switch (code) {
     case kKeyEsc:
-      entry = static_cast<uint8_t>(DefaultColourTable(profile.bufferLayout)[FigureColourRow[k]][s] % colours);
+      entry = static_cast<uint8_t>(DefaultColourTable(videoCard.profile.bufferLayout)[FigureColourRow[k]][s] % colours);
       break;
     case '+':
       entry = static_cast<uint8_t>((entry + 1u) % colours);
@@ -443,10 +445,12 @@ void SetupScreen() {
     } else if (key.code == 'e' || key.code == 'E') {
       NameEditor(pitch);
     } else if (key.code == kKeyEnter) {
-      chosenPitchName = pitch;
+      pitchList.chosen = pitch;
       return;
     } else {
       ChangeColour(key.code, k, s);
     }
   }
 }
+
+}  // namespace game

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "hosts/run/file_path.h"
 #include "hosts/run/png_writer.h"
 #include "hosts/run/run_session.h"
 #include "hosts/run/snapshot_plan.h"
@@ -39,17 +39,14 @@ class HeadlessHost final : public run::SessionHost {
 
  private:
   // DIR/000123.png, named by the plan. After a failed write no more are
-  // taken, and the one that failed is not left half written.
+  // taken; the one that failed leaves nothing, and a file of that name the
+  // run did not make stays as it was.
   void Snapshot() {
     if (session_.OutputsFailed()) return;
     scanout::ScanOut(pc::Video(), picture_, options_.hercules);
-    const std::string path = (std::filesystem::path(options_.snapDir) / snapshots_.NextName()).string();
+    const std::string path = (run::PathOf(options_.snapDir) / snapshots_.NextName()).string();
     std::string error;
-    if (!run::WritePng(path, picture_, error)) {
-      std::error_code ec;
-      std::filesystem::remove(path, ec);
-      session_.OutputFailed(error);
-    }
+    if (!run::WritePng(path, picture_, error)) session_.OutputFailed(error);
   }
 
   const run::RunOptions& options_;

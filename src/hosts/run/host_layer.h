@@ -38,6 +38,10 @@ class HostFront {
   // The wait is over and the game powers on: a real-time host's clock
   // starts from 0 here.
   virtual void GameStarts() {}
+  // The machine stood still for want of the other machine's word and goes
+  // on from `at`: a real-time host's clock goes on from there too, so that
+  // the frames of the wait are not drawn at once.
+  virtual void Resume(pc::Clock /*at*/) {}
   // A watcher of a network game that came in late runs its clock fast (and
   // silent) to catch up with the game, or at its own pace again.
   virtual void CatchUp(bool /*fast*/) {}

@@ -1,9 +1,5 @@
 #include "hosts/run/input_script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 
 #include "math/decimal.h"
 #include "hosts/run/input_events.h"
 #include "hosts/run/key_names.h"
+#include "hosts/run/os_files.h"
 #include "hosts/run/quoted.h"
 #include "hosts/run/run_options.h"
 
@@ -77,12 +75,43 @@ bool ParseOneOrTwo(std::string_view text, uint8_t& index) {
   return false;
 }
 
+// The events a run holds at once as it reads a script: those not yet due
+// at the time of the line read, counted by due time.
+class WaitingEvents {
+ public:
+  // The events of a line at `lineMs`; false once more than
+  // kMaxWaitingEvents wait.
+  bool Add(int64_t lineMs, std::span<const InputEvent> events) {
+    const pc::Clock now = pc::MsToClock(lineMs);
+    while (!byDue_.empty() && byDue_.begin()->first < now) {
+      waiting_ -= byDue_.begin()->second;
+      byDue_.erase(byDue_.begin());
+    }
+    for (const InputEvent& ev : events) ++byDue_[ev.due];
+    waiting_ += events.size();
+    return waiting_ <= kMaxWaitingEvents;
+  }
+
+ private:
+  std::map<pc::Clock, std::size_t> byDue_;
+  std::size_t waiting_ = 0;
+};
+
 class Parser {
  public:
   Parser(std::string_view name, std::vector<InputEvent>& out, std::string& error)
       : name_(name), out_(out), error_(error) {}
 
+  // One line's events added to the output; false with the error.
   bool Line(std::string_view line, int number) {
+    const std::size_t before = out_.size();
+    if (!Events(line, number)) return false;
+    if (waiting_.Add(lastMs_, std::span<const InputEvent>(out_).subspan(before))) return true;
+    return Fail("more than " + std::to_string(kMaxWaitingEvents) +
+                " events due at or after this line's time, the most a script may hold at once");
+  }
+
+  bool Events(std::string_view line, int number) {
     number_ = number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::size_t first = 0;
@@ -212,7 +241,7 @@ class Parser {
   void Add(const InputEvent& ev) { out_.push_back(ev); }
 
   bool Fail(const std::string& reason) {
-    error_ = std::string(name_) + ":" + std::to_string(number_) + ": " + reason;
+    error_ = Printable(name_) + ":" + std::to_string(number_) + ": " + reason;
     return false;
   }
 
@@ -223,6 +252,7 @@ class Parser {
   int64_t lastMs_ = 0;
   std::array<bool, 2> mentioned_{};
   std::array<bool, 2> pluggedByScript_{};
+  WaitingEvents waiting_;
 };
 
 std::string CharacterText(uint8_t c) {
@@ -258,8 +288,11 @@ class LineReader {
     for (;;) {
       const std::size_t nl = buffer_.find('\n', at_);
       const std::size_t end = nl == std::string::npos ? buffer_.size() : nl;
-      if (end - at_ > kMaxScriptLineBytes) {
-        return Fail(error, std::string(name_) + ":" + std::to_string(number_ + 1) + ": a line longer than " +
+      // A CR before the newline is not the line's (a file from DOS).
+      const std::size_t length = end - at_;
+      const bool withCr = length > 0 && buffer_[end - 1] == '\r';
+      if (length > kMaxScriptLineBytes + 1 || (length == kMaxScriptLineBytes + 1 && !withCr)) {
+        return Fail(error, Printable(name_) + ":" + std::to_string(number_ + 1) + ": a line longer than " +
                                std::to_string(kMaxScriptLineBytes) + " bytes, the most a script line may be");
       }
       if (nl != std::string::npos || (atEnd_ && at_ < buffer_.size())) {
@@ -291,23 +324,22 @@ class LineReader {
   bool Fill(std::string& error) {
     const std::size_t had = buffer_.size();
     buffer_.resize(had + kPiece);
-    ssize_t n = 0;
+    int64_t n = 0;
     if (fd_ >= 0) {
-      do n = ::read(fd_, buffer_.data() + had, kPiece);
-      while (n < 0 && errno == EINTR);
+      n = os::Read(fd_, buffer_.data() + had, kPiece);
     } else {
-      n = static_cast<ssize_t>(std::min(kPiece, text_.size()));
+      n = static_cast<int64_t>(std::min(kPiece, text_.size()));
       std::copy_n(text_.data(), n, buffer_.data() + had);
       text_.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (n < 0) return Fail(error, std::string(name_) + ": read error: " + std::strerror(errno));
+    if (n < 0) return Fail(error, Printable(name_) + ": read error: " + std::strerror(errno));
     buffer_.resize(had + static_cast<std::size_t>(n));
     for (std::size_t i = had; i < buffer_.size(); ++i) digest_ = (digest_ ^ static_cast<uint8_t>(buffer_[i])) * 1099511628211ull;
     if (keep) keep->append(buffer_, had, std::string::npos);
     atEnd_ = n == 0;
     read_ += static_cast<uint64_t>(n);
     if (read_ > kMaxScriptBytes) {
-      return Fail(error, std::string(name_) + ": longer than " + std::to_string(kMaxScriptBytes >> 20) +
+      return Fail(error, Printable(name_) + ": longer than " + std::to_string(kMaxScriptBytes >> 20) +
                              " MiB, the most a script may be");
     }
     return true;
@@ -352,15 +384,15 @@ bool ParseLines(LineReader& lines, std::string_view name, std::vector<InputEvent
 
 // The script's file opened for reading; a folder is no script.
 int OpenScript(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string reason;
+  const int fd = os::OpenToRead(path, reason);
   if (fd < 0) {
-    error = path + ": cannot read: " + std::strerror(errno);
+    error = Printable(path) + ": cannot read: " + reason;
     return -1;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    error = path + ": " + (S_ISDIR(st.st_mode) ? "a folder, not a script" : std::strerror(errno));
-    ::close(fd);
+  if (os::IdOfDescriptor(fd).folder) {
+    error = Printable(path) + ": a folder, not a script";
+    os::Close(fd);
     return -1;
   }
   return fd;
@@ -384,7 +416,7 @@ bool LoadInputScript(const std::string& path, std::vector<InputEvent>& events, s
   LineReader lines(path);
   lines.FromFile(fd);
   const bool ok = ParseLines(lines, path, events, error);
-  ::close(fd);
+  os::Close(fd);
   return ok;
 }
 
@@ -396,9 +428,7 @@ struct ScriptFeeder::Stream {
   explicit Stream(const std::string& p) : path(p), reader(path), parser(path, lineEvents, error) {}
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
-  ~Stream() {
-    if (fd >= 0) ::close(fd);
-  }
+  ~Stream() { os::Close(fd); }
 
   // Parses lines until the earliest event held is final: none of the lines
   // still to come gives an event before it.
@@ -407,7 +437,7 @@ struct ScriptFeeder::Stream {
       std::string_view line;
       if (!reader.Next(line, error)) {
         atEnd = true;
-        if (!reader.Failed() && reader.Digest() != checked) error = path + ": changed while the run read it";
+        if (!reader.Failed() && reader.Digest() != checked) error = Printable(path) + ": changed while the run read it";
         return;
       }
       lineEvents.clear();
@@ -444,8 +474,7 @@ bool ScriptFeeder::Open(const std::string& path, std::string& error) {
   if (fd < 0) return false;
   auto stream = std::make_unique<Stream>(path);
   stream->fd = fd;
-  struct stat st {};
-  const bool again = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::lseek(fd, 0, SEEK_CUR) == 0;
+  const bool again = os::IdOfDescriptor(fd).regular && os::AtStart(fd);
   // The checking pass: every line, every error, before the run.
   LineReader first(path);
   first.FromFile(fd);
@@ -465,10 +494,10 @@ bool ScriptFeeder::Open(const std::string& path, std::string& error) {
   stream->checked = first.Digest();
   if (!again) {
     stream->reader.FromText(stream->held);
-  } else if (::lseek(fd, 0, SEEK_SET) == 0) {
+  } else if (os::Rewind(fd)) {
     stream->reader.FromFile(fd);
   } else {
-    error = path + ": cannot read it again: " + std::strerror(errno);
+    error = Printable(path) + ": cannot read it again: " + std::strerror(errno);
     return false;
   }
   for (const InputEvent& ev : checking.Plugged()) stream->pending.push_back(ev);
@@ -503,8 +532,6 @@ const std::string& ScriptFeeder::Error() const {
 }
 
 // ---------------------------------------------------------------- recorder
-
-bool InputRecorder::Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
 
 void InputRecorder::Add(const InputEvent& ev) {
   if (!file_.IsOpen()) return;

@@ -44,6 +44,11 @@ constexpr int64_t kTypeHoldMs = 30;
 // endless device or a pipe that never ends is read no further).
 constexpr uint64_t kMaxScriptBytes = 64ull << 20;
 constexpr std::size_t kMaxScriptLineBytes = 4096;
+// Events of lines read that are due at or after the line being read: what
+// the run holds of a script at once (events due at one moment are handed
+// to the machine together). Beyond it a script is refused, so that a run's
+// memory stays within a few megabytes whatever its script.
+constexpr std::size_t kMaxWaitingEvents = 65536;
 
 // Reads a script into events in delivery order (due times non-decreasing,
 // same-time events in file order). On a bad script returns false with
@@ -95,9 +100,9 @@ class ScriptFeeder {
 // recording.
 class InputRecorder {
  public:
-  // Records into `path` (false with `error` when it cannot be created).
-  bool Open(const std::string& path, std::string& error);
   bool IsOpen() const { return file_.IsOpen(); }
+  // The file, for the run's opening of all its files at once.
+  OutputFile& File() { return file_; }
   // Each event as it is posted to the machine.
   void Add(const pc::InputEvent& event);
   // Writes the events due before `bound`: the machine has delivered

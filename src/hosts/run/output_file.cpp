@@ -1,87 +1,91 @@
 #include "hosts/run/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/run/quoted.h"
+
 namespace run {
-namespace {
 
-// Writes all of `bytes` at `offset` (or at the end when offset < 0),
-// going on after interrupted and partial writes.
-bool WriteAll(int fd, std::string_view bytes, off_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t n = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
-                                 : ::pwrite(fd, bytes.data(), bytes.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    if (offset >= 0) offset += n;
-  }
-  return true;
-}
-
-}  // namespace
-
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+OutputFile::~OutputFile() { os::Close(fd_); }
 
 bool OutputFile::Open(const std::string& path, std::string& error) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::string reason;
+  fd_ = os::OpenOutput(path, made_, reason);
   if (fd_ < 0) {
-    error = path + ": cannot write: " + std::strerror(errno);
+    error = Printable(path) + ": cannot write: " + reason;
     return false;
   }
-  struct stat st {};
-  seekable_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  id_ = os::IdOfDescriptor(fd_);
   path_ = path;
   return true;
 }
 
+bool OutputFile::Lock(std::string& error) {
+  // Devices and pipes take any number of writers; a file takes one run.
+  if (fd_ < 0 || !id_.regular || os::LockForWriting(fd_)) return true;
+  error = Printable(path_) + ": cannot write: another run is writing it";
+  return false;
+}
+
+bool OutputFile::Begin() {
+  if (fd_ < 0 || !id_.regular || made_ || id_.size == 0) return true;
+  if (os::Empty(fd_)) return true;
+  Fail(std::strerror(errno));
+  return false;
+}
+
+void OutputFile::Abandon() {
+  os::Close(fd_);
+  fd_ = -1;
+  if (made_) os::RemoveIfStill(path_, id_);
+  made_ = false;
+}
+
 bool OutputFile::Append(std::string_view bytes) {
   if (fd_ < 0 || !error_.empty()) return false;
-  if (WriteAll(fd_, bytes, -1)) {
+  if (os::WriteAll(fd_, bytes, -1)) {
     size_ += bytes.size();
-    SyncNowAndThen();
+    unsynced_ = true;
+    SyncIfDue();
     return true;
   }
   const int reason = errno;
   // What went in of this piece comes out again.
-  if (seekable_ && ::ftruncate(fd_, static_cast<off_t>(size_)) == 0) {
-    ::lseek(fd_, static_cast<off_t>(size_), SEEK_SET);
-  }
+  if (Seekable()) os::CutBack(fd_, size_);
   Fail(std::strerror(reason));
   return false;
 }
 
 bool OutputFile::WriteAt(uint64_t offset, std::string_view bytes) {
-  if (fd_ < 0 || !seekable_) return false;
-  if (WriteAll(fd_, bytes, static_cast<off_t>(offset))) return true;
+  if (fd_ < 0 || !Seekable()) return false;
+  if (os::WriteAll(fd_, bytes, static_cast<int64_t>(offset))) {
+    unsynced_ = true;
+    return true;
+  }
   if (error_.empty()) Fail(std::strerror(errno));
   return false;
 }
 
+void OutputFile::SyncIfDue() {
+  if (!unsynced_ || std::chrono::steady_clock::now() - synced_ < std::chrono::seconds(1)) return;
+  Sync();
+}
+
+void OutputFile::Sync() {
+  synced_ = std::chrono::steady_clock::now();
+  unsynced_ = false;
+  if (fd_ >= 0 && Seekable() && !os::Sync(fd_) && error_.empty()) Fail(std::strerror(errno));
+}
+
 bool OutputFile::Close() {
   if (fd_ < 0) return error_.empty();
-  if (::close(fd_) != 0 && error_.empty()) Fail(std::strerror(errno));
+  if (unsynced_) Sync();
+  if (!os::Close(fd_) && error_.empty()) Fail(std::strerror(errno));
   fd_ = -1;
   return error_.empty();
 }
 
-void OutputFile::SyncNowAndThen() {
-  const auto now = std::chrono::steady_clock::now();
-  if (!seekable_ || now - synced_ < std::chrono::seconds(1)) return;
-  synced_ = now;
-  if (::fdatasync(fd_) != 0) Fail(std::strerror(errno));
-}
-
-void OutputFile::Fail(const char* reason) { error_ = path_ + ": write error: " + reason; }
+void OutputFile::Fail(const char* reason) { error_ = Printable(path_) + ": write error: " + reason; }
 
 }  // namespace run

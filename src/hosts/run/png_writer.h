@@ -9,7 +9,9 @@
 
 namespace run {
 
-// False with `error` when the file cannot be written.
+// A new file at `path`, never over or through anything already there
+// (then false, as when it cannot be written, with `error`); a failed
+// write leaves nothing behind.
 bool WritePng(const std::string& path, const scanout::Picture& picture, std::string& error);
 
 }  // namespace run

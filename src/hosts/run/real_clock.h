@@ -57,6 +57,11 @@ class RealClock {
     anchorTime_ = Steady::now();
     anchorClock_ = 0;
   }
+  // Machine time t is now (the machine waited, and goes on from t).
+  void SetTo(pc::Clock t) {
+    anchorTime_ = Steady::now();
+    anchorClock_ = t;
+  }
   // The steady-clock moment of machine time t (rounded up, so that waiting
   // until it never wakes before t); never, while the clock is stopped.
   Steady::time_point TimePointOf(pc::Clock t) const {

@@ -36,7 +36,7 @@ bool ParseMsList(std::string_view text, std::vector<int64_t>& out) {
 
 enum class Opt : uint8_t {
   Headless, Script, Record, Trace, Snap, SnapEvery, SnapAt, Wav, ExitAtSetup, MaxMs, Data,
-  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, Host, Join, Watch, Help, Version,
+  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, Host, Listen, Join, Watch, Help, Version,
 };
 
 struct OptionEntry {
@@ -66,8 +66,9 @@ constexpr OptionEntry kOptions[] = {
     {"--volume", Opt::Volume, "N", "the window's sound, 0 to 100 per cent"},
     {"--watch-replay", Opt::WatchReplay, "FILE", "play a kept game or a recording back in the window"},
     {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
-    {"--join", Opt::Join, "ADDRESS[:PORT]", "join the network game hosted at ADDRESS (IPv6 in brackets)"},
-    {"--watch", Opt::Watch, "ADDRESS[:PORT]", "follow the network game hosted at ADDRESS, a few seconds behind"},
+    {"--listen", Opt::Listen, "ADDRESS", "with --host: on this address of the machine alone (IPv6 in brackets)"},
+    {"--join", Opt::Join, "ADDRESS[:PORT] CODE", "join the network game hosted at ADDRESS with its code (IPv6 in brackets)"},
+    {"--watch", Opt::Watch, "ADDRESS[:PORT] CODE", "follow the network game hosted at ADDRESS, a few seconds behind"},
     {"--help", Opt::Help, "", "this text (also -h)"},
     {"--version", Opt::Version, "", "the program's version"},
 };
@@ -75,6 +76,23 @@ constexpr OptionEntry kOptions[] = {
 bool Fail(std::string& error, std::string message) {
   error = std::move(message);
   return false;
+}
+
+// One of the options, as given (also as --option=value).
+bool IsOptionName(std::string_view arg) {
+  const std::string_view name = arg.substr(0, arg.find('='));
+  return std::any_of(std::begin(kOptions), std::end(kOptions), [&](const OptionEntry& o) { return o.name == name; });
+}
+
+// The word after a network address: the game's code, which the host shows.
+bool TakeCode(int argc, const char* const* argv, int& i, const std::string& option, RunOptions& options,
+              std::string& error) {
+  if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("-")) {
+    return Fail(error, option + " needs the game's code after the address (the host shows the whole line: fudbal " +
+                           option + " ADDRESS:PORT CODE)");
+  }
+  options.netCode = argv[++i];
+  return true;
 }
 
 }  // namespace
@@ -119,6 +137,9 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       if (inlineValue) return Fail(error, optName + " takes no value");
     } else if (inlineValue) {
       value = *inlineValue;
+    } else if (i + 1 < argc && IsOptionName(argv[i + 1])) {
+      // "--trace --record r.txt" forgot the trace's file: it is not "--record".
+      return Fail(error, optName + " needs " + std::string(entry->argument) + ", not the option " + Quoted(argv[i + 1]));
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
@@ -186,14 +207,17 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
           options.netPort = static_cast<uint16_t>(n);
         }
         break;
+      case Opt::Listen: options.netListen = value; break;
       case Opt::Join:
         if (options.netWatch) return Fail(error, "--join and --watch cannot go together");
         options.netJoin = value;
+        if (!TakeCode(argc, argv, i, optName, options, error)) return false;
         break;
       case Opt::Watch:
         if (!options.netJoin.empty()) return Fail(error, "--join and --watch cannot go together");
         options.netJoin = value;
         options.netWatch = true;
+        if (!TakeCode(argc, argv, i, optName, options, error)) return false;
         break;
       case Opt::Fullscreen: options.fullscreen = options.given.fullscreen = true; break;
       case Opt::IntegerScale: options.integerScale = options.given.integerScale = true; break;
@@ -217,6 +241,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
   if (options.netHost && !options.netJoin.empty()) {
     return Fail(error, std::string("--host and ") + (options.netWatch ? "--watch" : "--join") + " cannot go together");
   }
+  if (!options.netListen.empty() && !options.netHost) return Fail(error, "--listen goes with --host");
   if ((options.netHost || !options.netJoin.empty()) && !options.watchReplay.empty()) {
     return Fail(error, "--watch-replay plays a game alone: not with --host, --join or --watch");
   }

@@ -40,11 +40,14 @@ struct RunOptions {
     bool scale = false, fullscreen = false, integerScale = false, hercules = false, speakerFilter = false;
   } given;
   // A network game: --host waits on netPort for one other player, --join
-  // ADDRESS[:PORT] joins the game hosted there (netJoin as given).
+  // ADDRESS[:PORT] CODE joins the game hosted there (netJoin and netCode as
+  // given).
   bool netHost = false;
   std::string netJoin;
-  bool netWatch = false;  // --watch ADDRESS[:PORT]: follow that game without playing (netJoin)
+  std::string netCode;
+  bool netWatch = false;  // --watch ADDRESS[:PORT] CODE: follow that game without playing (netJoin)
   uint16_t netPort = 0;  // 0: kDefaultNetPort
+  std::string netListen;  // --listen ADDRESS: the host's one address ("" = all)
   bool help = false;
   bool version = false;
 };

@@ -3,42 +3,78 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 #include "hosts/run/live_input.h"
+#include "hosts/run/os_files.h"
 #include "hosts/run/run_files.h"
 #include "hosts/run/stop_signals.h"
 
 namespace run {
-namespace {
 
-bool MakeSnapFolder(const std::string& dir, std::string& error) {
-  if (dir.empty()) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir)) {
-    error = dir + ": cannot make the snapshot folder: " + (ec ? ec.message() : "not a folder");
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
+void RunSession::Keep(std::string role, std::string path) { kept_.push_back(RunFile{std::move(role), std::move(path), {}}); }
 
 bool RunSession::Start(const RunOptions& options, std::string& error) {
-  if (!CheckRunFiles(options, error)) return false;
+  os::KeepStandardDescriptorsOpen();
+  CatchStopSignals();
+  if (!CheckRunFiles(options, kept_, error)) return false;
   if (!options.scriptFile.empty() && !feeder_.Open(options.scriptFile, error)) return false;
-  if (options.headless && !MakeSnapFolder(options.snapDir, error)) return false;
-  if (!options.recordFile.empty() && !recorder_.Open(options.recordFile, error)) return false;
-  if (!options.traceFile.empty() && !trace_.Open(options.traceFile, error)) return false;
+  if (!OpenOutputs(options, error)) return false;
   if (!options.wavFile.empty()) {
-    if (!wav_.Open(options.wavFile, error)) return false;
     synth_.emplace(sound::SynthOptions{.smallSpeaker = options.speakerFilter});
+    if (!wav_.Start()) OutputFailed(wav_.Error());
   }
   exitAtSetup_ = options.exitAtSetup;
   if (std::optional<int64_t> ms = EffectiveMaxMs(options)) timeLimit_ = pc::MsToClock(*ms);
-  CatchStopSignals();
+  return true;
+}
+
+// What no output may be besides the script: the host's files, the run's
+// own pipe, and the stand-ins of closed standard descriptors.
+std::vector<RunFile> RunSession::NoOutputs() const {
+  std::vector<RunFile> kept = kept_;
+  for (RunFile& k : kept) k.id = os::IdOfPath(k.path);
+  kept.push_back(RunFile{"the run's own pipe", "", os::IdOfDescriptor(StopDescriptor())});
+  const char* const standard[] = {"standard input", "standard output", "standard error"};
+  for (int fd = 0; fd <= 2; ++fd) {
+    kept.push_back(RunFile{std::string(standard[fd]) + " (closed when the run began)", "", os::StandIn(fd)});
+  }
+  return kept;
+}
+
+// Every output opened as it is, then compared with the others by what it
+// is on the disk; emptied only when all are open and none is another.
+bool RunSession::OpenOutputs(const RunOptions& options, std::string& error) {
+  const std::pair<const char*, const std::string*> named[] = {
+      {"--record", &options.recordFile}, {"--trace", &options.traceFile}, {"--wav", &options.wavFile}};
+  OutputFile* const files[] = {&recorder_.File(), &trace_.File(), &wav_.File()};
+  std::vector<RunFile> opened;
+  std::vector<OutputFile*> open;
+  std::vector<std::string> folders;
+  auto refuse = [&] {
+    for (OutputFile* f : open) f->Abandon();
+    RemoveMadeFolders(folders);
+    return false;
+  };
+  for (std::size_t i = 0; i < std::size(named); ++i) {
+    if (named[i].second->empty()) continue;
+    if (!files[i]->Open(*named[i].second, error)) return refuse();
+    open.push_back(files[i]);
+    opened.push_back(RunFile{named[i].first, *named[i].second, files[i]->Id()});
+  }
+  const RunFile script{ScriptOption(options), options.scriptFile, os::IdOfPath(options.scriptFile)};
+  if (!CheckOpenedFiles(opened, options.scriptFile.empty() ? nullptr : &script, NoOutputs(), error)) return refuse();
+  for (OutputFile* f : open) {
+    if (!f->Lock(error)) return refuse();
+  }
+  if (options.headless && !options.snapDir.empty() && !MakeSnapFolder(options.snapDir, folders, error)) {
+    return refuse();
+  }
+  for (OutputFile* f : open) {
+    if (!f->Begin()) {
+      error = f->Error();
+      return refuse();
+    }
+  }
   return true;
 }
 
@@ -120,6 +156,9 @@ void RunSession::PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due
 
 void RunSession::RecordDelivered() {
   if (!recorder_.WriteDueBefore(pc::CurrentTime())) OutputFailed(recorder_.Error());
+  // A host polls for input also while nothing else happens (a setup
+  // screen, a pause): what was written goes onto the disk then too.
+  for (OutputFile* f : {&recorder_.File(), &trace_.File(), &wav_.File()}) f->SyncIfDue();
 }
 
 void RunSession::TraceLine(std::string_view line) {
@@ -142,7 +181,7 @@ void RunSession::ScreenBegins(pc::Screen screen) {
 
 std::optional<int> RunSession::EndNow() const {
   if (const int signal = StopSignal()) return StoppedRunCode(signal);
-  if (!feeder_.Error().empty()) return 2;
+  if (!feeder_.Error().empty()) return 1;
   if (outputFailed_) return 1;
   if (exitAtSetup_ > 0 && setupScreens_ >= exitAtSetup_) return 0;
   return std::nullopt;

@@ -15,6 +15,7 @@
 
 #include "hosts/run/host_layer.h"
 #include "hosts/run/input_script.h"
+#include "hosts/run/run_files.h"
 #include "hosts/run/run_options.h"
 #include "hosts/run/trace_writer.h"
 #include "hosts/run/wav_file.h"
@@ -45,11 +46,17 @@ class RunSession {
   // it is queued in its place among the ticks even when the game is busy.
   static constexpr pc::Clock kScriptLead = pc::MsToClock(100);
 
-  // Checks every file and folder the options name and the whole script,
-  // then makes the snapshot folder (headless) and creates the output files,
-  // and catches the stop signals. On failure returns false with `error`
-  // ("FILE:LINE: reason" for a script line) before anything is made or
-  // changed; the run must not start and the program exits with 2.
+  // A file of the host's that no output of the run may be, whatever name
+  // leads to it: `role` says what it is in the refusal ("the window's
+  // settings file"). Before Start.
+  void Keep(std::string role, std::string path);
+  // Catches the stop signals, checks every file and folder the options
+  // name and the whole script, opens the outputs as they are and compares
+  // them with each other, the script, the game's data files and the files
+  // kept; then makes the snapshot folder (headless) and empties the
+  // outputs. On failure returns false with `error` ("FILE:LINE: reason" for
+  // a script line) and nothing made or changed (what was made is removed);
+  // the run must not start and the program exits with 2.
   bool Start(const RunOptions& options, std::string& error);
   // The same, telling `error` on stderr.
   bool Start(const RunOptions& options);
@@ -86,8 +93,9 @@ class RunSession {
   // Counts the setup screens for --exit-at-setup.
   void ScreenBegins(pc::Screen screen);
   // The code the run is to end with at the host's next wait, if it is to
-  // end: a stop signal's (StoppedRunCode), 1 after a failed write, 0 once
-  // the Nth setup screen has begun (by then it has been drawn).
+  // end: a stop signal's (StoppedRunCode), 1 after a failed write or when
+  // the script changed under the run, 0 once the Nth setup screen has
+  // begun (by then it has been drawn).
   std::optional<int> EndNow() const;
   // The moment the run ends with 0 (--max-ms, headless default), or kNever.
   pc::Clock TimeLimit() const { return timeLimit_; }
@@ -103,6 +111,8 @@ class RunSession {
   int Finish(pc::Clock end, int code);
 
  private:
+  bool OpenOutputs(const RunOptions& options, std::string& error);
+  std::vector<RunFile> NoOutputs() const;
   // The recording takes what the machine has delivered.
   void RecordDelivered();
 
@@ -118,6 +128,7 @@ class RunSession {
   bool outputFailed_ = false;
   InputRoute* route_ = nullptr;
   std::vector<std::string> told_;
+  std::vector<RunFile> kept_;
 };
 
 // A host whose monitor hooks go to its run session: the trace, the setup

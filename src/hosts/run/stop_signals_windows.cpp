@@ -24,6 +24,9 @@ void CatchStopSignals() {
 
 int StopSignal() { return stopSignal; }
 
+// No descriptor here: a wait looks at StopSignal() between short waits.
+int StopDescriptor() { return -1; }
+
 // A Windows program ends with a status, not by a signal: the shell's
 // convention for a stopped program (128 + N) is that status.
 int ProcessExit(int code) { return stopSignal == 0 ? code : StoppedRunCode(stopSignal); }

@@ -15,9 +15,9 @@ namespace run {
 
 class TraceWriter {
  public:
-  // False with `error` when the file cannot be created.
-  bool Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
   bool IsOpen() const { return file_.IsOpen(); }
+  // The file, for the run's opening of all its files at once.
+  OutputFile& File() { return file_; }
   // One complete JSON object, without the newline; false once a write failed.
   bool Line(std::string_view line);
   const std::string& Error() const { return file_.Error(); }

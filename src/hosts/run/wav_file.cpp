@@ -5,11 +5,7 @@
 
 namespace run {
 
-bool WavFile::Open(const std::string& path, std::string& error) {
-  if (!file_.Open(path, error)) return false;
-  file_.Append(sound::WavHeader(file_.Seekable() ? 0 : sound::kWavStreamDataBytes));
-  return true;
-}
+bool WavFile::Start() { return file_.Append(sound::WavHeader(file_.Seekable() ? 0 : sound::kWavStreamDataBytes)); }
 
 bool WavFile::Write(std::span<const int16_t> samples) {
   if (!file_.IsOpen() || samples.empty()) return file_.Error().empty();

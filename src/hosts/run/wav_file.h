@@ -17,8 +17,10 @@ namespace run {
 
 class WavFile {
  public:
-  // Creates the file with its header (false with `error` when it cannot).
-  bool Open(const std::string& path, std::string& error);
+  // The file, for the run's opening of all its files at once: once it is
+  // begun, Start writes the header.
+  OutputFile& File() { return file_; }
+  bool Start();
   bool IsOpen() const { return file_.IsOpen(); }
   // False once a write has failed (then see Error()).
   bool Write(std::span<const int16_t> samples);

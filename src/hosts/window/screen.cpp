@@ -164,6 +164,7 @@ void Screen::Show() {
 }
 
 void Screen::Redraw() {
+  wholeWindow_ = true;
   if (shown_.ShownAny()) Present();
 }
 
@@ -186,30 +187,64 @@ void Screen::PresentInWindowSurface() {
   // A new surface after every change of the window's size.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format == nullptr) return;
-  const scanout::Box box = scanout::FitPicture(surface->w, surface->h, options_.integerScale);
-  // The black bars.
-  const SDL_Rect bars[4] = {{0, 0, surface->w, box.y},
-                            {0, box.y + box.height, surface->w, surface->h - box.y - box.height},
-                            {0, box.y, box.x, box.height},
-                            {box.x + box.width, box.y, surface->w - box.x - box.width, box.height}};
-  for (const SDL_Rect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
+    surface_ = surface;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    wholeWindow_ = true;
   }
+  if (wholeWindow_) scaler_.Forget();
+  const scanout::Box box = scanout::FitPicture(surface->w, surface->h, options_.integerScale);
+  if (wholeWindow_) FillBars(*surface, box);
   if (box.width > 0 && box.height > 0 && SDL_LockSurface(surface) == 0) {
-    auto* pixels = static_cast<uint8_t*>(surface->pixels);
-    if (TakesScanOutWords(*surface->format) && surface->pitch % 4 == 0) {
-      scaler_.Scale(picture_, box, reinterpret_cast<uint32_t*>(pixels), surface->pitch / 4, !options_.integerScale);
-    } else {
-      scaled_.resize(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height));
-      scaler_.Scale(picture_, {0, 0, box.width, box.height}, scaled_.data(), box.width, !options_.integerScale);
-      uint8_t* at = pixels + static_cast<std::ptrdiff_t>(box.y) * surface->pitch +
-                    static_cast<std::ptrdiff_t>(box.x) * surface->format->BytesPerPixel;
-      SDL_ConvertPixels(box.width, box.height, SDL_PIXELFORMAT_RGB888, scaled_.data(), box.width * 4,
-                        surface->format->format, at, surface->pitch);
-    }
+    ScaleInto(*surface, box);
     SDL_UnlockSurface(surface);
   }
-  SDL_UpdateWindowSurface(window_);
+  HandOver(box);
+}
+
+void Screen::FillBars(SDL_Surface& surface, const scanout::Box& box) {
+  const SDL_Rect bars[4] = {{0, 0, surface.w, box.y},
+                            {0, box.y + box.height, surface.w, surface.h - box.y - box.height},
+                            {0, box.y, box.x, box.height},
+                            {box.x + box.width, box.y, surface.w - box.x - box.width, box.height}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(&surface, &bar, SDL_MapRGB(surface.format, 0, 0, 0));
+  }
+}
+
+void Screen::ScaleInto(SDL_Surface& surface, const scanout::Box& box) {
+  auto* pixels = static_cast<uint8_t*>(surface.pixels);
+  if (TakesScanOutWords(*surface.format) && surface.pitch % 4 == 0) {
+    scaler_.Scale(picture_, box, reinterpret_cast<uint32_t*>(pixels), surface.pitch / 4, !options_.integerScale);
+    return;
+  }
+  scaled_.resize(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height));
+  scaler_.Scale(picture_, {0, 0, box.width, box.height}, scaled_.data(), box.width, !options_.integerScale);
+  for (const PictureScaler::Rows& rows : scaler_.Written()) {
+    uint8_t* at = pixels + static_cast<std::ptrdiff_t>(box.y + rows.top) * surface.pitch +
+                  static_cast<std::ptrdiff_t>(box.x) * surface.format->BytesPerPixel;
+    SDL_ConvertPixels(box.width, rows.bottom - rows.top, SDL_PIXELFORMAT_RGB888,
+                      scaled_.data() + static_cast<std::size_t>(rows.top) * static_cast<std::size_t>(box.width),
+                      box.width * 4, surface.format->format, at, surface.pitch);
+  }
+}
+
+void Screen::HandOver(const scanout::Box& box) {
+  if (wholeWindow_) {
+    SDL_UpdateWindowSurface(window_);
+    wholeWindow_ = false;
+    return;
+  }
+  // Only the rows that changed go to the display: a whole window is some
+  // 2.7 MB at 960 x 720, most of it the same as the last picture.
+  changedRects_.clear();
+  for (const PictureScaler::Rows& rows : scaler_.Written()) {
+    changedRects_.push_back({box.x, box.y + rows.top, box.width, rows.bottom - rows.top});
+  }
+  if (!changedRects_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, changedRects_.data(), static_cast<int>(changedRects_.size()));
+  }
 }
 
 void Screen::PresentThroughRenderer() {

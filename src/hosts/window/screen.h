@@ -45,6 +45,7 @@ class Screen {
   void ToggleFullscreen();
   bool Fullscreen() const;
   void SetTitle(const std::string& title);
+  SDL_Window* Window() const { return window_; }
 
  private:
   void Present();
@@ -54,6 +55,12 @@ class Screen {
   // picture's own texture when the box is a whole multiple already.
   SDL_Texture* WholeMultiple(const scanout::Box& box, SDL_ScaleMode& mode);
   void PresentInWindowSurface();
+  void FillBars(SDL_Surface& surface, const scanout::Box& box);
+  // The picture scaled into the surface's box, the rows that changed.
+  void ScaleInto(SDL_Surface& surface, const scanout::Box& box);
+  // What was written goes to the display: the window whole when the
+  // surface is new or was spoilt, else the rows the scaler wrote.
+  void HandOver(const scanout::Box& box);
   bool OpenWindowSurface();
   // The renderer a graphics card scales with, or the window surface.
   bool ChooseDrawing(std::string& error);
@@ -68,6 +75,10 @@ class Screen {
   bool windowSurface_ = false;
   PictureScaler scaler_;
   std::vector<uint32_t> scaled_;  // for a window whose pixels are not 0x00RRGGBB
+  SDL_Surface* surface_ = nullptr;
+  int surfaceWidth_ = 0, surfaceHeight_ = 0;
+  bool wholeWindow_ = true;
+  std::vector<SDL_Rect> changedRects_;
   int textureWidth_ = 0, textureHeight_ = 0;
   scanout::Picture picture_;
   run::ShownPicture shown_;

@@ -13,9 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/run/file_path.h"
 #include "hosts/run/input_events.h"
 #include "hosts/run/live_input.h"
+#include "hosts/run/quoted.h"
 #include "hosts/run/run_session.h"
+#include "hosts/window/event_wait.h"
 #include "hosts/window/game_controllers.h"
 #include "hosts/window/keyboard_input.h"
 #include "hosts/run/real_clock.h"
@@ -69,12 +72,24 @@ std::string DriverShowingNothing() {
   return {};
 }
 
+// SDL connects to the session bus as it starts. With none known, the D-Bus
+// library would launch one for this display (a fork and an exec of
+// dbus-launch, milliseconds of the start-up, and where it is installed a
+// bus left running after the game) which holds none of the services SDL
+// asks it for (the screen saver, an input method): an address that is
+// refused at once stands in. A session's own bus is used as it is.
+void LaunchNoSessionBus() {
+#ifndef _WIN32
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
+#endif
+}
+
 class WindowedHost final : public run::SessionHost {
  public:
   WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker,
                WindowControls& controls, const ScancodeMap& keyMap, bool watching)
-      : SessionHost(session), clock_(clock), screen_(screen), speaker_(speaker), controls_(controls), keyMap_(keyMap),
-        watching_(watching) {}
+      : SessionHost(session), clock_(clock), screen_(screen), events_(screen.Window()), speaker_(speaker),
+        controls_(controls), keyMap_(keyMap), watching_(watching) {}
 
   pc::Clock Now() override { return clock_.Now(); }
 
@@ -97,7 +112,9 @@ class WindowedHost final : public run::SessionHost {
       return;
     }
     const auto wakeAt = clock_.TimePointOf(wake);
-    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - run::RealClock::Steady::now());
+    // Whole milliseconds up: a wait cut short by the fraction would wake the
+    // thread twice for every tick, the second time to sleep the rest.
+    const auto realMs = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - run::RealClock::Steady::now());
     if (SDL_NumJoysticks() > 0) {
       // With a joystick present SDL's wait looks for events every
       // millisecond; looking every few milliseconds costs a quarter as much.
@@ -107,7 +124,7 @@ class WindowedHost final : public run::SessionHost {
       // Woken early by any event: the machine polls, then sleeps again. A
       // wait that ran out saw no event come in all along.
       const int ms = static_cast<int>(std::min<int64_t>(realMs.count(), 1000));
-      if (SDL_WaitEventTimeout(&pending_, ms) == 1) havePending_ = true;
+      if (events_.Wait(pending_, ms)) havePending_ = true;
       lastLook_ = Now();
     } else {
       // A short wait, or the last fraction of a millisecond, so that a tick
@@ -143,6 +160,7 @@ class WindowedHost final : public run::SessionHost {
     session_.PostLiveBatch(batch_, due_);
     if (!closing_) session_.PostScriptInput(Now() + run::RunSession::kScriptLead);
     PresentIfDue();
+    speaker_.Idle();
   }
 
   void SpeakerChanged(pc::Clock when, uint16_t hz) override {
@@ -229,6 +247,7 @@ class WindowedHost final : public run::SessionHost {
 
   const run::RealClock& clock_;
   Screen& screen_;
+  EventWait events_;
   SpeakerOutput& speaker_;
   WindowControls& controls_;
   const ScancodeMap& keyMap_;
@@ -268,6 +287,10 @@ class WindowFront final : public run::HostFront {
   void GameStarts() override {
     controls_.KeepPace();
     clock_.Restart();
+  }
+  void Resume(pc::Clock at) override {
+    controls_.KeepPace();
+    clock_.SetTo(at);
   }
   // The speaker is held while the clock's rate changes.
   void CatchUp(bool fast) override {
@@ -315,7 +338,7 @@ void SettleUserFiles(const std::optional<std::filesystem::path>& settingsFile, c
 int NoRun(run::RunSession& session, const run::RunOptions& options, bool keepsGame) {
   const int code = session.Finish(0, 1);
   std::error_code ec;
-  if (keepsGame) std::filesystem::remove(options.recordFile, ec);
+  if (keepsGame) std::filesystem::remove(run::PathOf(options.recordFile), ec);
   return code;
 }
 
@@ -339,10 +362,13 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   ApplyCommandLine(commandLine, settings);
   std::vector<std::string> warnings;
   const ScancodeMap keyMap = MapScancodes(KeyBindings(settings, warnings));
-  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s: %s\n", settingsFile->string().c_str(), w.c_str());
+  for (const std::string& w : warnings) {
+    std::fprintf(stderr, "fudbal: %s: %s\n", run::Printable(settingsFile->string()).c_str(), run::Printable(w).c_str());
+  }
   const run::RunOptions options = WithInput(commandLine);
   const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;
+  if (settingsFile) session.Keep("the window's settings file", settingsFile->string());
   if (!session.Start(options)) return 2;
   std::string error;
 
@@ -350,6 +376,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   // The run layer's own handlers end a run stopped by a signal, in the
   // window as headless.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  LaunchNoSessionBus();
   // With no window there is no run, but the files the options asked for
   // are still finished, so that none is left half written.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

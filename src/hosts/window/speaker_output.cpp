@@ -26,6 +26,7 @@ bool SpeakerOutput::Start(const run::RealClock& clock, bool smallSpeaker) {
   delay_ = static_cast<pc::Clock>(std::llround(sound::SampleToClock(have.samples))) + kAudioMargin;
   live_.emplace(sound::SynthOptions{.smallSpeaker = smallSpeaker}, delay_);
   SDL_PauseAudioDevice(device_, 0);
+  SilentFromNow();
   return true;
 }
 
@@ -35,11 +36,40 @@ void SpeakerOutput::Change(pc::Clock when, uint16_t hz) {
     heldHz_ = hz;
     return;
   }
+  if (hz == 0) {
+    if (!silentSince_) SilentFromNow();
+    // Nothing to play: the queue stays clear for the tone that wakes it.
+    if (asleep_) return;
+    live_->Change(when, hz);
+    return;
+  }
+  silentSince_.reset();
+  // Placed afresh at the tone's moment: the card's clock went on alone.
+  if (asleep_) live_->Restart(when, 0);
   live_->Change(when, hz);
+  Wake();
+}
+
+void SpeakerOutput::Idle() {
+  if (device_ == 0 || asleep_ || !silentSince_) return;
+  if (std::chrono::steady_clock::now() - *silentSince_ >= kSleepAfterSilence) Sleep();
+}
+
+void SpeakerOutput::Sleep() {
+  SDL_LockAudioDevice(device_);
+  asleep_ = true;
+}
+
+void SpeakerOutput::Wake() {
+  if (!asleep_) return;
+  asleep_ = false;
+  SDL_UnlockAudioDevice(device_);
 }
 
 void SpeakerOutput::Stop() {
   if (device_ == 0) return;
+  // Closing waits for SDL's thread, which must not be kept waiting for us.
+  Wake();
   SDL_PauseAudioDevice(device_, 1);
   SDL_CloseAudioDevice(device_);
   device_ = 0;
@@ -52,6 +82,7 @@ void SpeakerOutput::Hold() {
   SDL_PauseAudioDevice(device_, 1);
   held_ = true;
   heldHz_ = pc::SpeakerHz();
+  SilentFromNow();
 }
 
 void SpeakerOutput::Resume() {
@@ -59,6 +90,8 @@ void SpeakerOutput::Resume() {
   held_ = false;
   live_->Restart(clock_->Now(), heldHz_);
   SDL_PauseAudioDevice(device_, 0);
+  Wake();
+  if (heldHz_ != 0) silentSince_.reset();
 }
 
 void SDLCALL SpeakerOutput::Callback(void* self, Uint8* stream, int length) {

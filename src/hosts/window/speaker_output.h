@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -22,6 +23,9 @@ constexpr int kAudioBufferSamples = 512;
 // How far behind its present the callback renders, beyond one buffer: room
 // for the game's thread to be late with a change.
 constexpr pc::Clock kAudioMargin = pc::MsToClock(5);
+// After this much silence the card's thread is let sleep: it would
+// otherwise wake for every buffer, some 86 times a second, to play nothing.
+constexpr std::chrono::milliseconds kSleepAfterSilence{1000};
 
 class SpeakerOutput {
  public:
@@ -33,8 +37,12 @@ class SpeakerOutput {
   // Opens the default sound device and starts it. False when there is none:
   // the run goes on silent.
   bool Start(const run::RealClock& clock, bool smallSpeaker);
-  // The game's thread: the speaker changes at `when`.
+  // The game's thread: the speaker changes at `when`. A tone wakes the
+  // card's thread, and sounds from its own moment on, as it would awake.
   void Change(pc::Clock when, uint16_t hz);
+  // The game's thread, at every look at its input: after kSleepAfterSilence
+  // of silence (or of a hold) the card's thread sleeps until the next tone.
+  void Idle();
   // Silence now and the device closed.
   void Stop();
   // Silence while the machine's clock stops or runs fast: the card is held
@@ -51,6 +59,11 @@ class SpeakerOutput {
  private:
   static void SDLCALL Callback(void* self, Uint8* stream, int length);
   void Fill(int16_t* out, int count);
+  // Holding the device's lock keeps SDL's thread from its next buffer (a
+  // paused device still wakes for each one, to play silence).
+  void Sleep();
+  void Wake();
+  void SilentFromNow() { silentSince_ = std::chrono::steady_clock::now(); }
 
   SDL_AudioDeviceID device_ = 0;
   bool held_ = false;
@@ -58,6 +71,8 @@ class SpeakerOutput {
   const run::RealClock* clock_ = nullptr;
   std::optional<sound::LiveSpeaker> live_;
   pc::Clock delay_ = 0;
+  bool asleep_ = false;
+  std::optional<std::chrono::steady_clock::time_point> silentSince_;  // empty while a tone sounds
 };
 
 }  // namespace window

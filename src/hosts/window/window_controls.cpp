@@ -108,7 +108,7 @@ void WindowControls::SetVolume(int volume, bool muted) {
 
 void WindowControls::Screenshot() {
   const auto folder = ScreenshotFolder();
-  if (!folder) return Say("no folder for screenshots: HOME is not set");
+  if (!folder) return Say("no folder for screenshots: no home folder");
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
   scanout::Picture picture;

@@ -1,7 +1,5 @@
 #include "hosts/window/window_settings.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -11,6 +9,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "hosts/run/file_path.h"
+#include "hosts/run/os_files.h"
+#include "hosts/run/quoted.h"
 #include "hosts/window/keyboard_input.h"
 
 namespace window {
@@ -31,14 +32,6 @@ constexpr std::array<std::array<std::string_view, kActions>, 2> kGameKeys = {{
 // For a keyboard without a keypad, team 1 runs on the block of letters
 // right of team 2's, laid out as the keypad is: U I O over J L over M , .
 constexpr std::array<std::string_view, 8> kLaptopRun = {"U", "I", "O", "J", "L", "M", ",", "."};
-
-std::optional<std::filesystem::path> FromEnvironment(const char* variable, const char* underHome) {
-  if (const char* v = std::getenv(variable); v != nullptr && v[0] == '/') return std::filesystem::path(v) / "fudbal";
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    return std::filesystem::path(home) / underHome / "fudbal";
-  }
-  return std::nullopt;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -188,14 +181,6 @@ void Line(std::ostream& out, std::string_view name, std::string_view value, std:
 
 }  // namespace
 
-std::optional<std::filesystem::path> SettingsFile() {
-  auto folder = FromEnvironment("XDG_CONFIG_HOME", ".config");
-  if (!folder) return std::nullopt;
-  return *folder / "fudbal.conf";
-}
-
-std::optional<std::filesystem::path> UserDataFolder() { return FromEnvironment("XDG_DATA_HOME", ".local/share"); }
-
 void ParseSettings(std::string_view text, WindowSettings& settings, std::vector<std::string>& warnings) {
   int number = 0;
   for (const std::string_view line : Lines(text)) {
@@ -271,35 +256,44 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file) {
 
 WindowSettings LoadSettings(const std::filesystem::path& file) {
   WindowSettings settings;
+  // A pipe or a device there would hold the window up before it opens.
+  if (const run::os::FileId id = run::os::IdOfPath(file.string()); id.known && !id.regular) {
+    std::fprintf(stderr, "fudbal: %s: not a plain file, not read\n", run::Printable(file.string()).c_str());
+    return settings;
+  }
   const std::optional<std::string> text = ReadSettingsFile(file);
   if (!text) return settings;
   std::vector<std::string> warnings;
   ParseSettings(*text, settings, warnings);
-  for (const std::string& w : warnings) std::fprintf(stderr, "fudbal: %s:%s\n", file.string().c_str(), w.c_str());
+  for (const std::string& w : warnings) {
+    std::fprintf(stderr, "fudbal: %s:%s\n", run::Printable(file.string()).c_str(), run::Printable(w).c_str());
+  }
   return settings;
 }
 
 bool SaveSettings(const std::filesystem::path& file, const WindowSettings& settings, std::string& error) {
+  // A settings file that is a link (kept with the player's other dotfiles)
+  // stays one: its target is what is written.
+  const std::filesystem::path target = run::os::FollowLinks(file);
   std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temporary = file.string() + ".new" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    // A file emptied by the player is written anew, with its comments.
-    const std::optional<std::string> old = ReadSettingsFile(file);
-    const bool blank = !old || old->find_first_not_of(" \t\r\n") == std::string::npos;
-    out << (blank ? FormatSettings(settings) : MergeSettings(*old, settings));
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temporary, ec);
-      error = file.string() + ": cannot write the settings";
-      return false;
-    }
+  std::filesystem::create_directories(target.parent_path(), ec);
+  if (const run::os::FileId id = run::os::IdOfPath(target.string()); id.known && !id.regular) {
+    error = run::Printable(file.string()) + ": not a plain file, the settings are not saved";
+    return false;
   }
-  std::filesystem::rename(temporary, file, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    error = file.string() + ": " + ec.message();
+  // A file emptied by the player is written anew, with its comments.
+  const std::optional<std::string> old = ReadSettingsFile(target);
+  const bool blank = !old || old->find_first_not_of(" \t\r\n") == std::string::npos;
+  const std::string text = blank ? FormatSettings(settings) : MergeSettings(*old, settings);
+  const std::string temporary = target.string() + ".new" + std::to_string(run::os::ProcessId());
+  std::string reason;
+  const int fd = run::os::CreateNew(temporary, reason);
+  bool ok = fd >= 0 && run::os::WriteAll(fd, text, -1) && run::os::Sync(fd);
+  ok = run::os::Close(fd) && ok;
+  if (ok) std::filesystem::rename(run::PathOf(temporary), target, ec);
+  if (!ok || ec) {
+    if (fd >= 0) std::filesystem::remove(run::PathOf(temporary), ec);
+    error = run::Printable(file.string()) + ": cannot write the settings" + (reason.empty() ? "" : ": " + reason);
     return false;
   }
   return true;

@@ -51,9 +51,11 @@ struct WindowSettings {
 };
 
 // $XDG_CONFIG_HOME/fudbal/fudbal.conf, else ~/.config/fudbal/fudbal.conf;
-// nothing when neither the variable nor HOME is set.
+// nothing when neither the variable nor HOME is set. On Windows
+// %APPDATA%\fudbal\fudbal.conf (user_folders*.cpp).
 std::optional<std::filesystem::path> SettingsFile();
 // $XDG_DATA_HOME/fudbal, else ~/.local/share/fudbal: kept games, screenshots.
+// On Windows %LOCALAPPDATA%\fudbal.
 std::optional<std::filesystem::path> UserDataFolder();
 
 // Reads `text` (the file's contents) over `settings`. A line it cannot use

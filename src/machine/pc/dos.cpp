@@ -159,7 +159,7 @@ std::FILE** Slot(uint16_t handle) {
 
 }  // namespace
 
-void ResetFiles() {
+void CloseFiles() {
   for (std::FILE*& f : machine.files) {
     if (f) std::fclose(f);
     f = nullptr;

@@ -5,15 +5,6 @@
 #include "machine/pc/machine_state.h"
 
 namespace pc {
-namespace detail {
-
-void ResetHeap() {
-  machine.heapLimit = 480 * 1024;
-  machine.heapBlocks.clear();
-  machine.heapUsed = 0;
-}
-
-}  // namespace detail
 
 using detail::machine;
 

@@ -2,6 +2,7 @@
 // input events, Delay's wake-ups, and their delivery inside WaitForInterrupt.
 // Also the interrupt vectors, the speaker and the monitor hooks.
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,10 +17,6 @@ namespace detail {
 Machine machine;
 
 namespace {
-
-// A day of machine time: far beyond any test, short enough that a test
-// waiting for something that never comes fails quickly instead of hanging.
-constexpr Clock kDefaultVirtualTimeLimit = 24LL * 3600 * kPitHz;
 
 uint64_t nextWakeUpId = 0;
 
@@ -158,34 +155,6 @@ void EmitTrace(std::string_view ev, std::string_view first, std::string_view fie
   machine.host->TraceLine(line);
 }
 
-void ResetClock() {
-  Machine& m = machine;
-  m.now = 0;
-  m.virtualNow = 0;
-  m.virtualLimit = kDefaultVirtualTimeLimit;
-  m.handlerDepth = 0;
-  m.interruptsEnabled = true;
-  m.vectors.fill(nullptr);
-  m.vectors[kVectorUserTick] = BiosTimerUser;
-  m.vectors[kVectorKeyboard] = BiosKeyboard;
-  m.input.clear();
-  m.wakeUps.clear();
-  m.divisor = 65536;
-  m.nextTick = 65536;
-  m.timerAccess = 3;
-  m.timerWantHigh = false;
-  m.timerLow = 0;
-  m.port60 = 0;
-  m.port60Character = 0;
-  m.port61 = 0;
-  m.readKeyPending = 0;
-  m.sticks = {};
-  m.gamePortStarted = false;
-  m.axisCount = {};
-  m.gamePortReads = 0;
-  m.speakerHz = 0;
-}
-
 // The machine is at power-on before main runs.
 [[maybe_unused]] const bool poweredOn = [] {
   ResetMachine();
@@ -205,11 +174,18 @@ using detail::machine;
 void AttachHost(Host* host) { machine.host = host; }
 
 void ResetMachine() {
-  detail::ResetClock();
-  detail::ResetVideo();
+  detail::CloseFiles();
+  // Rebuilt in place: the record holds the video memory, too large for a
+  // temporary on the stack.
+  Host* const host = machine.host;
+  // A host compares generations to skip unchanged scan-outs; they go on
+  // from where they were, the cleared memory being a change.
+  const uint64_t generation = machine.video.generation + 1;
+  std::destroy_at(&machine);
+  std::construct_at(&machine);
+  machine.host = host;
+  machine.video.generation = generation;
   detail::ResetBios();
-  detail::ResetFiles();
-  detail::ResetHeap();
 }
 
 // The machine's time moves only when something is delivered, so that what

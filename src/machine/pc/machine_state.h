@@ -32,21 +32,38 @@ constexpr uint16_t kBdaKbdStart = 0x80, kBdaKbdEnd = 0x82;
 constexpr int kFirstFileHandle = 5;  // 0..4 belong to the standard devices
 constexpr int kFileHandles = 15;     // FILES=20 less the five standard ones
 
+// A day of machine time: far beyond any test, short enough that a test
+// waiting for something that never comes fails quickly instead of hanging.
+constexpr Clock kDefaultVirtualTimeLimit = 24LL * 3600 * kPitHz;
+
+// The BIOS routines that sit behind the vectors at power-on.
+void BiosTimerUser();
+void BiosKeyboard();
+
+constexpr std::array<InterruptHandler, 256> PowerOnVectors() {
+  std::array<InterruptHandler, 256> v{};
+  v[kVectorUserTick] = BiosTimerUser;
+  v[kVectorKeyboard] = BiosKeyboard;
+  return v;
+}
+
 struct Stick {
   bool connected = false;
   double x = 0, y = 0;
   std::array<bool, 2> button{};
 };
 
+// Every member starts at its power-on value, so that a power-on is a fresh
+// Machine (the BIOS then sets its data area and the text mode).
 struct Machine {
   // ---- clock and interrupts
   Host* host = nullptr;
   Clock now = 0;          // due time of the last item delivered
   Clock virtualNow = 0;   // the built-in virtual clock
-  Clock virtualLimit = 0;
+  Clock virtualLimit = kDefaultVirtualTimeLimit;
   int handlerDepth = 0;
   bool interruptsEnabled = true;
-  std::array<InterruptHandler, 256> vectors{};
+  std::array<InterruptHandler, 256> vectors = PowerOnVectors();
   std::deque<InputEvent> input;  // sorted by due time, stable
   std::set<std::pair<Clock, uint64_t>> wakeUps;  // Delay's ends, each with its own number
 
@@ -96,15 +113,10 @@ struct Machine {
 
 extern Machine machine;
 
-// The BIOS routines that sit behind the vectors at power-on.
-void BiosTimerUser();
-void BiosKeyboard();
-
-// Power-on parts of each file.
-void ResetVideo();
+// Power-on parts that are more than a member's value: the BIOS's data
+// area and video mode; the files left open are closed.
 void ResetBios();
-void ResetFiles();
-void ResetHeap();
+void CloseFiles();
 
 // The machine's present outside handlers: the later of the last delivery and
 // the host's (or the virtual clock's) now.

@@ -156,28 +156,6 @@ bool FastRows(uint32_t linear, std::size_t rowStride, const uint8_t* source, std
 
 }  // namespace
 
-void ResetVideo() {
-  Machine& m = machine;
-  m.bda.fill(0);
-  m.video.b800.fill(0);
-  m.video.b000.fill(0);
-  m.video.vga.fill(0);
-  for (auto& plane : m.video.planes) plane.fill(0);
-  m.seqIndex = 0;
-  m.seq.fill(0);
-  m.gcIndex = 0;
-  m.gc.fill(0);
-  m.latch.fill(0);
-  m.crtcIndex = 0;
-  m.crtc.fill(0);
-  m.herculesMode = 0;
-  m.herculesConfig = 0;
-  m.video.mode = DisplayMode::Text;
-  m.video.cursorRow = 0;
-  m.video.cursorColumn = 0;
-  BumpVideo();
-}
-
 }  // namespace detail
 
 using detail::machine;

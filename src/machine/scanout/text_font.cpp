@@ -16,6 +16,8 @@ struct GlyphArt {
   const char* rows[kCellHeight];
 };
 
+// The glyphs are drawn a row a line; a formatter would pack the rows.
+// clang-format off
 constexpr GlyphArt kGlyphArt[] = {
     {' ',
      {"........",
@@ -1686,6 +1688,7 @@ constexpr GlyphArt kUndrawn = {0,
                                 "........",
                                 "........",
                                 "........"}};
+// clang-format on
 
 constexpr bool RowIsWellFormed(std::string_view row) {
   if (row.size() != kCellWidth) return false;

@@ -8,6 +8,8 @@
 
 #include "game/graphics/video.h"
 
+namespace game {
+
 extern const AdapterProfile cgaProfile, egaProfile, vgaProfile, hgcProfile;
 
 void CgaSetVideoMode();
@@ -29,3 +31,5 @@ void HgcSetVideoMode();
 void HgcPutPixel(int x0, int y0, int colour);
 void HgcPutScreenRow(int y0, const uint8_t* row);
 void HgcPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride);
+
+}  // namespace game

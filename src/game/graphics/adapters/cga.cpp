@@ -3,6 +3,8 @@
 #include "game/graphics/adapters/adapters.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 extern const AdapterProfile cgaProfile = {
     .bufferLayout = LayoutPacked,
     .pixelsPerByte = 4,
@@ -46,3 +48,5 @@ void CgaPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride) {
                  2 * static_cast<std::size_t>(rowStride), kCgaRowBytes, static_cast<std::size_t>(rows - parity + 1) / 2);
   }
 }
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "game/graphics/adapters/adapters.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 extern const AdapterProfile egaProfile = {
     .bufferLayout = LayoutPlanar,
     .pixelsPerByte = 8,
@@ -69,3 +71,5 @@ void EgaPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride, int 
                  kEgaRowBytes, static_cast<std::size_t>(rows));
   }
 }
+
+}  // namespace game

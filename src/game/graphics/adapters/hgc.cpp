@@ -5,6 +5,8 @@
 #include "game/graphics/adapters/adapters.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 extern const AdapterProfile hgcProfile = {
     .bufferLayout = LayoutPacked,
     .pixelsPerByte = 4,
@@ -20,7 +22,6 @@ extern const AdapterProfile hgcProfile = {
     .dimColour = 2,
 };
 
-uint16_t herculesLineTable[348];
 
 namespace {
 constexpr uint16_t kHgcSegment = 0xB000;
@@ -56,7 +57,7 @@ void HgcSetVideoMode() {
     pc::OutPort(pc::kPortHgcCrtcData, HerculesCrtcTable[r]);
   }
   for (int i = 0; i < 87; ++i)
-    for (int k = 0; k < 4; ++k) herculesLineTable[4 * i + k] = static_cast<uint16_t>(kLineBytes * i + 5 + 0x2000 * k);
+    for (int k = 0; k < 4; ++k) videoCard.herculesLineTable[4 * i + k] = static_cast<uint16_t>(kLineBytes * i + 5 + 0x2000 * k);
   static const uint8_t zeros[kPageBytes] = {};
   pc::PokeBlock(kHgcSegment, 0, zeros, kPageBytes);
 }
@@ -68,7 +69,7 @@ void HgcPutPixel(int x0, int y0, int colour) {
   int lines[2];
   const int n = ScanLinesOfRow(y0, lines);
   for (int i = 0; i < n; ++i) {
-    const uint16_t at = static_cast<uint16_t>(herculesLineTable[lines[i]] + x0 / 4);
+    const uint16_t at = static_cast<uint16_t>(videoCard.herculesLineTable[lines[i]] + x0 / 4);
     const uint8_t old = pc::PeekByte(kHgcSegment, at);
     pc::PokeByte(kHgcSegment, at, static_cast<uint8_t>((old & keep) | put));
   }
@@ -86,8 +87,10 @@ void HgcPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride) {
     const int n = ScanLinesOfRow(y0 + j, lines);
     const auto count = static_cast<std::size_t>((rows - j + kRowsApart - 1) / kRowsApart);
     for (int i = 0; i < n; ++i) {
-      pc::PokeRows(kHgcSegment, herculesLineTable[lines[i]], kBytesApart, data + j * rowStride,
+      pc::PokeRows(kHgcSegment, videoCard.herculesLineTable[lines[i]], kBytesApart, data + j * rowStride,
                    static_cast<std::size_t>(kRowsApart) * static_cast<std::size_t>(rowStride), kPictureBytes, count);
     }
   }
 }
+
+}  // namespace game

@@ -2,6 +2,8 @@
 #include "game/graphics/adapters/adapters.h"
 #include "machine/pc/pc.h"
 
+namespace game {
+
 extern const AdapterProfile vgaProfile = {
     .bufferLayout = LayoutByte,
     .pixelsPerByte = 1,
@@ -36,3 +38,5 @@ void VgaPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride) {
   pc::PokeRows(kVgaSegment, static_cast<uint16_t>(y0 * kVgaRowBytes), kVgaRowBytes, data,
                static_cast<std::size_t>(rowStride), kVgaRowBytes, static_cast<std::size_t>(rows));
 }
+
+}  // namespace game
