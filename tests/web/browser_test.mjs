@@ -108,10 +108,21 @@ function serve() {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve, reject) => {
+    // A port taken by another run is tried no more: its listening callback
+    // would fire with the next port's.
     const tryPort = (port) => {
       if (port > 8179) return reject(new Error('no free port in 8170..8179'));
-      server.once('error', () => tryPort(port + 1));
-      server.listen(port, '127.0.0.1', () => resolve({ server, origin: `http://127.0.0.1:${port}` }));
+      const taken = () => {
+        server.off('listening', listening);
+        tryPort(port + 1);
+      };
+      const listening = () => {
+        server.off('error', taken);
+        resolve({ server, origin: `http://127.0.0.1:${port}` });
+      };
+      server.once('error', taken);
+      server.once('listening', listening);
+      server.listen(port, '127.0.0.1');
     };
     tryPort(8170);
   });

@@ -33,8 +33,17 @@ const server = http.createServer((req, res) => {
 const port = await new Promise((resolve, reject) => {
   const tryPort = (p) => {
     if (p > 8189) return reject(new Error('no free port in 8180..8189'));
-    server.once('error', () => tryPort(p + 1));
-    server.listen(p, '127.0.0.1', () => resolve(p));
+    const taken = () => {
+      server.off('listening', listening);
+      tryPort(p + 1);
+    };
+    const listening = () => {
+      server.off('error', taken);
+      resolve(p);
+    };
+    server.once('error', taken);
+    server.once('listening', listening);
+    server.listen(p, '127.0.0.1');
   };
   tryPort(8180);
 });
