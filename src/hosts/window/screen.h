@@ -59,7 +59,10 @@ class Screen {
   // The picture scaled into the surface's box, the rows that changed.
   void ScaleInto(SDL_Surface& surface, const scanout::Box& box);
   // What was written goes to the display: the window whole when the
-  // surface is new or was spoilt, else the rows the scaler wrote.
+  // surface is new or was spoilt, else the rows the scaler wrote. Whatever
+  // draws over the scaled picture spoils it: it sets wholeWindow_ while it
+  // shows and once after, so that its rows are handed over and, once it is
+  // gone, scaled again.
   void HandOver(const scanout::Box& box);
   bool OpenWindowSurface();
   // The renderer a graphics card scales with, or the window surface.
