@@ -500,7 +500,9 @@
       : 'Esc leaves full screen in this browser (F11 too); the game\'s Esc works outside it.';
     fit();
   });
-  window.addEventListener('resize', fit);
+  // The game area changes with the window and with the header above it
+  // (its lines wrap as their text changes).
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(area); else window.addEventListener('resize', fit);
 
   // ---- settings kept between visits (localStorage; a browser that keeps
   // nothing plays with the first settings)
