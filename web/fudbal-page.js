@@ -132,6 +132,11 @@
       document.body.dataset.screen = name;
       window.dispatchEvent(new CustomEvent('fudbal-screen', { detail: name }));
     },
+    traceLine(text) {
+      try {
+        window.fudbalGames.traceLine(JSON.parse(text));
+      } catch { /* not a line the list needs */ }
+    },
     askPaint() {
       if (paintAsked) return;
       paintAsked = true;
@@ -541,7 +546,8 @@
     list.replaceChildren();
     for (const game of await window.fudbalGames.list().catch(() => [])) {
       const item = document.createElement('li');
-      item.textContent = `${new Date(game.started).toLocaleString()}, ${minutes(game.ms)} `;
+      const match = game.teams ? `, ${game.teams[0]} ${game.score[0]} : ${game.score[1]} ${game.teams[1]}` : '';
+      item.textContent = `${new Date(game.started).toLocaleString()}, ${minutes(game.ms)}${match} `;
       const act = (label, action) => {
         const b = document.createElement('button');
         b.type = 'button';

@@ -372,7 +372,8 @@ async function playByTouch(browser, origin, size) {
     await buttons[2].click();
     await page.waitForFunction(() => document.getElementById('games-link').value !== '', { timeout: STEP_WAIT_MS });
     const kept = await page.evaluate(async () => ({ link: document.getElementById('games-link').value,
-      text: (await window.fudbalGames.list())[0].text }));
+      text: (await window.fudbalGames.list())[0].text, line: document.querySelector('#games-list li').textContent }));
+    if (!/PARTIZAN 0 : 0 C\. ZVEZDA/.test(kept.line)) return `the kept game is listed as "${kept.line}"`;
     const recording = await page.evaluate(() => window.fudbal.readFile('/games/recording.txt'));
     const trace = await page.evaluate(() => window.fudbal.readFile('/tmp/touch.jsonl'));
     for (const key of ['Enter', 'V', 'KP6', 'Esc']) {

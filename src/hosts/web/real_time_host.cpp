@@ -66,6 +66,11 @@ void RealTimeHost::SpeakerChanged(pc::Clock when, uint16_t hz) {
   SessionHost::SpeakerChanged(when, hz);
 }
 
+void RealTimeHost::TraceLine(std::string_view line) {
+  if (session_.Tracing()) session_.TraceLine(line);
+  if (line.starts_with(R"({"ev":"screen")") || line.starts_with(R"({"ev":"goal")")) PageTraceLine(std::string(line));
+}
+
 void RealTimeHost::Key(const PageKey& key) {
   if (clock_.Rate() != 0) pageKeys_.push_back(key);
 }
