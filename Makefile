@@ -52,8 +52,8 @@ PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev l
 # The web page is built by Emscripten (in PACKAGES, so that every test run
 # checks the browser build too), whose JavaScript optimiser needs acorn:
 # Debian's node-acorn installs it where this node does not look by itself.
-# The page's test needs a chromium, driven by puppeteer-core (npm).
-WEB_TEST_PACKAGES = chromium
+# The page's test needs a chromium and a Firefox ESR, driven by puppeteer-core (npm).
+WEB_TEST_PACKAGES = chromium firefox-esr
 EM_ENV = NODE_PATH=/usr/share/nodejs
 
 .PHONY: web test-web windows test-windows

@@ -1,7 +1,7 @@
 // The games the page keeps, as the window keeps them: every game played
 // here is recorded (the same text file that the native --record writes),
-// and the last 40 stay in the browser's IndexedDB, listed with their date
-// and length. One can be watched again, downloaded, or shared as a link
+// and the last 40 stay in the browser's IndexedDB, listed with their date,
+// length and the last match's teams and score. One can be watched again, downloaded, or shared as a link
 // whose fragment (never sent to a server) carries the recording,
 // compressed. A recording file can be loaded and watched too. Loaded
 // before fudbal-page.js, which asks it for the run's input.
@@ -61,7 +61,7 @@
     return text;
   }
 
-  let thisGame = null;  // {id, started} of the game being recorded here
+  let thisGame = null;  // {id, started, teams, score} of the game being recorded here
   let readRecording = null;
 
   const games = {
@@ -83,6 +83,16 @@
       const started = new Date();
       thisGame = { id: started.toISOString(), started: started.getTime() };
       return { args: [...options, '--record', RECORDING], files: { [RECORDING]: '' }, watching: false };
+    },
+    // A trace line of the run: a match's teams, a goal's score.
+    traceLine(line) {
+      if (!thisGame) return;
+      if (line.ev === 'screen' && line.name === 'match' && Array.isArray(line.names)) {
+        thisGame.teams = line.names.map(String);
+        thisGame.score = [0, 0];
+      } else if (line.ev === 'goal' && Array.isArray(line.score)) {
+        thisGame.score = line.score.map(Number);
+      }
     },
     // How the page reads the recording as it stands.
     readWith(read) { readRecording = read; },

@@ -54,6 +54,24 @@
   const readyPromise = new Promise((resolve) => { resolveReady = resolve; });
   const finishedPromise = new Promise((resolve) => { resolveFinished = resolve; });
   const snapshots = [];
+  // The program's last lines on stderr, for the page to show.
+  const errorLines = [];
+  const progress = document.getElementById('progress');
+  // A page opened as a file cannot load its program: browsers fetch
+  // nothing from file:// addresses.
+  const FROM_A_FILE = 'The game has to come from a web server, not from a file. In its folder run ' +
+    '"python3 -m http.server -b 127.0.0.1 8000" and open http://127.0.0.1:8000/ .';
+  if (location.protocol === 'file:') status.textContent = FROM_A_FILE;
+  // A failure of the page itself is said on it too.
+  window.addEventListener('error', (e) => {
+    if (location.protocol === 'file:') {
+      status.textContent = FROM_A_FILE;
+    } else if (e.target && e.target.tagName === 'SCRIPT') {
+      status.textContent = `The game's file ${e.target.getAttribute('src')} could not be loaded. Reload the page to try again.`;
+    } else if (!running) {
+      status.textContent = 'The page failed: ' + e.message;
+    }
+  }, true);
   // When the first picture reached the canvas, in ms since the page began
   // to load (for the performance figures).
   let firstPictureMs = null;
@@ -114,6 +132,11 @@
       document.body.dataset.screen = name;
       window.dispatchEvent(new CustomEvent('fudbal-screen', { detail: name }));
     },
+    traceLine(text) {
+      try {
+        window.fudbalGames.traceLine(JSON.parse(text));
+      } catch { /* not a line the list needs */ }
+    },
     askPaint() {
       if (paintAsked) return;
       paintAsked = true;
@@ -129,8 +152,10 @@
     },
     finished(code) {
       running = false;
+      // A refused option or file, a failed run: the program's own words.
+      const told = errorLines.filter((l) => l.startsWith('fudbal') || /^\S+: /.test(l)).slice(-4).join(' ');
       status.textContent = code === 0 ? 'The game has ended. Reload the page to play again.'
-        : 'The game stopped (code ' + code + '). Reload the page to try again.';
+        : `The game stopped: ${told || 'code ' + code}. Reload the page to try again.`;
       resolveFinished(code);
     },
   };
@@ -179,7 +204,7 @@
       tellSound();
     };
     if (window.isSecureContext && context.audioWorklet) {
-      context.audioWorklet.addModule('fudbal-audio.js').then(() => {
+      context.audioWorklet.addModule(fileName('fudbal-audio.js')).then(() => {
         const node = new AudioWorkletNode(context, 'fudbal-speaker',
           { numberOfInputs: 0, outputChannelCount: [1], processorOptions: { block: AUDIO_BLOCK } });
         node.port.onmessage = (e) => {
@@ -480,7 +505,9 @@
       : 'Esc leaves full screen in this browser (F11 too); the game\'s Esc works outside it.';
     fit();
   });
-  window.addEventListener('resize', fit);
+  // The game area changes with the window and with the header above it
+  // (its lines wrap as their text changes).
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(area); else window.addEventListener('resize', fit);
 
   // ---- settings kept between visits (localStorage; a browser that keeps
   // nothing plays with the first settings)
@@ -519,7 +546,8 @@
     list.replaceChildren();
     for (const game of await window.fudbalGames.list().catch(() => [])) {
       const item = document.createElement('li');
-      item.textContent = `${new Date(game.started).toLocaleString()}, ${minutes(game.ms)} `;
+      const match = game.teams ? `, ${game.teams[0]} ${game.score[0]} : ${game.score[1]} ${game.teams[1]}` : '';
+      item.textContent = `${new Date(game.started).toLocaleString()}, ${minutes(game.ms)}${match} `;
       const act = (label, action) => {
         const b = document.createElement('button');
         b.type = 'button';
@@ -568,17 +596,43 @@
     return finishedPromise;
   }
 
+  // The build's names of the site's files, with their hashes (none when
+  // the page is served straight from web/ and the program's folder).
+  const FILES = window.FUDBAL_FILES || {};
+  const fileName = (name) => FILES[name] || name;
+
+  // Installed and offline after the first visit: the service worker keeps
+  // the site's files. A scripted test's page does without.
+  if ('serviceWorker' in navigator && window.isSecureContext && !testMode && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('fudbal-sw.js').catch(() => {});
+  }
+
   window.Module = {
     page,
+    locateFile: (name) => fileName(name),
     canvas,
     print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
+    printErr: (text) => {
+      errorLines.push(text);
+      if (errorLines.length > 20) errorLines.shift();
+      console.error(text);
+    },
+    // The packed data's download, as Emscripten tells it: "... (got/all)".
+    setStatus(text) {
+      const got = /\((\d+)\/(\d+)\)/.exec(text);
+      if (!got) return;
+      progress.max = Number(got[2]);
+      progress.value = Number(got[1]);
+    },
     onAbort(what) {
       running = false;
-      status.textContent = 'The game could not run (' + what + ').';
+      progress.hidden = true;
+      status.textContent = location.protocol === 'file:' ? FROM_A_FILE
+        : 'The game could not run (' + what + '). Reload the page to try again.';
     },
     onRuntimeInitialized() {
       ready = true;
+      progress.hidden = true;
       resolveReady();
       if (testMode) {
         status.textContent = '';

@@ -7,6 +7,7 @@ Module['page'] = {
   wait: (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(ms, 0))),
   askPaint() {},
   screen() {},
+  traceLine() {},
   audioRuns() {},
   takeSnapshot() {},
   finished() {},

@@ -25,8 +25,23 @@
 // - A game controller that the page sees through the Gamepad API is
 //   joystick 1: pressing its button on the joystick screen announces it, as
 //   the native run of a script with that button shows.
+// - The still joystick screen paints nothing and wakes about once a tick;
+//   the audio rests after a few silent seconds and the sound line says so.
+// - A controller alone passes the screens to a match (Start, Back); its
+//   D-pad steers. The browser keeps its own keys, the game takes its.
+// - Pause, the screenshot, fast forward and the volume (kept) work.
+// - A replay link of a native recording plays it to the native trace; a bad
+//   option and a page opened as a file are said in words; the page reloads
+//   and plays offline, and has a manifest.
+// - A whole match is played by touch alone at a phone's and a tablet's
+//   size, kept in the Games list with a link to it, and its recording
+//   played natively gives the page's trace; held upright the phone is told
+//   to turn.
 // - No page writes an error on the console, and every request a page makes
 //   goes to its own server.
+// - In Firefox ESR (WebDriver BiDi) every determinism script gives the
+//   native trace, and keys lead to a match that moves and sounds (or the
+//   page says why the browser holds the sound back).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -47,6 +62,7 @@ const build = path.resolve(buildArg);
 const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-web-'));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const firefox = process.env.FIREFOX || '/usr/bin/firefox-esr';
 
 // The moments of the picture check (ms of the two-people script): the
 // joystick screen, the adapter question, the setup screen as it first
@@ -78,7 +94,8 @@ function check(ok, what, detail) {
 }
 
 // ---- the local server: the site folder, nothing else
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
 function serve() {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
@@ -91,10 +108,21 @@ function serve() {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve, reject) => {
+    // A port taken by another run is tried no more: its listening callback
+    // would fire with the next port's.
     const tryPort = (port) => {
       if (port > 8179) return reject(new Error('no free port in 8170..8179'));
-      server.once('error', () => tryPort(port + 1));
-      server.listen(port, '127.0.0.1', () => resolve({ server, origin: `http://127.0.0.1:${port}` }));
+      const taken = () => {
+        server.off('listening', listening);
+        tryPort(port + 1);
+      };
+      const listening = () => {
+        server.off('error', taken);
+        resolve({ server, origin: `http://127.0.0.1:${port}` });
+      };
+      server.once('error', taken);
+      server.once('listening', listening);
+      server.listen(port, '127.0.0.1');
     };
     tryPort(8170);
   });
@@ -344,7 +372,8 @@ async function playByTouch(browser, origin, size) {
     await buttons[2].click();
     await page.waitForFunction(() => document.getElementById('games-link').value !== '', { timeout: STEP_WAIT_MS });
     const kept = await page.evaluate(async () => ({ link: document.getElementById('games-link').value,
-      text: (await window.fudbalGames.list())[0].text }));
+      text: (await window.fudbalGames.list())[0].text, line: document.querySelector('#games-list li').textContent }));
+    if (!/PARTIZAN 0 : 0 C\. ZVEZDA/.test(kept.line)) return `the kept game is listed as "${kept.line}"`;
     const recording = await page.evaluate(() => window.fudbal.readFile('/games/recording.txt'));
     const trace = await page.evaluate(() => window.fudbal.readFile('/tmp/touch.jsonl'));
     for (const key of ['Enter', 'V', 'KP6', 'Esc']) {
@@ -435,8 +464,58 @@ function distinctColours(picture) {
 
 // Another server already on the port would answer in the test's place.
 async function servesThisSite(origin) {
-  const page = await fetch(origin + '/fudbal-page.js').then((r) => r.arrayBuffer());
-  return Buffer.from(page).equals(fs.readFileSync(path.join(site, 'fudbal-page.js')));
+  const page = await fetch(origin + '/').then((r) => r.arrayBuffer());
+  return Buffer.from(page).equals(fs.readFileSync(path.join(site, 'index.html')));
+}
+
+// The same page in Firefox ESR, through WebDriver BiDi: every determinism
+// script gives the native trace, and in real time Enter and V lead through
+// the screens (as the native snapshots show them) to a match that moves
+// and sounds, or the page says that the browser holds its sound back.
+async function firefoxChecks(origin, scripts, nativeSnapshots) {
+  if (!fs.existsSync(firefox)) {
+    check(false, `Firefox ESR: ${firefox} is there`, 'install firefox-esr (make test-web does)');
+    return;
+  }
+  const browser = await puppeteer.launch({ browser: 'firefox', executablePath: firefox, headless: true,
+    extraPrefsFirefox: { 'media.autoplay.default': 0 },
+    env: { ...process.env, HOME: path.join(work, 'firefox-home') } });
+  try {
+    const trouble = [];
+    for (const name of scripts) {
+      const expected = fs.readFileSync(path.join(work, name + '.jsonl'));
+      const got = await runInPage(browser, origin, fs.readFileSync(path.join(scriptsDir, name), 'utf8'), []);
+      trouble.push(...got.trouble);
+      check(got.code === 0 && got.trace.equals(expected), `Firefox: ${name}: the page's trace is the native trace`,
+        `code ${got.code}, ${got.trace.length} bytes against ${expected.length}`);
+    }
+    const { page, trouble: keysTrouble } = await openPage(browser, origin, '');
+    let difference = await awaitPicture(page, nativeSnapshots[0]);
+    for (const [key, screen] of [['Enter', 1], ['KeyV', 2]]) {
+      if (difference) break;
+      await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+      await page.keyboard.press(key);
+      difference = await awaitPicture(page, nativeSnapshots[screen]);
+    }
+    check(!difference, 'Firefox, real time: Enter and V lead to the setup screen, as natively', difference);
+    await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    await page.keyboard.press('Enter');
+    const walking = await awaitMotion(page);
+    check(!walking, 'Firefox, real time: Enter starts the match, which moves', walking);
+    // A headless Firefox without a sound device may never let the audio
+    // context run: then the sound line must say so, else the match sounds.
+    const loudest = await awaitSound(page);
+    const sound = await page.evaluate(() => ({ state: window.fudbal.audioState(),
+      line: document.getElementById('sound').textContent }));
+    check(sound.state === 'running' ? loudest > 0.01 : /holds the sound back/.test(sound.line),
+      'Firefox, real time: the match sounds, or the sound line says why not', JSON.stringify({ ...sound, loudest }));
+    trouble.push(...keysTrouble);
+    await page.close();
+    check(trouble.length === 0, 'Firefox: no console error, every request to the page\'s own server',
+      trouble.slice(0, 5).join('; '));
+  } finally {
+    await browser.close();
+  }
 }
 
 async function main() {
@@ -683,6 +762,45 @@ async function main() {
     pageTrouble.push(...replayPage.trouble);
     await replayPage.page.close();
 
+    // Failures said in words: a refused option in the program's own, a page
+    // opened as a file with how to serve it.
+    const badPage = await openPage(browser, origin, '?options=--bogus');
+    const bad = await badPage.page.evaluate(async () => ({ code: await window.fudbal.finished,
+      line: document.getElementById('status').textContent }));
+    check(bad.code === 2 && bad.line.includes("unknown option '--bogus'"),
+      'a bad ?options= is shown on the page in the program\'s words', JSON.stringify(bad));
+    await badPage.page.close();
+    const filePage = await (await browser.createBrowserContext()).newPage();
+    await filePage.goto('file://' + path.join(site, 'index.html'));
+    let fileLine = '';
+    for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS && !/web server/.test(fileLine);) {
+      await new Promise((r) => setTimeout(r, 100));
+      fileLine = await filePage.evaluate(() => document.getElementById('status').textContent);
+    }
+    check(/web server.*http\.server/.test(fileLine), 'opened as a file, the page says to serve its folder and how', fileLine);
+    await filePage.close();
+
+    // Installed and offline: after the first visit the service worker has
+    // every file, and the page reloaded without the network plays.
+    const offline = await openPage(browser, origin, '');
+    await offline.page.evaluate(() => navigator.serviceWorker.ready);
+    await offline.page.reload();
+    await offline.page.evaluate(() => window.fudbal.ready);
+    const controlled = await offline.page.evaluate(() => navigator.serviceWorker.controller !== null);
+    await offline.page.setOfflineMode(true);
+    await offline.page.reload();
+    await offline.page.evaluate(() => window.fudbal.ready);
+    const offlineDifference = await awaitPicture(offline.page, nativeSnapshots[0]);
+    check(controlled && !offlineDifference, 'offline after the first visit, the page reloads and plays',
+      `service worker in control ${controlled}; ${offlineDifference}`);
+    const manifest = await offline.page.evaluate(async () => {
+      const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+      return { name: m.name, icon: (await fetch(m.icons[0].src)).ok, display: m.display };
+    });
+    check(manifest.name === 'fudbal' && manifest.icon && manifest.display === 'fullscreen',
+      'the page has a web app manifest with its icon', JSON.stringify(manifest));
+    await offline.page.close();
+
     // Touch alone, on a phone and a tablet.
     for (const [device, size] of Object.entries(TOUCH_DEVICES)) {
       const wrong = await playByTouch(browser, origin, size);
@@ -697,8 +815,10 @@ async function main() {
 
     check(pageTrouble.length === 0, 'no console error, no page error, every request to the page\'s own server',
       pageTrouble.slice(0, 5).join('; '));
-  } finally {
     await browser.close();
+    await firefoxChecks(origin, scripts, nativeSnapshots);
+  } finally {
+    await browser.close().catch(() => {});
     server.close();
   }
   if (failed === 0) fs.rmSync(work, { recursive: true, force: true });

@@ -17,7 +17,7 @@ const runs = Number(process.argv[3] || 5);
 const seconds = Number(process.argv[4] || 20);
 const TICKS = 100;  // clock ticks a second in /proc/<pid>/stat
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
   '.json': 'application/manifest+json', '.webmanifest': 'application/manifest+json' };
 let served = 0;
 const server = http.createServer((req, res) => {
@@ -33,8 +33,17 @@ const server = http.createServer((req, res) => {
 const port = await new Promise((resolve, reject) => {
   const tryPort = (p) => {
     if (p > 8189) return reject(new Error('no free port in 8180..8189'));
-    server.once('error', () => tryPort(p + 1));
-    server.listen(p, '127.0.0.1', () => resolve(p));
+    const taken = () => {
+      server.off('listening', listening);
+      tryPort(p + 1);
+    };
+    const listening = () => {
+      server.off('error', taken);
+      resolve(p);
+    };
+    server.once('error', taken);
+    server.once('listening', listening);
+    server.listen(p, '127.0.0.1');
   };
   tryPort(8180);
 });
@@ -65,7 +74,9 @@ function treeSeconds(root) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function share(pid) {
-  await sleep(2000);  // what the last step set going settles
+  // What the last step set going settles: the audio rests 3 s after the
+  // last sound.
+  await sleep(4000);
   const cpu0 = treeSeconds(pid), wall0 = Date.now();
   await sleep(seconds * 1000);
   return 100 * (treeSeconds(pid) - cpu0) / ((Date.now() - wall0) / 1000);

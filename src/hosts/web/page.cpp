@@ -25,6 +25,9 @@ EM_JS(void, fudbal_page_audio_runs, (int runs), {
 EM_JS(void, fudbal_page_screen, (const char* name), {
   Module.page.screen(UTF8ToString(name));
 });
+EM_JS(void, fudbal_page_trace_line, (const char* line), {
+  Module.page.traceLine(UTF8ToString(line));
+});
 EM_JS(void, fudbal_page_take_snapshot, (const char* name), {
   Module.page.takeSnapshot(UTF8ToString(name));
 });
@@ -42,6 +45,7 @@ void PageWait(int ms) { fudbal_page_wait(ms); }
 void PageAskPaint() { fudbal_page_ask_paint(); }
 void PageAudioRuns(bool runs) { fudbal_page_audio_runs(runs ? 1 : 0); }
 void PageScreen(const std::string& name) { fudbal_page_screen(name.c_str()); }
+void PageTraceLine(const std::string& line) { fudbal_page_trace_line(line.c_str()); }
 void PageTakeSnapshot(const std::string& name) { fudbal_page_take_snapshot(name.c_str()); }
 void PageFinished(int code) { fudbal_page_finished(code); }
 

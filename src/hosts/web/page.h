@@ -31,6 +31,9 @@ void PageAudioRuns(bool runs);
 // The game's screen `name` has begun ("joystick", "adapter", "setup",
 // "match"): the page offers that screen's keys.
 void PageScreen(const std::string& name);
+// A line of the run's trace that says who plays a match or who scored (its
+// "screen" and "goal" lines), for the page's list of kept games.
+void PageTraceLine(const std::string& line);
 // Stores the canvas as it stands as the snapshot `name`.
 void PageTakeSnapshot(const std::string& name);
 // The run has ended with `code`.

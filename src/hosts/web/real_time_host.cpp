@@ -1,6 +1,7 @@
 #include "hosts/web/real_time_host.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "hosts/run/live_input.h"
 #include "hosts/web/page.h"
@@ -11,6 +12,7 @@ namespace {
 // The page's audio rests after the speaker has been silent this long: the
 // browser then stops asking for blocks of silence every few milliseconds.
 constexpr pc::Clock kAudioRestsAfter = pc::MsToClock(3000);
+constexpr int64_t kLongestWaitMs = 1000;
 
 }  // namespace
 
@@ -25,9 +27,11 @@ void RealTimeHost::Sleep(pc::Clock until) {
   pc::Clock wake = session_.LiveWake(until);
   if (audioRuns_ && silentSince_ != run::RunSession::kNever) wake = std::min(wake, silentSince_ + kAudioRestsAfter);
   // Rounded up: the page's timers are no finer than a millisecond, and a
-  // tick woken for a little late is still delivered at its own time.
+  // tick woken for a little late is still delivered at its own time. A
+  // wait for nothing in particular looks again after a second.
   const pc::Clock rate = clock_.Rate();
-  if (wake > now) PageWait(static_cast<int>(run::WholeMsIn((wake - now + rate - 1) / rate) + 1));
+  const int64_t ms = run::WholeMsIn((wake - now + rate - 1) / rate) + 1;
+  if (wake > now) PageWait(static_cast<int>(std::min<int64_t>(ms, kLongestWaitMs)));
 }
 
 void RealTimeHost::PollInput() {
@@ -60,6 +64,11 @@ void RealTimeHost::SpeakerChanged(pc::Clock when, uint16_t hz) {
     speaker_.Change(when, hz);
   }
   SessionHost::SpeakerChanged(when, hz);
+}
+
+void RealTimeHost::TraceLine(std::string_view line) {
+  if (session_.Tracing()) session_.TraceLine(line);
+  if (line.starts_with(R"({"ev":"screen")") || line.starts_with(R"({"ev":"goal")")) PageTraceLine(std::string(line));
 }
 
 void RealTimeHost::Key(const PageKey& key) {

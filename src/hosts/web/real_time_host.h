@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "hosts/hosts_side.h"
@@ -27,6 +28,11 @@ class RealTimeHost final : public PageHost {
   void Sleep(pc::Clock until) override;
   void PollInput() override;
   void SpeakerChanged(pc::Clock when, uint16_t hz) override;
+  // The page lists each kept game with its teams and score, which it reads
+  // from the trace's match and goal lines: the game makes them only while
+  // a trace is wanted, so one always is.
+  bool Tracing() override { return true; }
+  void TraceLine(std::string_view line) override;
 
   // A key, kept for the next poll; a hidden page takes none.
   void Key(const PageKey& key) override;

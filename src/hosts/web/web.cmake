@@ -9,6 +9,8 @@ if(NOT EXISTS "${FUDBAL_WEB_DATA}/ZAMBRO.SFT")
   message(FATAL_ERROR "FUDBAL_WEB_DATA must name a native build's data folder (make web does)")
 endif()
 set(FUDBAL_SITE ${CMAKE_BINARY_DIR}/site)
+# Where Emscripten puts the page's program before the site is made.
+set(FUDBAL_PROGRAM_OUT ${CMAKE_BINARY_DIR}/program)
 
 # The game throws to end a run (a run-time error, the end of a script), so
 # exceptions are caught.
@@ -37,7 +39,7 @@ fudbal_web_program(fudbal
   -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8
   "SHELL:--preload-file ${FUDBAL_WEB_DATA}@/data" "SHELL:--exclude-file *.stamp")
-set_target_properties(fudbal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FUDBAL_SITE})
+set_target_properties(fudbal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FUDBAL_PROGRAM_OUT})
 # The same program run by node on this machine's files, with a page that
 # shows nothing (web/node-page.js): the browser build's trace checked
 # against the native one without a browser.
@@ -47,13 +49,15 @@ fudbal_web_program(fudbal_node
 set_property(TARGET fudbal_node PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node-page.js)
 set_property(TARGET fudbal PROPERTY LINK_DEPENDS ${FUDBAL_WEB_DATA}/ZAMBRO.SFT ${FUDBAL_WEB_DATA}/pitches.stamp)
 
-# The page around the game, copied whenever one of its files changes.
-set(FUDBAL_PAGE_FILES index.html fudbal-page.js fudbal-games.js fudbal-audio.js fudbal-touch.js)
-set(page_outputs "")
-foreach(page_file IN LISTS FUDBAL_PAGE_FILES)
-  add_custom_command(OUTPUT ${FUDBAL_SITE}/${page_file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page_file} ${FUDBAL_SITE}/${page_file}
-    DEPENDS ${CMAKE_SOURCE_DIR}/web/${page_file} VERBATIM)
-  list(APPEND page_outputs ${FUDBAL_SITE}/${page_file})
-endforeach()
-add_custom_target(fudbal_page ALL DEPENDS ${page_outputs})
+# The site: the program's files and the page's (web/), with their
+# contents' hashes in their names (make_site.cmake), made again whenever
+# either changes.
+set(FUDBAL_PAGE_FILES index.html fudbal-page.js fudbal-games.js fudbal-touch.js fudbal-audio.js fudbal-icon.svg
+  fudbal-sw.js fudbal.webmanifest)
+list(TRANSFORM FUDBAL_PAGE_FILES PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE page_inputs)
+add_custom_command(OUTPUT ${FUDBAL_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${FUDBAL_SITE}
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=${FUDBAL_PROGRAM_OUT} -DPAGE=${CMAKE_SOURCE_DIR}/web -DSITE=${FUDBAL_SITE}
+    -P ${CMAKE_CURRENT_LIST_DIR}/make_site.cmake
+  DEPENDS fudbal ${page_inputs} ${CMAKE_CURRENT_LIST_DIR}/make_site.cmake VERBATIM)
+add_custom_target(fudbal_site ALL DEPENDS ${FUDBAL_SITE}/index.html)

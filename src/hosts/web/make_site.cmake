@@ -1,0 +1,55 @@
+# Makes the site folder from the program's files (PROGRAM: fudbal.js,
+# fudbal.wasm, fudbal.data) and the page's (PAGE: web/): every file but
+# index.html, the service worker and the manifest under a name with its
+# content's hash, so that a browser never mixes a cached file of an old
+# build with a new one; index.html and the service worker name them.
+#
+#   cmake -DPROGRAM=DIR -DPAGE=DIR -DSITE=DIR -P make_site.cmake
+foreach(var PROGRAM PAGE SITE)
+  if(NOT IS_DIRECTORY "${${var}}")
+    message(FATAL_ERROR "make_site.cmake: ${var} must name a folder")
+  endif()
+endforeach()
+file(GLOB old "${SITE}/*")
+if(old)
+  file(REMOVE ${old})
+endif()
+
+set(map "")
+set(files "")
+set(hashes "")
+function(place dir name)
+  file(SHA256 "${dir}/${name}" hash)
+  string(SUBSTRING "${hash}" 0 12 hash)
+  string(REGEX REPLACE "^([^.]+)\\.(.*)$" "\\1.${hash}.\\2" hashed "${name}")
+  configure_file("${dir}/${name}" "${SITE}/${hashed}" COPYONLY)
+  set(map "${map}\"${name}\":\"${hashed}\"," PARENT_SCOPE)
+  set(files "${files}'${hashed}', " PARENT_SCOPE)
+  set(hashes "${hashes}${hash}" PARENT_SCOPE)
+  set(hashed_${name} "${hashed}" PARENT_SCOPE)
+endfunction()
+foreach(name fudbal.js fudbal.wasm fudbal.data)
+  place("${PROGRAM}" ${name})
+endforeach()
+foreach(name fudbal-page.js fudbal-games.js fudbal-touch.js fudbal-audio.js fudbal-icon.svg)
+  place("${PAGE}" ${name})
+endforeach()
+string(REGEX REPLACE ",$" "" map "${map}")
+string(SHA256 version "${hashes}")
+string(SUBSTRING "${version}" 0 12 version)
+
+file(READ "${PAGE}/index.html" page)
+foreach(name fudbal-page.js fudbal-games.js fudbal-touch.js fudbal.js fudbal-icon.svg)
+  string(REPLACE "\"${name}\"" "\"${hashed_${name}}\"" page "${page}")
+endforeach()
+string(REPLACE "<!--files-->" "<script>window.FUDBAL_FILES = {${map}};</script>" page "${page}")
+file(WRITE "${SITE}/index.html" "${page}")
+
+file(READ "${PAGE}/fudbal.webmanifest" manifest)
+string(REPLACE "@ICON@" "${hashed_fudbal-icon.svg}" manifest "${manifest}")
+file(WRITE "${SITE}/fudbal.webmanifest" "${manifest}")
+set(files "${files}'fudbal.webmanifest'")
+file(READ "${PAGE}/fudbal-sw.js" worker)
+string(REPLACE "@VERSION@" "${version}" worker "${worker}")
+string(REPLACE "@FILES@" "${files}" worker "${worker}")
+file(WRITE "${SITE}/fudbal-sw.js" "${worker}")
