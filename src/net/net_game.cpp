@@ -1,18 +1,13 @@
 #include "net/net_game.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <deque>
-#include <filesystem>
-#include <fstream>
 
+#include "net/desync_report.h"
 #include "net/enet_link.h"
 #include "net/game_code.h"
 #include "net/handshake.h"
-#include "net/lockstep.h"
-#include "net/seat_keys.h"
-#include "net/state_check.h"
+#include "net/merged_input.h"
+#include "net/watchers.h"
 #include "hosts/run/input_script.h"
 #include "hosts/run/run_session.h"
 
@@ -46,8 +41,6 @@ constexpr int64_t kDelayChangeAfterMs = 1000;
 // this often: unsequenced, so that a lost one is only not counted.
 constexpr milliseconds kStatusEvery(1000);
 constexpr milliseconds kPingEvery(500);
-// The trace lines kept for a desync report.
-constexpr std::size_t kKeptTraceLines = 400;
 // A watcher stays this far behind the game's word, so that a slow moment of
 // the network does not stop its picture.
 constexpr int64_t kWatchLagMs = 3000;
@@ -58,16 +51,16 @@ constexpr pc::Clock kCaughtUp = pc::MsToClock(1000);
 
 const char* SeatName(Seat seat) { return seat == Seat::Host ? "host" : "guest"; }
 
-class NetGame final : public run::HostLayer, public pc::Host, public run::InputRoute {
+class NetGame final : public run::HostLayer, public pc::Host {
  public:
   NetGame(const run::RunOptions& options, const Identity& me, Seat seat, std::string code)
       : options_(options),
         me_(me),
-        keys_(seat),
         seat_(seat),
         watching_(options.netWatch),
         code_(std::move(code)),
-        link_(DeriveGameKeys(code_)) {}
+        link_(DeriveGameKeys(code_)),
+        report_(Describe(me.version, me.build) + ", the " + SeatName(seat), options.traceFile, SeatName(seat)) {}
 
   // ---- the layer
   pc::Host& Wrap(pc::Host& inner, run::RunSession& session, run::HostFront& front) override {
@@ -80,12 +73,14 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
                           }};
     Agreement a = seat_ == Seat::Host ? HostGame(link_, {Port(), listen_, code_}, me_, waiting)
                                       : JoinGame(link_, *joinAt_, me_, waiting, watching_);
-    lockstep_.emplace(seat_, a.delayMs);
-    // A watcher's own word never holds anything back: it has no input.
-    if (watching_) lockstep_->Promise(kMaxMoment);
-    if (seat_ == Seat::Host) link_.OnCaller([this](EnetLink::Caller c, const Message& m) { return TakeWatcher(c, m); });
+    input_.emplace(seat_, watching_, session.Input());
+    input_->Start(a.delayMs);
+    if (seat_ == Seat::Host) {
+      watchers_.emplace(link_, *input_, me_.version, me_.build);
+      link_.OnCaller([this](EnetLink::Caller c, const Message& m) { return watchers_->Take(c, m); });
+    }
     Tell(a);
-    session.SetRoute(this);
+    session.SetInput(*input_);
     started_ = delayLookedAt_ = SteadyClock::now();
     front.GameStarts();
     return *this;
@@ -97,21 +92,22 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // After the run: the last word to the other side, and what the person is
   // told. Returns the exit code.
   int Finish(int code) {
-    if (!lockstep_) return code;
-    if (peerQuitDue_ && pc::CurrentTime() >= *peerQuitDue_ && code == 0) {
+    if (!input_) return code;
+    const std::optional<pc::Clock> peerQuitDue = input_->PeerQuitDue();
+    if (peerQuitDue && pc::CurrentTime() >= *peerQuitDue && code == 0) {
       std::fprintf(stderr, "fudbal: the other player left the game\n");
     }
-    if (seat_ == Seat::Host) ForwardToWatchers({}, true);
+    if (watchers_) watchers_->Forward({}, true);
     if (link_.Connected() && !watching_) {
       // The last word goes reliably, before the goodbye.
-      if (std::optional<Message> last = lockstep_->Outgoing(0, true)) link_.Send(*last);
+      if (std::optional<Message> last = Step().Outgoing(0, true)) link_.Send(*last);
       Message bye;
       bye.type = MessageType::Bye;
       bye.reason = code == kExitDesync ? ByeReason::Desync
                    : code == kExitLost ? ByeReason::Lost
                    : code == 0         ? ByeReason::Ended
                                        : ByeReason::Failed;
-      bye.momentMs = std::max<int64_t>(0, lockstep_->OwnHorizonMs());
+      bye.momentMs = std::max<int64_t>(0, Step().OwnHorizonMs());
       link_.Send(bye);
       // Behind checks the other side has not acknowledged (it was silent),
       // the reliable one may never leave before the connection is closed.
@@ -149,13 +145,11 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // The trace is always made: both sides hash it.
   bool Tracing() override { return true; }
   void TraceLine(std::string_view line) override {
-    hash_.TraceLine(line);
-    recent_.emplace_back(line);
-    if (recent_.size() > kKeptTraceLines) recent_.pop_front();
+    report_.TraceLine(line);
     if (inner_->Tracing()) inner_->TraceLine(line);
   }
   void ScreenBegins(pc::Screen screen) override {
-    keys_.ScreenBegins(screen);
+    input_->ScreenBegins(screen);
     inner_->ScreenBegins(screen);
     // The setup screen is the host's: the guest is told what it waits for.
     if (seat_ == Seat::Guest && !watching_ && screen == pc::Screen::Setup && !toldSetup_) {
@@ -167,34 +161,20 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   void FrameDrawn() override {
     inner_->FrameDrawn();
     if (watching_) return;
-    Message check;
-    check.type = MessageType::Check;
-    check.number = ++frames_;
-    check.momentMs = run::ClockToWholeMs(pc::CurrentTime());
-    check.hash = hash_.Frame(pc::Video());
-    link_.Send(check);
-    if (std::optional<Mismatch> m = book_.Own(check.number, check.momentMs, check.hash)) Apart(*m);
-  }
-
-  // ---- the person's input, before it goes anywhere
-  void Take(const pc::InputEvent& event, bool live) override {
-    // A watcher's keys reach nothing; closing its window ends its own run.
-    if (watching_) {
-      if (event.kind == pc::InputEvent::Kind::Quit) session_->Deliver(event);
-      return;
-    }
-    translated_.clear();
-    keys_.Translate(event, translated_);
-    for (const pc::InputEvent& ev : translated_) lockstep_->AddLocal(ev, live);
+    std::optional<Mismatch> apart;
+    link_.Send(report_.Frame(apart));
+    if (apart) Apart(*apart);
   }
 
  private:
+  Lockstep& Step() { return input_->Step(); }
+  const Lockstep& Step() const { return input_->Step(); }
   uint16_t Port() const { return options_.netPort != 0 ? options_.netPort : kDefaultPort; }
 
   // How far the machine may run: as far as both sides' word goes, and a
   // watcher a few seconds less, until the game's end has been told.
   pc::Clock Limit() const {
-    const pc::Clock safe = lockstep_->SafeUntil();
+    const pc::Clock safe = Step().SafeUntil();
     return watching_ && !peerBye_ && !hostGone_ ? safe - pc::MsToClock(kWatchLagMs) : safe;
   }
 
@@ -203,58 +183,6 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     const pc::Clock behind = Limit() - inner_->Now();
     if (!fast_ && behind > kCatchUpFrom) front_->CatchUp(fast_ = true);
     if (fast_ && behind < kCaughtUp) front_->CatchUp(fast_ = false);
-  }
-
-  // Someone asks to follow the game: the same game, and room for it. It
-  // gets the delay, everything delivered so far, and from then on what is
-  // delivered as it is.
-  bool TakeWatcher(EnetLink::Caller caller, const Message& watch) {
-    if (watch.magic != kProtocolMagic || watch.version != me_.version || watch.build != me_.build) {
-      Message refuse;
-      refuse.type = MessageType::Refuse;
-      link_.SendTo(caller, refuse);
-      return false;
-    }
-    if (watchers_ >= kMaxWatchers) return false;
-    ++watchers_;
-    Message start;
-    start.type = MessageType::Start;
-    start.number = static_cast<uint64_t>(lockstep_->DelayMs());
-    link_.SendTo(caller, start);
-    SendHistory(caller);
-    std::fprintf(stderr, "fudbal: a watcher follows the game\n");
-    return true;
-  }
-
-  // The events so far in messages of at most kMaxEventsPerMessage, each cut
-  // between two moments, the last one promising what has been delivered.
-  void SendHistory(EnetLink::Caller caller) {
-    std::size_t from = 0;
-    for (;;) {
-      Message m;
-      m.type = MessageType::Input;
-      std::size_t to = std::min(delivered_.size(), from + kMaxEventsPerMessage);
-      while (to < delivered_.size() && to > from + 1 && delivered_[to].due == delivered_[to - 1].due) --to;
-      m.events.assign(delivered_.begin() + static_cast<std::ptrdiff_t>(from), delivered_.begin() + static_cast<std::ptrdiff_t>(to));
-      m.horizonMs = to < delivered_.size() ? run::ClockToWholeMs(delivered_[to].due) - 1 : releasedMs_;
-      link_.SendTo(caller, m);
-      if (to >= delivered_.size()) return;
-      from = to;
-    }
-  }
-
-  // What the machine has just been given goes to the watchers too, with
-  // the moment it covers.
-  void ForwardToWatchers(std::vector<pc::InputEvent> ready, bool force) {
-    if (!link_.HasWatchers()) return;
-    if (ready.empty() && !force && releasedMs_ - forwardedMs_ < kPromiseStepMs) return;
-    if (ready.empty() && releasedMs_ == forwardedMs_) return;
-    Message m;
-    m.type = MessageType::Input;
-    m.horizonMs = releasedMs_;
-    m.events = std::move(ready);
-    link_.SendToWatchers(m);
-    forwardedMs_ = releasedMs_;
   }
 
   void Tell(const Agreement& a) {
@@ -308,7 +236,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     Message m;
     m.type = MessageType::Delay;
     m.number = static_cast<uint64_t>(ticks);
-    m.momentMs = lockstep_->OwnHorizonMs() + kDelayChangeAfterMs;
+    m.momentMs = Step().OwnHorizonMs() + kDelayChangeAfterMs;
     link_.Send(m);
     nextDelay_ = m;
   }
@@ -316,7 +244,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   void TakeDelayWhenDue() {
     if (!nextDelay_ || pc::CurrentTime() < pc::MsToClock(nextDelay_->momentMs)) return;
     ticks_ = static_cast<int>(nextDelay_->number);
-    lockstep_->SetDelay(TicksToMs(ticks_));
+    Step().SetDelay(TicksToMs(ticks_));
     nextDelay_.reset();
     std::fprintf(stderr, "fudbal: input delay %lld ms (%d ticks) from %lld ms of play\n",
                  static_cast<long long>(TicksToMs(ticks_)), ticks_, static_cast<long long>(run::ClockToWholeMs(pc::CurrentTime())));
@@ -375,14 +303,9 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
       Promise(minStepMs);
     }
     link_.Service(wait, [this](const Message& m) { Heard(m); });
-    std::vector<pc::InputEvent> ready = lockstep_->TakeReady();
-    releasedMs_ = lockstep_->SafeMs();
-    for (const pc::InputEvent& ev : ready) {
-      delivered_.push_back(ev);
-      session_->Deliver(ev);
-    }
+    std::vector<pc::InputEvent> ready = input_->Release();
     const bool gotSome = !ready.empty();
-    if (seat_ == Seat::Host) ForwardToWatchers(std::move(ready), false);
+    if (watchers_) watchers_->Forward(std::move(ready), false);
     if (ending_) End(ending_->first, ending_->second);
     // Still held up after this exchange: the other side's end matters now.
     CheckPeer(wait.count() > 0 && !gotSome && Limit() == before);
@@ -390,13 +313,13 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
 
   void Promise(int64_t minStepMs) {
     const pc::Clock now = inner_->Now();
-    session_->PostScriptInput(lockstep_->ReadAhead(now));
-    lockstep_->PromiseAt(now);
+    for (const pc::InputEvent& ev : session_->TakeScript(Step().ReadAhead(now))) input_->Post(ev, false);
+    Step().PromiseAt(now);
     // Without a window nobody can press anything: this side's input is its
     // script, known up to the next event not yet taken.
     if (options_.headless) {
       const pc::Clock next = session_->NextScriptDue();
-      lockstep_->Promise(next == run::RunSession::kNever ? kMaxMoment : run::ClockToWholeMs(next) - 1);
+      Step().Promise(next == run::RunSession::kNever ? kMaxMoment : run::ClockToWholeMs(next) - 1);
     }
     SendPromises(minStepMs);
   }
@@ -405,7 +328,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // it carried comes again with the next.
   void SendPromises(int64_t minStepMs) {
     const SteadyClock::time_point now = SteadyClock::now();
-    if (std::optional<Message> m = lockstep_->Outgoing(minStepMs, now - lastSent_ >= kRepeatEvery)) {
+    if (std::optional<Message> m = Step().Outgoing(minStepMs, now - lastSent_ >= kRepeatEvery)) {
       link_.SendUnsequenced(*m);
       link_.Flush();
       lastSent_ = now;
@@ -415,13 +338,10 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   void Heard(const Message& m) {
     switch (m.type) {
       case MessageType::Input:
-        lockstep_->AddRemote(seat_ == Seat::Host ? GuestsOwn(m) : m);
-        for (const pc::InputEvent& ev : m.events) {
-          if (ev.kind == pc::InputEvent::Kind::Quit) peerQuitDue_ = ev.due;
-        }
+        input_->Heard(m);
         break;
       case MessageType::Check:
-        if (std::optional<Mismatch> mm = book_.Peer(m.number, m.momentMs, m.hash)) Apart(*mm);
+        if (std::optional<Mismatch> mm = report_.Peer(m)) Apart(*mm);
         break;
       case MessageType::Bye:
         peerBye_ = m.reason;
@@ -444,17 +364,6 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     }
   }
 
-  // The guest's input without what it may not send, told once.
-  Message GuestsOwn(Message m) {
-    const std::size_t before = m.events.size();
-    std::erase_if(m.events, [](const pc::InputEvent& ev) { return !GuestMay(ev); });
-    if (m.events.size() != before && !toldDropped_) {
-      toldDropped_ = true;
-      std::fprintf(stderr, "fudbal: dropped input of the guest's that is not its team's (the host's keys, team 1's)\n");
-    }
-    return m;
-  }
-
   // The other side's silence or its end matters only where its word runs
   // out: until then the game goes on with what it sent.
   void CheckPeer(bool waiting) {
@@ -467,7 +376,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     if (silent && !link_.Lost() && !watching_) End(kExitLost, "the other player has not answered for 30 seconds");
     if (!waiting || (!link_.Lost() && !peerBye_)) return;
     // A goodbye that overtook the other side's last word waits for it.
-    if (!watching_ && !link_.Lost() && lockstep_->PeerHorizonMs() < peerLastWordMs_) return;
+    if (!watching_ && !link_.Lost() && Step().PeerHorizonMs() < peerLastWordMs_) return;
     if (watching_ && peerBye_ == ByeReason::Ended) End(0, "the game has ended");
     if (peerBye_ == ByeReason::Desync) End(kExitDesync, "the other player's game found the two games apart");
     if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 30 seconds");
@@ -487,33 +396,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
 
   // The two games have gone apart: both sides say where, and this one
   // writes what it knows.
-  void Apart(const Mismatch& m) {
-    const std::string path = DumpPath();
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "the two games went apart at frame %llu (%lld ms): this side's state hash %016llx, the other's "
-                  "%016llx; see %s",
-                  static_cast<unsigned long long>(m.frame), static_cast<long long>(m.momentMs),
-                  static_cast<unsigned long long>(m.own), static_cast<unsigned long long>(m.peer), path.c_str());
-    WriteDump(path, line);
-    Ending(kExitDesync, line);
-  }
-
-  std::string DumpPath() const {
-    if (!options_.traceFile.empty()) return options_.traceFile + ".desync";
-    return (std::filesystem::temp_directory_path() /
-            ("fudbal-desync-" + std::string(SeatName(seat_)) + "-" + std::to_string(getpid()) + ".txt"))
-        .string();
-  }
-
-  void WriteDump(const std::string& path, const std::string& what) const {
-    std::ofstream out(path, std::ios::trunc);
-    out << "# " << Describe(me_.version, me_.build) << ", the " << SeatName(seat_) << "\n# " << what << "\n";
-    out << "# the input delivered so far, as a script (play it with --headless --script):\n";
-    out << run::FormatInputScript(delivered_);
-    out << "# the last " << recent_.size() << " trace lines:\n";
-    for (const std::string& l : recent_) out << "# " << l << '\n';
-  }
+  void Apart(const Mismatch& m) { Ending(kExitDesync, report_.Write(m, input_->Delivered())); }
 
   void Stats() const {
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - started_).count();
@@ -524,19 +407,20 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
                  static_cast<unsigned long long>(link_.PacketsSent()),
                  static_cast<unsigned long long>(link_.BytesReceived()), static_cast<double>(link_.BytesReceived()) / seconds,
                  static_cast<unsigned long long>(link_.PacketsReceived()),
-                 static_cast<unsigned long long>(book_.Compared()), static_cast<unsigned long long>(stalled_),
+                 static_cast<unsigned long long>(report_.Compared()), static_cast<unsigned long long>(stalled_),
                  static_cast<unsigned long long>(link_.Dropped()));
   }
 
   const run::RunOptions& options_;
   Identity me_;
-  SeatKeys keys_;
   Seat seat_;
   bool watching_;
   std::string code_;
   std::optional<PeerAddress> joinAt_, listen_;
   EnetLink link_;
-  std::optional<Lockstep> lockstep_;
+  DesyncReport report_;
+  std::optional<MergedInput> input_;
+  std::optional<Watchers> watchers_;
   pc::Host* inner_ = nullptr;
   run::RunSession* session_ = nullptr;
   run::HostFront* front_ = nullptr;
@@ -548,24 +432,13 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     double ms = 0, spreadMs = 0;
   } trip_;  // this side's smoothed round trip; the host's chooses the delay
 
-  std::vector<pc::InputEvent> translated_;
-  std::vector<pc::InputEvent> delivered_;
-  std::optional<pc::Clock> peerQuitDue_;
   std::optional<ByeReason> peerBye_;
   bool hostGone_ = false;  // a watcher's host went silent or its connection ended
   bool toldSetup_ = false;
-  bool toldDropped_ = false;
   int64_t peerLastWordMs_ = 0;
   std::optional<std::pair<int, std::string>> ending_;
-  int watchers_ = 0;
-  int64_t releasedMs_ = -1;   // what the machine has been given covers this far
-  int64_t forwardedMs_ = -1;  // and the watchers were told this far
   bool fast_ = false;
 
-  StateHash hash_;
-  CheckBook book_;
-  uint64_t frames_ = 0;
-  std::deque<std::string> recent_;
 
   std::optional<SteadyClock::time_point> waitingSince_;
   bool shownWaiting_ = false;

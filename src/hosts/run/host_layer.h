@@ -14,15 +14,6 @@ namespace run {
 
 class RunSession;
 
-// Takes a host's input instead of the machine.
-class InputRoute {
- public:
-  virtual ~InputRoute() = default;
-  // `live`: a person's input that has just happened (a window's key);
-  // otherwise a script's, due at its own moment.
-  virtual void Take(const pc::InputEvent& event, bool live) = 0;
-};
-
 // What a host's front end offers the layer.
 class HostFront {
  public:

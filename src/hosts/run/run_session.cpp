@@ -125,28 +125,11 @@ pc::Clock RunSession::LiveWake(pc::Clock until) const {
 }
 
 void RunSession::PostScriptInput(pc::Clock now) {
-  for (const pc::InputEvent& ev : feeder_.TakeDue(now)) {
-    if (route_ != nullptr) {
-      route_->Take(ev, false);
-    } else {
-      Deliver(ev);
-    }
-  }
+  for (const pc::InputEvent& ev : feeder_.TakeDue(now)) input_->Post(ev, false);
   RecordDelivered();
 }
 
-void RunSession::PostInput(const pc::InputEvent& event) {
-  if (route_ != nullptr) {
-    route_->Take(event, true);
-  } else {
-    Deliver(event);
-  }
-}
-
-void RunSession::Deliver(const pc::InputEvent& event) {
-  recorder_.Add(event);
-  pc::PostInput(event);
-}
+void RunSession::PostInput(const pc::InputEvent& event) { input_->Post(event, true); }
 
 void RunSession::PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due) {
   SpreadLiveKeys(batch, due);

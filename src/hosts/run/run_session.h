@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hosts/run/host_layer.h"
+#include "hosts/run/input_sink.h"
 #include "hosts/run/input_script.h"
 #include "hosts/run/run_files.h"
 #include "hosts/run/run_options.h"
@@ -70,20 +72,23 @@ class RunSession {
   // time limit, and early enough to post the next script event kScriptLead
   // ahead of it.
   pc::Clock LiveWake(pc::Clock until) const;
-  // Posts every script event due by `now` to the machine (and records it).
+  // Posts every script event due by `now` into the input chain.
   void PostScriptInput(pc::Clock now);
-  // A host's own input (a window's keys and sticks): posted and recorded.
+  // The script events due by `now`, taken out of the script for a layer
+  // that reads it ahead (the network game promises its input early).
+  std::span<const pc::InputEvent> TakeScript(pc::Clock now) { return feeder_.TakeDue(now); }
+  // A host's own input (a window's keys and sticks) into the input chain.
   // For a recording that plays back exactly, give it a due time at a whole
   // millisecond (pc::MsToClock).
   void PostInput(const pc::InputEvent& event);
   // What a live host gathered between two polls, all due at `due`, posted
   // in order, its keys a millisecond apart (SpreadLiveKeys).
   void PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due);
-  // The input goes to `route` instead of the machine (nullptr: straight to
-  // the machine again); what the route passes on it gives to Deliver.
-  void SetRoute(InputRoute* route) { route_ = route; }
-  // Posts an event to the machine and records it.
-  void Deliver(const pc::InputEvent& event);
+  // The first sink of the input chain: at first the recorder and machine.
+  // A layer makes a sink that passes on into this one and puts it first
+  // (SetInput).
+  InputSink& Input() { return *input_; }
+  void SetInput(InputSink& first) { input_ = &first; }
 
   // ---- monitor
   bool Tracing() const { return trace_.IsOpen(); }
@@ -126,7 +131,8 @@ class RunSession {
   int64_t setupScreens_ = 0;
   pc::Clock timeLimit_ = kNever;
   bool outputFailed_ = false;
-  InputRoute* route_ = nullptr;
+  RecordedInput recorded_{recorder_};
+  InputSink* input_ = &recorded_;
   std::vector<std::string> told_;
   std::vector<RunFile> kept_;
 };
