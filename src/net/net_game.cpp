@@ -7,6 +7,7 @@
 #include "net/game_code.h"
 #include "net/handshake.h"
 #include "net/merged_input.h"
+#include "net/net_clock.h"
 #include "net/watchers.h"
 #include "hosts/run/input_script.h"
 #include "hosts/run/run_session.h"
@@ -24,9 +25,6 @@ constexpr milliseconds kSilenceLimit(30000);
 // What the other side may not have heard is said again this often: a lost
 // datagram costs this much, not a resend's timeout.
 constexpr milliseconds kRepeatEvery(25);
-// A wait on the network at most this long at a time, so that the window
-// keeps answering.
-constexpr milliseconds kWaitSlice(4);
 // A wait shorter than this is not shown: it is the ordinary pace of a
 // game over a slow connection, not a hold-up.
 constexpr milliseconds kShowWaitAfter(150);
@@ -44,14 +42,13 @@ constexpr milliseconds kPingEvery(500);
 // A watcher stays this far behind the game's word, so that a slow moment of
 // the network does not stop its picture.
 constexpr int64_t kWatchLagMs = 3000;
-// A watcher further behind than this (it came in late) runs fast to catch
-// up, until it is within the second.
-constexpr pc::Clock kCatchUpFrom = pc::MsToClock(5000);
-constexpr pc::Clock kCaughtUp = pc::MsToClock(1000);
 
 const char* SeatName(Seat seat) { return seat == Seat::Host ? "host" : "guest"; }
 
-class NetGame final : public run::HostLayer, public pc::Host {
+// The layer: it connects, talks with the other side (the Pace of its
+// clock), and as the link of the chain of hosts under the clock checks the
+// trace and the frames against the other side's.
+class NetGame final : public run::HostLayer, public PassingHost, public Pace {
  public:
   NetGame(const run::RunOptions& options, const Identity& me, Seat seat, std::string code)
       : options_(options),
@@ -64,7 +61,7 @@ class NetGame final : public run::HostLayer, public pc::Host {
 
   // ---- the layer
   pc::Host& Wrap(pc::Host& inner, run::RunSession& session, run::HostFront& front) override {
-    inner_ = &inner;
+    PassTo(inner);
     session_ = &session;
     front_ = &front;
     const Waiting waiting{front, [&session, &front] {
@@ -83,7 +80,7 @@ class NetGame final : public run::HostLayer, public pc::Host {
     session.SetInput(*input_);
     started_ = delayLookedAt_ = SteadyClock::now();
     front.GameStarts();
-    return *this;
+    return clock_.emplace(*this, *this, session, front, watching_);
   }
 
   void JoinAt(const PeerAddress& to) { joinAt_ = to; }
@@ -119,38 +116,16 @@ class NetGame final : public run::HostLayer, public pc::Host {
     return code;
   }
 
-  // ---- the machine's host
-  pc::Clock Now() override { return std::max(pc::CurrentTime(), std::min(inner_->Now(), Limit())); }
-
-  void Sleep(pc::Clock until) override {
-    const pc::Clock limit = Limit();
-    if (until <= limit || inner_->Now() < limit) {
-      Waited(false);
-      inner_->Sleep(std::min(until, limit));
-      return;
-    }
-    Waited(true);
-    // A stop signal ends the run as it would without the network.
-    if (std::optional<int> code = session_->EndNow()) throw pc::ProgramExit{*code};
-    Exchange(kWaitSlice, kPromiseStepMs);
-  }
-
-  void PollInput() override {
-    inner_->PollInput();
-    Exchange(milliseconds(0), kPromiseStepMs);
-    if (watching_) CatchUp();
-  }
-
-  void SpeakerChanged(pc::Clock when, uint16_t hz) override { inner_->SpeakerChanged(when, hz); }
+  // ---- under the clock
   // The trace is always made: both sides hash it.
   bool Tracing() override { return true; }
   void TraceLine(std::string_view line) override {
     report_.TraceLine(line);
-    if (inner_->Tracing()) inner_->TraceLine(line);
+    if (next_->Tracing()) next_->TraceLine(line);
   }
   void ScreenBegins(pc::Screen screen) override {
     input_->ScreenBegins(screen);
-    inner_->ScreenBegins(screen);
+    next_->ScreenBegins(screen);
     // The setup screen is the host's: the guest is told what it waits for.
     if (seat_ == Seat::Guest && !watching_ && screen == pc::Screen::Setup && !toldSetup_) {
       toldSetup_ = true;
@@ -159,7 +134,7 @@ class NetGame final : public run::HostLayer, public pc::Host {
     }
   }
   void FrameDrawn() override {
-    inner_->FrameDrawn();
+    next_->FrameDrawn();
     if (watching_) return;
     std::optional<Mismatch> apart;
     link_.Send(report_.Frame(apart));
@@ -173,16 +148,9 @@ class NetGame final : public run::HostLayer, public pc::Host {
 
   // How far the machine may run: as far as both sides' word goes, and a
   // watcher a few seconds less, until the game's end has been told.
-  pc::Clock Limit() const {
+  pc::Clock Limit() const override {
     const pc::Clock safe = Step().SafeUntil();
     return watching_ && !peerBye_ && !hostGone_ ? safe - pc::MsToClock(kWatchLagMs) : safe;
-  }
-
-  // A watcher that came in late runs fast until it is near the game.
-  void CatchUp() {
-    const pc::Clock behind = Limit() - inner_->Now();
-    if (!fast_ && behind > kCatchUpFrom) front_->CatchUp(fast_ = true);
-    if (fast_ && behind < kCaughtUp) front_->CatchUp(fast_ = false);
   }
 
   void Tell(const Agreement& a) {
@@ -266,7 +234,7 @@ class NetGame final : public run::HostLayer, public pc::Host {
   // The machine stands still for want of the other side's word (or goes
   // on again): after a moment the window says so and the speaker falls
   // silent.
-  void Waited(bool waiting) {
+  void Waited(bool waiting) override {
     if (!waiting) {
       if (shownWaiting_) {
         front_->ShowStatus(status_);
@@ -295,6 +263,7 @@ class NetGame final : public run::HostLayer, public pc::Host {
   // Reads the script ahead and promises as far as this side can, sends
   // what the other side lacks, takes what it sent, and gives the machine
   // every event both sides' word covers.
+  void Exchange(milliseconds wait) override { Exchange(wait, kPromiseStepMs); }
   void Exchange(milliseconds wait, int64_t minStepMs) {
     const pc::Clock before = Limit();
     if (!watching_) {
@@ -312,7 +281,7 @@ class NetGame final : public run::HostLayer, public pc::Host {
   }
 
   void Promise(int64_t minStepMs) {
-    const pc::Clock now = inner_->Now();
+    const pc::Clock now = next_->Now();
     for (const pc::InputEvent& ev : session_->TakeScript(Step().ReadAhead(now))) input_->Post(ev, false);
     Step().PromiseAt(now);
     // Without a window nobody can press anything: this side's input is its
@@ -421,7 +390,7 @@ class NetGame final : public run::HostLayer, public pc::Host {
   DesyncReport report_;
   std::optional<MergedInput> input_;
   std::optional<Watchers> watchers_;
-  pc::Host* inner_ = nullptr;
+  std::optional<NetClock> clock_;
   run::RunSession* session_ = nullptr;
   run::HostFront* front_ = nullptr;
   std::string status_;
@@ -437,7 +406,6 @@ class NetGame final : public run::HostLayer, public pc::Host {
   bool toldSetup_ = false;
   int64_t peerLastWordMs_ = 0;
   std::optional<std::pair<int, std::string>> ending_;
-  bool fast_ = false;
 
 
   std::optional<SteadyClock::time_point> waitingSince_;
