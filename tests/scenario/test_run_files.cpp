@@ -243,6 +243,11 @@ TEST_F(RunFiles, RefusedOrEndedAsTheyShouldAndNothingLost) {
       {"the trace over the window's settings", "mkdir -p home/.config/fudbal; echo 'scale = 2' > home/.config/fudbal/fudbal.conf",
        "$W --script s.txt --trace home/.config/fudbal/fudbal.conf", 2,
        "the window's settings file and --trace name the same file", {"home/.config/fudbal/fudbal.conf"}},
+      {"a headless recording into the window's settings through a hard link",
+       "mkdir -p home/.config/fudbal; echo 'scale = 2' > home/.config/fudbal/fudbal.conf; ln home/.config/fudbal/fudbal.conf H",
+       "env HOME=\"$PWD/home\" XDG_CONFIG_HOME= $F --script s.txt --record H", 2,
+       "the window's settings file and --record name the same file",
+       {"home/.config/fudbal/fudbal.conf"}},
       {"a watched game's file named twice", "", "$W --watch-replay R --record R", 2,
        "--watch-replay and --record name the same file", {"R"}},
       // Smaller things.

@@ -537,7 +537,6 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   const run::RunOptions options = WithInput(commandLine);
   const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;
-  if (settingsFile) session.Keep("the window's settings file", settingsFile->string());
   if (!session.Start(options)) return 2;
   std::string error;
 
