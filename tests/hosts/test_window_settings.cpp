@@ -297,6 +297,24 @@ TEST(UserFiles, NamesNeverRepeatAndOnlyTheNewestGamesStay) {
   fs::remove_all(dir);
 }
 
+// Two windows opened in one second each get a kept game of their own:
+// the name is taken as the file is made, before the run opens it.
+TEST(UserFiles, KeptGamesOfOneSecondTakeNamesOfTheirOwn) {
+  const fs::path home = fs::temp_directory_path() / ("fudbal_claim_" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home);
+  ASSERT_EQ(::setenv("XDG_DATA_HOME", home.c_str(), 1), 0);
+  const std::time_t when = 1767225600;
+  const auto first = window::NewKeptGame(when);
+  const auto second = window::NewKeptGame(when);
+  ::unsetenv("XDG_DATA_HOME");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_TRUE(fs::exists(*first) && fs::exists(*second));
+  EXPECT_EQ(second->parent_path(), first->parent_path());
+  fs::remove_all(home);
+}
+
 // Read through TimePointOf, which maps machine moments to real ones by
 // arithmetic alone, so that nothing depends on how fast the test runs.
 TEST(RealClock, PauseStopsItAndFastForwardRunsItFasterWithoutAJump) {
