@@ -38,9 +38,9 @@ SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 # and SDL's D-Bus connection, whose allocations at exit are reported as
 # leaks from a library already unloaded, so that no suppression can name
 # them: the tests of the real program in a window (a game, the window's own
-# keys, a network game in two windows, a window stopped by a signal) are
-# checked for everything but leaks.
-WINDOW_TESTS = WindowGame|WindowKeys|NetworkWindows|StoppedWindow
+# keys, its close from every state, a network game in two windows, a window
+# stopped by a signal) are checked for everything but leaks.
+WINDOW_TESTS = WindowGame|WindowKeys|WindowClose|NetworkWindows|StoppedWindow
 SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \
                         UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
@@ -138,7 +138,8 @@ fuzz: deps
 # hardening flags, warnings reported but stopping nothing; installed under
 # /usr with the program among the games. lintian's errors fail the target.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libfmt-dev libenet-dev libsodium-dev dpkg-dev file lintian
+deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libfmt-dev libenet-dev libsodium-dev dpkg-dev \
+  file lintian appstream
 deb: deps
 	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=OFF \
 	  -DFUDBAL_TESTS=OFF -DFUDBAL_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
@@ -191,4 +192,6 @@ windows: game
 # Wine's files (WINEPREFIX) stay in the build folder; its server is ended
 # whatever the checks give.
 test-windows: windows
+	@$(MAKE) --no-print-directory deps PACKAGES="xvfb xauth xdotool x11-apps"
+	cmake --build $(BUILD) -j $(JOBS) --target random_script
 	tests/windows/check.sh $(BUILD) $(WINDOWS_BUILD)/fudbal

@@ -1,6 +1,6 @@
 # Run by CPack on the staged files of the Debian package, before they are
 # packed: adds the copyright file and the changelog, and compresses the
-# changelog and the manual page as Debian keeps them.
+# changelog and the manual pages as Debian keeps them.
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_FUDBAL_PREFIX}")
 set(doc "${root}/share/doc/fudbal")
 
@@ -16,5 +16,7 @@ endfunction()
 file(MAKE_DIRECTORY "${doc}")
 file(COPY_FILE "${CPACK_FUDBAL_COPYRIGHT}" "${doc}/copyright")
 fudbal_gzip("${CPACK_FUDBAL_CHANGELOG}" "${doc}/changelog.gz")
-fudbal_gzip("${root}/${CPACK_FUDBAL_MANUAL}" "${root}/${CPACK_FUDBAL_MANUAL}.gz")
-file(REMOVE "${root}/${CPACK_FUDBAL_MANUAL}")
+foreach(manual IN LISTS CPACK_FUDBAL_MANUALS)
+  fudbal_gzip("${root}/${manual}" "${root}/${manual}.gz")
+  file(REMOVE "${root}/${manual}")
+endforeach()

@@ -1,19 +1,23 @@
 // make_icon: the program's icon, a footballer of team 1 running with the
-// ball, drawn from the game's own sprites in the VGA colours, enlarged four
-// times on a clear 64 x 64 ground.
+// ball, drawn from the game's own sprites in the VGA colours on a clear
+// ground of 16 x 16 dots, each dot a square block of pixels.
 //
-//   make_icon ICON.png [ICON.inc [ICON.ico]]
+//   make_icon ICON.png [ICON.inc [ICON.ico]]   64 x 64
+//   make_icon --size N ICON.png                N x N, N a multiple of 16
+//   make_icon --svg ICON.svg                   the same dots as squares, for any size
 //
-// ICON.inc, when named, holds the same pixels as the bytes of a C array
+// ICON.inc, when named, holds the 64 x 64 pixels as the bytes of a C array
 // (red, green, blue, alpha, row after row), for the window's own icon;
 // ICON.ico the PNG picture as a Windows icon, for the program's resources.
 #include <png.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ega_palette.h"
@@ -25,7 +29,7 @@ using namespace game;
 
 namespace {
 
-constexpr int kSize = 64, kScale = 4;
+constexpr int kDots = 16, kSize = 64;
 // Sprite 13: running to the right, the first step; 37: the ball. Each
 // sprite holds six colourings of 16 rows by 13 columns, the third of them
 // the mask and the fourth team 1's.
@@ -41,25 +45,42 @@ uint8_t At(int sprite, int variant, int r, int c) {
   return spriteTables.bitmaps[sprite][variant * kRows * kColumns + r * kColumns + c];
 }
 
-// Rows `firstRow`.. of a sprite with its top left corner at (left, top) in
-// icon pixels.
-void Paint(std::vector<Rgba>& icon, int sprite, int firstRow, int lastRow, int left, int top) {
+// Rows `firstRow`..`lastRow` of a sprite with its top left corner at dot
+// (left, top).
+void Paint(std::vector<Rgba>& dots, int sprite, int firstRow, int lastRow, int left, int top) {
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = 0; c < kColumns; ++c) {
       if (At(sprite, kMask, r, c) == 0) continue;
       const uint32_t rgb = pitchart::VgaRgb(At(sprite, kTeam1, r, c));
-      const Rgba colour{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
-      for (int dy = 0; dy < kScale; ++dy) {
-        for (int dx = 0; dx < kScale; ++dx) {
-          const int x = left + c * kScale + dx, y = top + (r - firstRow) * kScale + dy;
-          if (x >= 0 && x < kSize && y >= 0 && y < kSize) icon[static_cast<std::size_t>(y * kSize + x)] = colour;
-        }
-      }
+      const int x = left + c, y = top + r - firstRow;
+      if (x < 0 || x >= kDots || y < 0 || y >= kDots) continue;
+      dots[static_cast<std::size_t>(y * kDots + x)] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                                       static_cast<uint8_t>(rgb), 255};
     }
   }
 }
 
-bool WritePng(const char* path, const std::vector<Rgba>& icon) {
+// The icon's 16 x 16 dots: the runner in the top left corner, the ball
+// (its top six rows, without the shadow) at his leading foot.
+std::vector<Rgba> Dots() {
+  std::vector<Rgba> dots(kDots * kDots);
+  Paint(dots, kRunner, 0, kRows - 1, 0, 0);
+  Paint(dots, kBall, 0, 5, kDots - kColumns + 3, kDots - 6);
+  return dots;
+}
+
+std::vector<Rgba> Enlarged(const std::vector<Rgba>& dots, int size) {
+  const int scale = size / kDots;
+  std::vector<Rgba> icon(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      icon[static_cast<std::size_t>(y) * size + x] = dots[static_cast<std::size_t>(y / scale * kDots + x / scale)];
+    }
+  }
+  return icon;
+}
+
+bool WritePng(const char* path, const std::vector<Rgba>& icon, int size) {
   FILE* file = std::fopen(path, "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -68,11 +89,11 @@ bool WritePng(const char* path, const std::vector<Rgba>& icon) {
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
   if (ok) {
     png_init_io(png, file);
-    png_set_IHDR(png, info, kSize, kSize, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < kSize; ++y) {
-      png_write_row(png, reinterpret_cast<png_const_bytep>(&icon[static_cast<std::size_t>(y * kSize)]));
+    for (int y = 0; y < size; ++y) {
+      png_write_row(png, reinterpret_cast<png_const_bytep>(&icon[static_cast<std::size_t>(y * size)]));
     }
     png_write_end(png, nullptr);
   }
@@ -109,26 +130,55 @@ bool WriteIco(const char* path, const char* pngPath) {
   return static_cast<bool>(out.flush());
 }
 
+// Each dot a square of one unit, on a 16 x 16 canvas, drawn sharp.
+bool WriteSvg(const char* path, const std::vector<Rgba>& dots) {
+  FILE* file = std::fopen(path, "w");
+  if (!file) return false;
+  std::fprintf(file,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 %d %d\" "
+               "shape-rendering=\"crispEdges\">\n",
+               kDots, kDots);
+  for (int y = 0; y < kDots; ++y) {
+    for (int x = 0; x < kDots; ++x) {
+      const Rgba& d = dots[static_cast<std::size_t>(y * kDots + x)];
+      if (d.a == 0) continue;
+      std::fprintf(file, "<rect x=\"%d\" y=\"%d\" width=\"1\" height=\"1\" fill=\"#%02x%02x%02x\"/>\n", x, y, d.r, d.g,
+                   d.b);
+    }
+  }
+  std::fputs("</svg>\n", file);
+  return std::fclose(file) == 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: make_icon ICON.png [ICON.inc [ICON.ico]] | make_icon --size N ICON.png | make_icon --svg ICON.svg\n");
+  return 2;
+}
+
+bool Written(bool ok, const char* path) {
+  if (!ok) std::fprintf(stderr, "make_icon: cannot write %s\n", path);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) {
-    std::fprintf(stderr, "usage: make_icon ICON.png [ICON.inc [ICON.ico]]\n");
-    return 2;
-  }
+  if (argc < 2 || argc > 4) return Usage();
   std::vector<std::vector<uint8_t>> blocks;
   BuildVgaSprites(blocks);
-  std::vector<Rgba> icon(kSize * kSize);
-  // The runner a little to the left, the ball (its top six rows, without
-  // the shadow) at his leading foot.
-  Paint(icon, kRunner, 0, kRows - 1, 0, 0);
-  Paint(icon, kBall, 0, 5, kSize - kColumns * kScale + 6 * kScale / 2, kSize - 6 * kScale);
-  for (int i = 1; i < argc; ++i) {
-    const bool written = i == 1 ? WritePng(argv[i], icon) : i == 2 ? WriteBytes(argv[i], icon) : WriteIco(argv[i], argv[1]);
-    if (!written) {
-      std::fprintf(stderr, "make_icon: cannot write %s\n", argv[i]);
-      return 1;
-    }
+  const std::vector<Rgba> dots = Dots();
+  const std::string_view first = argv[1];
+  if (first == "--svg") return argc == 3 && Written(WriteSvg(argv[2], dots), argv[2]) ? 0 : argc == 3 ? 1 : Usage();
+  if (first == "--size") {
+    const int size = argc == 4 ? std::atoi(argv[2]) : 0;
+    if (size < kDots || size > 1024 || size % kDots != 0) return Usage();
+    return Written(WritePng(argv[3], Enlarged(dots, size), size), argv[3]) ? 0 : 1;
   }
+  const std::vector<Rgba> icon = Enlarged(dots, kSize);
+  if (!Written(WritePng(argv[1], icon, kSize), argv[1])) return 1;
+  if (argc >= 3 && !Written(WriteBytes(argv[2], icon), argv[2])) return 1;
+  if (argc == 4 && !Written(WriteIco(argv[3], argv[1]), argv[3])) return 1;
   return 0;
 }

@@ -4,19 +4,27 @@
 # second) and the speaker's sound, and ffmpeg joins them.
 #
 #   tools/make_video.sh RECORDING OUT.mp4 [FUDBAL] [DATA]
+#   fudbal-video RECORDING OUT.mp4 [FUDBAL] [DATA]       (installed)
 #
-# FUDBAL is the program (default: build/fudbal), DATA its data folder
-# (default: the program's data folder beside it). Needs ffmpeg
-# (apt-get install ffmpeg). The pictures are enlarged 3 times at 4:3.
+# FUDBAL is the program (default: build/fudbal; installed, the fudbal
+# beside it), DATA its data folder (default: the folder data beside the
+# program, else the program's own). Needs ffmpeg (apt-get install ffmpeg).
+# The pictures are enlarged 3 times at 4:3.
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: $0 RECORDING OUT.mp4 [FUDBAL] [DATA]" >&2
   exit 2
 fi
 recording=$1 out=$2
-here=$(cd "$(dirname "$0")/.." && pwd)
-fudbal=${3:-$here/build/fudbal}
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "$(basename "$0")" = fudbal-video ]; then
+  fudbal=${3:-$here/fudbal}
+else
+  fudbal=${3:-$here/../build/fudbal}
+fi
 data=${4:-$(dirname "$fudbal")/data}
+data_option=()
+[ -n "${4:-}" ] || [ -d "$data" ] && data_option=(--data "$data")
 command -v ffmpeg >/dev/null || { echo "$0: ffmpeg is needed: apt-get install ffmpeg" >&2; exit 1; }
 [ -r "$recording" ] || { echo "$0: cannot read $recording" >&2; exit 1; }
 # Said before the minutes of playing, not by ffmpeg after them.
@@ -39,7 +47,7 @@ for ((from = 0, run = 0; from <= last; from += span, run++)); do
   end=$((to + 40 < last ? to + 40 : last))
   sound=()
   [ "$to" -lt "$last" ] || sound=(--wav "$work/sound.wav")
-  "$fudbal" --headless --data "$data" --script "$recording" --max-ms "$end" \
+  "$fudbal" --headless "${data_option[@]}" --script "$recording" --max-ms "$end" \
     --snap "$work/snap$run" --snap-at "$(seq -s, "$from" 40 "$to")" "${sound[@]}" >/dev/null
   # Snapshots are named by frame number, a second one at the same frame -2,
   # -3, ...: listed in the order they were taken.

@@ -6,6 +6,7 @@
 #pragma once
 
 #ifdef __cplusplus
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -21,6 +22,13 @@
 #define O_CLOEXEC (_O_NOINHERIT | _O_BINARY)
 #endif
 
+// Windows' write takes an unsigned count; a longer write goes in pieces of
+// 1 GiB, which the callers' loops take as partial writes.
+constexpr std::size_t kMaxWritePiece = std::size_t{1} << 30;
+inline long long write(int fd, const void* bytes, std::size_t count) {
+  return _write(fd, bytes, static_cast<unsigned>(count > kMaxWritePiece ? kMaxWritePiece : count));
+}
+
 // Onto the disk: data and size alike (Windows flushes both at once).
 inline int fdatasync(int fd) { return _commit(fd); }
 
@@ -28,7 +36,7 @@ inline int fdatasync(int fd) { return _commit(fd); }
 inline long long pwrite(int fd, const void* bytes, std::size_t count, long long offset) {
   const long long at = _lseeki64(fd, 0, SEEK_CUR);
   if (at < 0 || _lseeki64(fd, offset, SEEK_SET) < 0) return -1;
-  const int n = _write(fd, bytes, static_cast<unsigned>(count > 0x40000000u ? 0x40000000u : count));
+  const long long n = write(fd, bytes, count);
   _lseeki64(fd, at, SEEK_SET);
   return n;
 }

@@ -29,6 +29,9 @@ std::optional<PeerAddress> ParsePeerAddress(std::string_view text);
 // that is not loopback, else its first IPv6 one (in brackets), else
 // "127.0.0.1".
 std::string ThisMachinesAddress();
+// A name as its first address in getaddrinfo's order, IPv6 or IPv4 alike
+// (an address is itself); nothing when it does not resolve.
+std::optional<PeerAddress> Resolved(const PeerAddress& to);
 // A port 1..65535 in decimal.
 std::optional<uint16_t> ParsePort(std::string_view text);
 

@@ -15,6 +15,9 @@ using Clock = std::chrono::steady_clock;
 // game tells its players sooner (30 s), from its own watch.
 constexpr enet_uint32 kEnetTimeoutMs = 35000;
 
+// A caller turned away has this long to hear why before it is disconnected.
+constexpr milliseconds kLastWordTime(1000);
+
 // A connect unanswered this long is made again: ENet, given up on it,
 // would not send it any more.
 constexpr milliseconds kConnectSlice(50);
@@ -30,6 +33,14 @@ enet_uint32 ENET_CALLBACK MacOf(const ENetBuffer* buffers, std::size_t count) {
   DatagramTag tag(datagramKey);
   for (std::size_t i = 0; i < count; ++i) tag.Add(buffers[i].data, buffers[i].dataLength);
   return tag.Value();
+}
+
+// ENet's own give-up time, and no throttle: ENet would drop unsequenced
+// packets on a slow or silent link, the very ones the game repeats so that
+// they get through, and its goodbye.
+void KeepEverything(ENetPeer* peer) {
+  enet_peer_timeout(peer, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
 }
 
 milliseconds Left(EnetLink::TimePoint until) {
@@ -99,20 +110,29 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, const std::
                        std::string& error) {
   if (!Init(error)) return false;
   const std::string where = (to.ipv6 ? "[" + to.host + "]" : to.host) + ":" + std::to_string(to.port);
-  ENetAddress address{};
-  address.port = to.port;
-  if (to.ipv6) {
-    bridge_.emplace();
-    if (!bridge_->Reach(to.host, to.port, error)) return false;
-    address.host = htonl(INADDR_LOOPBACK);
-    address.port = bridge_->LocalPort();
-  } else if (enet_address_set_host(&address, to.host.c_str()) != 0) {
+  const std::optional<PeerAddress> at = Resolved(to);
+  if (!at) {
     error = "cannot find " + to.host;
     return false;
   }
-  if (!MakeHost(nullptr, 1)) {
+  ENetAddress address{};
+  address.port = to.port;
+  if (!at->ipv6 && enet_address_set_host_ip(&address, at->host.c_str()) != 0) {
+    error = "cannot find " + to.host;
+    return false;
+  }
+  // Over IPv6 ENet's socket is on loopback, where the bridge reaches it.
+  ENetAddress local{htonl(INADDR_LOOPBACK), 0};
+  if (!MakeHost(at->ipv6 ? &local : nullptr, 1)) {
     error = "the network cannot be started";
     return false;
+  }
+  if (at->ipv6) {
+    enet_socket_get_address(host_->socket, &local);
+    bridge_.emplace();
+    if (!bridge_->Reach(at->host, to.port, local.port, error)) return false;
+    address.host = htonl(INADDR_LOOPBACK);
+    address.port = bridge_->LocalPort();
   }
   Seal(false);
   const TimePoint until = Clock::now() + patience;
@@ -129,7 +149,7 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, const std::
     if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer == peer) {
       peer_ = peer;
       lastHeard_ = Clock::now();
-      enet_peer_timeout(peer_, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+      KeepEverything(peer_);
       return true;
     }
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
@@ -143,6 +163,7 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, const std::
 bool EnetLink::AwaitPlayer(TimePoint until) {
   ENetEvent event;
   while (peer_ == nullptr) {
+    DisconnectLeavers();
     if (!early_.empty() && Clock::now() - lastGreeting_ >= std::chrono::seconds(1)) {
       Message ping;
       ping.type = MessageType::Ping;
@@ -159,8 +180,10 @@ bool EnetLink::AwaitPlayer(TimePoint until) {
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
     if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
       std::erase_if(early_, [&event](const auto& e) { return e.first == event.peer; });
+      Gone(event.peer);
     }
     if (event.type != ENET_EVENT_TYPE_CONNECT) continue;
+    Bridged(event.peer);
     // Something else speaking ENet: not a game of ours.
     if (event.data != kProtocolMagic) {
       enet_peer_disconnect_now(event.peer, 0);
@@ -169,7 +192,7 @@ bool EnetLink::AwaitPlayer(TimePoint until) {
     peer_ = event.peer;
     lost_ = false;
     lastHeard_ = Clock::now();
-    enet_peer_timeout(peer_, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+    KeepEverything(peer_);
   }
   return true;
 }
@@ -182,9 +205,42 @@ void EnetLink::SetAsideWatcher(const Message& first) {
 
 void EnetLink::LetGo() {
   if (peer_ == nullptr) return;
-  enet_host_flush(host_);
-  enet_peer_disconnect_later(peer_, 0);
+  SendOff(peer_);
   peer_ = nullptr;
+}
+
+// ENet drops what came in the datagram of a disconnect, or before it and
+// not yet taken: the last word goes first, and the disconnect a while
+// after, unless the caller has left by then.
+void EnetLink::SendOff(ENetPeer* caller) {
+  enet_host_flush(host_);
+  leaving_.push_back({caller, caller->connectID, Clock::now() + kLastWordTime});
+}
+
+void EnetLink::StopSendingOff(ENetPeer* peer) {
+  std::erase_if(leaving_, [peer](const Leaving& l) { return l.peer == peer; });
+}
+
+void EnetLink::DisconnectLeavers() {
+  const TimePoint now = Clock::now();
+  // A place ENet has given to a new caller since is not the leaver's.
+  for (const Leaving& l : leaving_) {
+    if (l.due <= now && l.peer->connectID == l.connectId) enet_peer_disconnect(l.peer, 0);
+  }
+  std::erase_if(leaving_, [now](const Leaving& l) { return l.due <= now; });
+}
+
+void EnetLink::Bridged(ENetPeer* peer) {
+  if (!bridge_ || peer->address.host != htonl(INADDR_LOOPBACK)) return;
+  if (std::optional<uint64_t> id = bridge_->MappingAt(peer->address.port)) bridged_.emplace_back(peer, *id);
+}
+
+void EnetLink::Gone(ENetPeer* peer) {
+  StopSendingOff(peer);
+  for (const auto& [who, id] : bridged_) {
+    if (who == peer) bridge_->Forget(id);
+  }
+  std::erase_if(bridged_, [peer](const auto& b) { return b.first == peer; });
 }
 
 Opener& EnetLink::OpenerOf(ENetPeer* peer, uint8_t channel) {
@@ -232,7 +288,7 @@ void EnetLink::TurnAway(ENetPeer* caller) {
   busy.type = MessageType::Bye;
   busy.reason = ByeReason::Busy;
   SendTo(caller, busy);
-  enet_peer_disconnect_later(caller, 0);
+  SendOff(caller);
 }
 
 // A caller's first message decides: a watcher stays, anything else goes.
@@ -290,6 +346,7 @@ bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>
       break;
     case ENET_EVENT_TYPE_CONNECT:
       // Someone else, while a game is on: a watcher, or turned away.
+      Bridged(event.peer);
       if (event.peer != peer_) {
         if (event.data == kProtocolMagic) {
           callers_.push_back(event.peer);
@@ -299,6 +356,7 @@ bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>
       }
       break;
     case ENET_EVENT_TYPE_DISCONNECT:
+      Gone(event.peer);
       if (event.peer == peer_) {
         peer_ = nullptr;
         lost_ = true;
@@ -320,6 +378,7 @@ void EnetLink::Service(milliseconds wait, const std::function<void(const Message
 void EnetLink::ServiceUntil(milliseconds wait, const std::function<void(const Message&)>& take,
                             const std::function<bool()>& done) {
   if (host_ == nullptr) return;
+  DisconnectLeavers();
   // The first wait may sleep; what follows is taken without waiting.
   if (!Next(wait, take)) {
     if (wait.count() == 0) enet_host_service(host_, nullptr, 0);
@@ -352,9 +411,10 @@ void EnetLink::Close(milliseconds patience) {
       return;
     }
   }
-  // Not acknowledged in time (the other side gone or stopped): told once,
-  // unacknowledged, so that it need not wait out its silence if it lives.
-  enet_peer_disconnect_now(peer_, 0);
+  // Not acknowledged in time (the other side gone or stopped): let go
+  // without a word of ENet's, whose disconnect would make the other's ENet
+  // drop what came with it, the game's goodbye (sent unsequenced too).
+  enet_peer_reset(peer_);
   peer_ = nullptr;
 }
 

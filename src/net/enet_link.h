@@ -115,6 +115,21 @@ class EnetLink {
   void Called(const ENetEvent& event);
   void Decide(ENetPeer* caller, const std::optional<Message>& first);
   void TurnAway(ENetPeer* caller);
+  // A peer has connected through the bridge (its mapping noted), or its
+  // connection has ended: the bridge's place for it is free.
+  void Bridged(ENetPeer* peer);
+  void Gone(ENetPeer* peer);
+  std::vector<std::pair<ENetPeer*, uint64_t>> bridged_;
+  // A caller turned away is disconnected a while after its last word.
+  void SendOff(ENetPeer* caller);
+  void StopSendingOff(ENetPeer* peer);
+  void DisconnectLeavers();
+  struct Leaving {
+    ENetPeer* peer;
+    uint32_t connectId;
+    TimePoint due;
+  };
+  std::vector<Leaving> leaving_;
 
   std::optional<Ipv6Bridge> bridge_;
   std::function<bool(Caller, const Message&)> onCaller_;

@@ -14,7 +14,11 @@ namespace {
 using std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr int kRoundTrips = 5;
+constexpr std::size_t kRoundTrips = 5;
+// A ping unanswered this long was lost; after this many the other side is
+// given up.
+constexpr milliseconds kPingPatience(1000);
+constexpr uint64_t kMostPings = 20;
 constexpr milliseconds kPatience(5000);  // for an answer, as in the game
 // A caller with the code has this long to say who it is: long enough for
 // any network, short enough that the real player behind it is still
@@ -64,23 +68,35 @@ Message Hello(MessageType type, const Identity& me) {
   return m;
 }
 
+// A pong to ping `number`, sent unsequenced, in ms; nothing when none
+// came within kPingPatience (lost: it is not counted).
+std::optional<double> TimedPing(EnetLink& link, const Waiting& waiting, uint64_t number) {
+  Message ping;
+  ping.type = MessageType::Ping;
+  ping.number = number;
+  const auto sent = SteadyClock::now();
+  link.SendUnsequenced(ping);
+  link.Flush();
+  bool back = false;
+  while (!back && SteadyClock::now() - sent < kPingPatience) {
+    link.ServiceUntil(
+        kLook, [&back, number](const Message& m) { back = back || (m.type == MessageType::Pong && m.number == number); },
+        [&back] { return back; });
+    if (!waiting.keep()) throw pc::ProgramExit{0};
+    if (link.Lost()) End(kExitLost, "the connection to the other player was lost before the game began");
+  }
+  if (!back) return std::nullopt;
+  return std::chrono::duration<double, std::milli>(SteadyClock::now() - sent).count();
+}
+
 // Round trips of Ping and Pong, in ms: their median and the median of
-// their deviations from it, so that one ping ENet had to send again does
-// not choose the delay.
+// their deviations from it. A lost ping is not counted, so that no resend
+// of ENet's chooses the delay.
 void TimeRoundTrips(EnetLink& link, const Waiting& waiting, Agreement& a) {
   std::vector<double> trips;
-  for (int i = 1; i <= kRoundTrips; ++i) {
-    Message ping;
-    ping.type = MessageType::Ping;
-    ping.number = static_cast<uint64_t>(i);
-    const auto sent = SteadyClock::now();
-    link.Send(ping);
-    link.Flush();
-    Message pong;
-    do {
-      pong = Await(link, waiting, MessageType::Pong, sent);
-    } while (pong.number != ping.number);
-    trips.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - sent).count());
+  for (uint64_t n = 1; trips.size() < kRoundTrips; ++n) {
+    if (n > kMostPings) End(kExitLost, "the other player answered too few of 20 pings before the game");
+    if (const std::optional<double> ms = TimedPing(link, waiting, n)) trips.push_back(*ms);
   }
   std::sort(trips.begin(), trips.end());
   a.roundTripMs = trips[trips.size() / 2];
@@ -190,7 +206,7 @@ Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, co
     if (m.type != MessageType::Ping) return;
     Message pong = m;
     pong.type = MessageType::Pong;
-    link.Send(pong);
+    link.SendUnsequenced(pong);
     link.Flush();
   });
   if (start.type == MessageType::Bye) {

@@ -44,7 +44,7 @@ Ipv6Bridge::~Ipv6Bridge() {
   if (v6_ >= 0) close(v6_);
 }
 
-bool Ipv6Bridge::AddMapping(const sockaddr_in6& remote, std::optional<sockaddr_in> enet) {
+bool Ipv6Bridge::AddMapping(const sockaddr_in6& remote, const sockaddr_in& enet) {
   Mapping m;
   m.remote = remote;
   m.v4 = socket(AF_INET, SOCK_DGRAM, 0);
@@ -56,16 +56,14 @@ bool Ipv6Bridge::AddMapping(const sockaddr_in6& remote, std::optional<sockaddr_i
     return false;
   }
   m.localPort = ntohs(any.sin_port);
-  if (enet) {
-    m.enet = *enet;
-    m.knowEnet = true;
-  }
+  m.id = nextId_++;
+  m.enet = enet;
   const std::lock_guard lock(mutex_);
   mappings_.push_back(m);
   return true;
 }
 
-bool Ipv6Bridge::Reach(const std::string& address, uint16_t port, std::string& error) {
+bool Ipv6Bridge::Reach(const std::string& address, uint16_t port, uint16_t enetPort, std::string& error) {
   addrinfo hints{};
   hints.ai_family = AF_INET6;
   hints.ai_socktype = SOCK_DGRAM;
@@ -79,8 +77,11 @@ bool Ipv6Bridge::Reach(const std::string& address, uint16_t port, std::string& e
   std::memcpy(&remote, found->ai_addr, sizeof remote);
   freeaddrinfo(found);
   v6_ = socket(AF_INET6, SOCK_DGRAM, 0);
-  if (v6_ < 0 || !AddMapping(remote, std::nullopt)) {
-    error = "this machine has no IPv6";
+  const sockaddr_in enet = LoopbackAddress(enetPort);
+  if (v6_ < 0 || connect(v6_, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0 ||
+      !AddMapping(remote, enet) ||
+      connect(mappings_.front().v4, reinterpret_cast<const sockaddr*>(&enet), sizeof enet) != 0) {
+    error = "this machine has no IPv6 route to [" + address + "]";
     return false;
   }
   guestPort_ = mappings_.front().localPort;
@@ -125,8 +126,8 @@ void Ipv6Bridge::FromPeer() {
     if (SameAddress(m.remote, from)) to = &m;
   }
   // A host meets a new IPv6 address: ENet will see it at a port of its own.
-  if (to == nullptr && hostEnet_ && MakeRoom() && AddMapping(from, hostEnet_)) to = &mappings_.back();
-  if (to == nullptr || !to->knowEnet) return;
+  if (to == nullptr && hostEnet_ && MakeRoom() && AddMapping(from, *hostEnet_)) to = &mappings_.back();
+  if (to == nullptr) return;
   sendto(to->v4, buffer, static_cast<std::size_t>(n), 0, reinterpret_cast<const sockaddr*>(&to->enet), sizeof to->enet);
 }
 
@@ -134,10 +135,40 @@ bool Ipv6Bridge::MakeRoom() {
   if (mappings_.size() < kMaxMappings) return true;
   const auto stray = std::find_if(mappings_.begin(), mappings_.end(), [](const Mapping& m) { return !m.answered; });
   if (stray == mappings_.end()) return false;
-  close(stray->v4);
-  const std::lock_guard lock(mutex_);
-  mappings_.erase(stray);
+  Drop(stray);
   return true;
+}
+
+void Ipv6Bridge::Drop(std::vector<Mapping>::iterator m) {
+  close(m->v4);
+  const std::lock_guard lock(mutex_);
+  mappings_.erase(m);
+}
+
+std::optional<uint64_t> Ipv6Bridge::MappingAt(uint16_t localPort) const {
+  const std::lock_guard lock(mutex_);
+  for (const Mapping& m : mappings_) {
+    if (m.localPort == localPort) return m.id;
+  }
+  return std::nullopt;
+}
+
+void Ipv6Bridge::Forget(uint64_t mapping) {
+  const std::lock_guard lock(mutex_);
+  forgotten_.push_back(mapping);
+}
+
+// On the bridge's own thread, which alone changes the mappings.
+void Ipv6Bridge::DropForgotten() {
+  std::vector<uint64_t> ids;
+  {
+    const std::lock_guard lock(mutex_);
+    ids.swap(forgotten_);
+  }
+  for (const uint64_t id : ids) {
+    const auto m = std::find_if(mappings_.begin(), mappings_.end(), [id](const Mapping& x) { return x.id == id; });
+    if (m != mappings_.end() && hostEnet_) Drop(m);
+  }
 }
 
 void Ipv6Bridge::FromEnet(Mapping& m) {
@@ -146,11 +177,7 @@ void Ipv6Bridge::FromEnet(Mapping& m) {
   socklen_t length = sizeof from;
   const ssize_t n = recvfrom(m.v4, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
   if (n < 0) return;
-  // The guest's ENet: its socket is wherever its first datagram came from.
-  if (!m.knowEnet) {
-    m.enet = from;
-    m.knowEnet = true;
-  }
+  // Only ENet's own datagrams go on (the guest's socket is connected to it).
   if (from.sin_port != m.enet.sin_port || from.sin_addr.s_addr != m.enet.sin_addr.s_addr) return;
   m.answered = true;
   sendto(v6_, buffer, static_cast<std::size_t>(n), 0, reinterpret_cast<const sockaddr*>(&m.remote), sizeof m.remote);
@@ -159,6 +186,7 @@ void Ipv6Bridge::FromEnet(Mapping& m) {
 void Ipv6Bridge::Run() {
   std::vector<pollfd> fds;
   while (!stop_) {
+    DropForgotten();
     fds.assign(1, pollfd{v6_, POLLIN, 0});
     for (const Mapping& m : mappings_) fds.push_back({m.v4, POLLIN, 0});
     if (poll(fds.data(), fds.size(), kPollMs) <= 0) continue;

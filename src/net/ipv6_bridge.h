@@ -30,9 +30,11 @@ class Ipv6Bridge {
   Ipv6Bridge& operator=(const Ipv6Bridge&) = delete;
   ~Ipv6Bridge();
 
-  // The guest: carries ENet's datagrams to [address]:port (an IPv6 address,
-  // not a name); ENet connects to 127.0.0.1:LocalPort(). False with `error`.
-  bool Reach(const std::string& address, uint16_t port, std::string& error);
+  // The guest: carries the datagrams of ENet's socket at 127.0.0.1:enetPort
+  // to [address]:port (an IPv6 address, not a name) and back; ENet connects
+  // to 127.0.0.1:LocalPort(). Both sockets are connected, so that nobody
+  // else's datagrams come through either way. False with `error`.
+  bool Reach(const std::string& address, uint16_t port, uint16_t enetPort, std::string& error);
   // The host: IPv6 datagrams to [address]:port (every address when empty)
   // go to ENet on 127.0.0.1:port. False when this machine has no IPv6 (the
   // game is then hosted on IPv4 alone) or not that address.
@@ -42,17 +44,24 @@ class Ipv6Bridge {
   // The IPv6 peer ENet sees at 127.0.0.1:localPort, "[addr]:port"; none
   // when that port is not one of the bridge's.
   std::optional<std::string> NameOf(uint16_t localPort) const;
+  // The mapping ENet sees at 127.0.0.1:localPort now, by a number never
+  // given twice (a port may be given again to a later one).
+  std::optional<uint64_t> MappingAt(uint16_t localPort) const;
+  // ENet's connection through that mapping has ended: its place is free.
+  void Forget(uint64_t mapping);
 
  private:
   struct Mapping {
     sockaddr_in6 remote{};
+    uint64_t id = 0;
     int v4 = -1;           // bound to 127.0.0.1, ENet's peer there
     uint16_t localPort = 0;
     sockaddr_in enet{};    // where ENet's socket is
-    bool knowEnet = false;
     bool answered = false;  // ENet has sent something back
   };
-  bool AddMapping(const sockaddr_in6& remote, std::optional<sockaddr_in> enet);
+  bool AddMapping(const sockaddr_in6& remote, const sockaddr_in& enet);
+  void Drop(std::vector<Mapping>::iterator m);
+  void DropForgotten();
   // Room for one more: the oldest address ENet never answered (stray
   // datagrams) gives way. False when every one is a live peer.
   bool MakeRoom();
@@ -63,8 +72,10 @@ class Ipv6Bridge {
   int v6_ = -1;
   std::optional<sockaddr_in> hostEnet_;  // the host's ENet, for every mapping
   uint16_t guestPort_ = 0;
-  mutable std::mutex mutex_;  // the mappings, read by NameOf
+  mutable std::mutex mutex_;  // the mappings, read by NameOf; the ports forgotten
   std::vector<Mapping> mappings_;
+  std::vector<uint64_t> forgotten_;
+  uint64_t nextId_ = 1;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -7,7 +7,7 @@ namespace net {
 
 Ipv6Bridge::~Ipv6Bridge() = default;
 
-bool Ipv6Bridge::Reach(const std::string& address, uint16_t, std::string& error) {
+bool Ipv6Bridge::Reach(const std::string& address, uint16_t, uint16_t, std::string& error) {
   error = "[" + address + "]: this Windows build reaches IPv4 addresses only";
   return false;
 }
@@ -15,5 +15,9 @@ bool Ipv6Bridge::Reach(const std::string& address, uint16_t, std::string& error)
 bool Ipv6Bridge::Serve(uint16_t, const std::string&) { return false; }
 
 std::optional<std::string> Ipv6Bridge::NameOf(uint16_t) const { return std::nullopt; }
+
+std::optional<uint64_t> Ipv6Bridge::MappingAt(uint16_t) const { return std::nullopt; }
+
+void Ipv6Bridge::Forget(uint64_t) {}
 
 }  // namespace net

@@ -111,7 +111,11 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
                    : code == kExitLost ? ByeReason::Lost
                    : code == 0         ? ByeReason::Ended
                                        : ByeReason::Failed;
+      bye.momentMs = std::max<int64_t>(0, lockstep_->OwnHorizonMs());
       link_.Send(bye);
+      // Behind checks the other side has not acknowledged (it was silent),
+      // the reliable one may never leave before the connection is closed.
+      link_.SendUnsequenced(bye);
       link_.SendToWatchers(bye);
     }
     link_.Close(milliseconds(1000));
@@ -153,6 +157,12 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   void ScreenBegins(pc::Screen screen) override {
     keys_.ScreenBegins(screen);
     inner_->ScreenBegins(screen);
+    // The setup screen is the host's: the guest is told what it waits for.
+    if (seat_ == Seat::Guest && !watching_ && screen == pc::Screen::Setup && !toldSetup_) {
+      toldSetup_ = true;
+      std::fprintf(stderr, "fudbal: team 2 is the computer's until the host gives it to you with F2 on the setup "
+                           "screen\n");
+    }
   }
   void FrameDrawn() override {
     inner_->FrameDrawn();
@@ -185,7 +195,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   // watcher a few seconds less, until the game's end has been told.
   pc::Clock Limit() const {
     const pc::Clock safe = lockstep_->SafeUntil();
-    return watching_ && !peerBye_ ? safe - pc::MsToClock(kWatchLagMs) : safe;
+    return watching_ && !peerBye_ && !hostGone_ ? safe - pc::MsToClock(kWatchLagMs) : safe;
   }
 
   // A watcher that came in late runs fast until it is near the game.
@@ -405,7 +415,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   void Heard(const Message& m) {
     switch (m.type) {
       case MessageType::Input:
-        lockstep_->AddRemote(m);
+        lockstep_->AddRemote(seat_ == Seat::Host ? GuestsOwn(m) : m);
         for (const pc::InputEvent& ev : m.events) {
           if (ev.kind == pc::InputEvent::Kind::Quit) peerQuitDue_ = ev.due;
         }
@@ -415,6 +425,7 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
         break;
       case MessageType::Bye:
         peerBye_ = m.reason;
+        peerLastWordMs_ = m.momentMs;
         break;
       case MessageType::Delay:
         if (seat_ == Seat::Guest && !watching_) nextDelay_ = m;
@@ -433,12 +444,30 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
     }
   }
 
+  // The guest's input without what it may not send, told once.
+  Message GuestsOwn(Message m) {
+    const std::size_t before = m.events.size();
+    std::erase_if(m.events, [](const pc::InputEvent& ev) { return !GuestMay(ev); });
+    if (m.events.size() != before && !toldDropped_) {
+      toldDropped_ = true;
+      std::fprintf(stderr, "fudbal: dropped input of the guest's that is not its team's (the host's keys, team 1's)\n");
+    }
+    return m;
+  }
+
   // The other side's silence or its end matters only where its word runs
   // out: until then the game goes on with what it sent.
   void CheckPeer(bool waiting) {
     const bool silent = SteadyClock::now() - link_.LastHeard() > kSilenceLimit;
-    if (silent && !link_.Lost()) End(kExitLost, "the other player has not answered for 30 seconds");
+    // A watcher whose host is gone plays out what it has been given first.
+    if (watching_ && (silent || link_.Lost())) hostGone_ = true;
+    if (watching_ && hostGone_ && waiting && !peerBye_) {
+      End(kExitLost, link_.Lost() ? "the connection to the host was lost" : "the host has not answered for 30 seconds");
+    }
+    if (silent && !link_.Lost() && !watching_) End(kExitLost, "the other player has not answered for 30 seconds");
     if (!waiting || (!link_.Lost() && !peerBye_)) return;
+    // A goodbye that overtook the other side's last word waits for it.
+    if (!watching_ && !link_.Lost() && lockstep_->PeerHorizonMs() < peerLastWordMs_) return;
     if (watching_ && peerBye_ == ByeReason::Ended) End(0, "the game has ended");
     if (peerBye_ == ByeReason::Desync) End(kExitDesync, "the other player's game found the two games apart");
     if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 30 seconds");
@@ -523,6 +552,10 @@ class NetGame final : public run::HostLayer, public pc::Host, public run::InputR
   std::vector<pc::InputEvent> delivered_;
   std::optional<pc::Clock> peerQuitDue_;
   std::optional<ByeReason> peerBye_;
+  bool hostGone_ = false;  // a watcher's host went silent or its connection ended
+  bool toldSetup_ = false;
+  bool toldDropped_ = false;
+  int64_t peerLastWordMs_ = 0;
   std::optional<std::pair<int, std::string>> ending_;
   int watchers_ = 0;
   int64_t releasedMs_ = -1;   // what the machine has been given covers this far

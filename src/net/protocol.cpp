@@ -235,6 +235,7 @@ std::vector<uint8_t> Encode(const Message& m) {
       break;
     case MessageType::Bye:
       w.Byte(static_cast<uint8_t>(m.reason));
+      w.Number(static_cast<uint64_t>(m.momentMs));
       break;
     case MessageType::Delay:
       w.Byte(static_cast<uint8_t>(m.number));
@@ -278,6 +279,7 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
         r.Fail();
       }
       m.reason = static_cast<ByeReason>(reason);
+      m.momentMs = r.Moment();
       break;
     }
     case MessageType::Delay:

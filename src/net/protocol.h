@@ -26,7 +26,7 @@ namespace net {
 
 // The first field of a hello: a game that speaks something else is told so
 // plainly instead of being misread. Raised whenever a message changes.
-constexpr uint32_t kProtocolMagic = 0x46554432;  // "FUD2"
+constexpr uint32_t kProtocolMagic = 0x46554433;  // "FUD3"
 
 // Bounds a decoded message stays within.
 constexpr std::size_t kMaxNameBytes = 64;        // a version or build string
@@ -69,7 +69,8 @@ struct Message {
   int64_t horizonMs = 0;
   int64_t ackMs = -1;
   std::vector<pc::InputEvent> events;
-  // Check: the hash after frame `number`, drawn at momentMs; Delay: from then
+  // Check: the hash after frame `number`, drawn at momentMs; Delay: from
+  // then; Bye: the sender's last horizon, which its last input gave
   int64_t momentMs = 0;
   uint64_t hash = 0;
   // Bye

@@ -107,8 +107,8 @@ DatagramTag::DatagramTag(const std::array<uint8_t, 32>& key) {
 }
 
 void DatagramTag::Add(const void* data, std::size_t size) {
-  crypto_generichash_update(reinterpret_cast<crypto_generichash_state*>(state_), static_cast<const unsigned char*>(data),
-                            size);
+  crypto_generichash_update(reinterpret_cast<crypto_generichash_state*>(state_),
+                            static_cast<const unsigned char*>(data), size);
 }
 
 uint32_t DatagramTag::Value() {

@@ -1,5 +1,7 @@
 #include "net/seat_keys.h"
 
+#include <algorithm>
+
 #include "game/input/team_keys.h"
 
 namespace net {
@@ -21,6 +23,14 @@ std::optional<int> TeamKeyOf(Key key) {
 }
 
 }  // namespace
+
+bool GuestMay(const pc::InputEvent& event) {
+  using Kind = pc::InputEvent::Kind;
+  if (event.kind == Kind::Quit) return true;
+  if (event.kind != Kind::ScanCode) return event.stick == 1;
+  const auto code = static_cast<uint8_t>(event.code & ~run::keys::kReleaseBit);
+  return std::find(kTeam2.begin(), kTeam2.end(), code) != kTeam2.end();
+}
 
 void SeatKeys::ScreenBegins(pc::Screen screen) { screen_ = screen == pc::Screen::Match ? Screen::Match : Screen::Start; }
 

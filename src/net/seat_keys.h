@@ -21,6 +21,14 @@
 
 namespace net {
 
+// Whether the guest may send `event` at all, whatever its machine does:
+// its team's keys, its own stick, a quit. The host drops anything else
+// before it reaches its machine, so that a modified guest cannot press the
+// host's keys (Esc, the setup screen's function keys, team 1's); the same
+// rule on every event, so that the host's game stays what the guest's
+// honest word makes it.
+bool GuestMay(const pc::InputEvent& event);
+
 class SeatKeys {
  public:
   explicit SeatKeys(Seat seat) : seat_(seat) {}

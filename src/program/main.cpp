@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "build_identity.h"
 #include "program/data_folder.h"
 #include "game/match/match_loop.h"
 #include "hosts/headless/headless_host.h"
@@ -17,6 +18,7 @@
 #include "hosts/run/stop_signals.h"
 #ifdef FUDBAL_WINDOW_PROGRAM
 #include "hosts/window/sdl_host.h"
+#include "hosts/window/user_files.h"
 #else
 #include "program/window_program.h"
 #endif
@@ -57,8 +59,11 @@ int Run(int argc, char** argv) {
   run::RunOptions options;
   int exitCode = 0;
   if (!run::ReadCommandLine(argc, argv, FUDBAL_VERSION, options, exitCode)) return exitCode;
-#ifndef FUDBAL_WINDOW_PROGRAM
-  if (!options.headless) return ExecWindowProgram(argv);
+#ifdef FUDBAL_WINDOW_PROGRAM
+  if (options.listGames) return window::PrintKeptGames();
+#else
+  // The window's files are the window program's.
+  if (!options.headless || options.listGames) return ExecWindowProgram(argv);
 #endif
   MakePathsAbsolute(options);
   std::string error;

@@ -34,6 +34,24 @@ std::string Narrow(const std::wstring& wide) {
   return out;
 }
 
+DWORD windowProcess = 0;
+
+BOOL CALLBACK CloseWindowOf(HWND window, LPARAM) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == windowProcess) PostMessageW(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+// Ctrl+C or Ctrl+Break in the console, or the console closed: the window
+// program has no console to hear it, so its windows are told to close, as
+// their close button would, and the game ends as cleanly; this program
+// goes on waiting for it.
+BOOL WINAPI OnConsoleStop(DWORD) {
+  EnumWindows(CloseWindowOf, 0);
+  return TRUE;
+}
+
 int Fail(const std::wstring& program, const char* what) {
   std::fprintf(stderr, "fudbal: %s %s (%s); %s\n", what, Narrow(program).c_str(),
                std::system_category().message(static_cast<int>(GetLastError())).c_str(), kHeadlessHint);
@@ -59,6 +77,8 @@ int ExecWindowProgram(char**) {
                                                                   : "cannot start the window program");
   }
   CloseHandle(child.hThread);
+  windowProcess = child.dwProcessId;
+  SetConsoleCtrlHandler(OnConsoleStop, TRUE);
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD code = 1;
   GetExitCodeProcess(child.hProcess, &code);

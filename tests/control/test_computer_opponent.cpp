@@ -149,14 +149,17 @@ TEST_F(ComputerOpponent, AThrowerWithNoFreeTeamMateThrowsToTheNearestAfterWaitin
 }
 
 // Running to its own restart, the computer's runner goes round a footballer
-// in his way instead of walking into him for ever; in open play he runs
-// straight at the ball as ever.
+// in his way instead of walking into him for ever; with nobody in his way
+// (a figure behind him or off to the side), and in open play, he runs
+// straight at the ball on exactly the vector the rules make.
 TEST_F(ComputerOpponent, OnTheWayToItsRestartTheRunnerGoesRoundAFootballerInHisWay) {
   struct Case {
     double blockerX, blockerY;
     int throwIn;
+    bool turned;
   };
-  for (const Case& c : {Case{0, -16.5, -1}, Case{0.5, -16.2, -1}, Case{0, -16.5, 0}}) {
+  for (const Case& c : {Case{0, -16.5, -1, true}, Case{0.5, -16.2, -1, true}, Case{0, -16.5, 0, false},
+                        Case{0, -13.5, -1, false}, Case{3, -16.5, -1, false}}) {
     SCOPED_TRACE(testing::Message() << c.blockerX << "," << c.blockerY << " throw-in " << c.throwIn);
     SetUp();
     match.throwInSide = static_cast<int16_t>(c.throwIn);
@@ -167,13 +170,13 @@ TEST_F(ComputerOpponent, OnTheWayToItsRestartTheRunnerGoesRoundAFootballerInHisW
     ASSERT_EQ(match.controlled[-1], -9);
     const double towardsBlocker = match.moveX[-1] * c.blockerX + match.moveY[-1] * (c.blockerY + 15);
     const double towardsBall = -match.moveY[-1];
-    if (c.throwIn != 0) {
+    if (c.turned) {
       EXPECT_NEAR(towardsBlocker, 0, 1e-12);
       EXPECT_GE(towardsBall, 0);
       EXPECT_NEAR(std::hypot(match.moveX[-1], match.moveY[-1]), 1, 1e-12);
     } else {
-      EXPECT_DOUBLE_EQ(match.moveX[-1], 0);
-      EXPECT_DOUBLE_EQ(match.moveY[-1], -8.5);
+      EXPECT_EQ(match.moveX[-1], 0);
+      EXPECT_EQ(match.moveY[-1], -8.5);
     }
   }
 }

@@ -99,8 +99,21 @@ TEST(RunOptions, UsageNamesEveryOption) {
   const std::string usage = run::RunUsage();
   for (const char* name : {"--headless", "--script", "--record", "--trace", "--snap ", "--snap-every", "--snap-at",
                            "--wav", "--exit-at-setup", "--max-ms", "--data", "--scale", "--fullscreen",
-                           "--integer-scale", "--hercules", "--speaker-filter", "--help", "--version"}) {
+                           "--integer-scale", "--hercules", "--speaker-filter", "--list-games", "--help",
+                           "--version"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
+  }
+}
+
+// The help is the guide at hand: both halves of the keyboard, kick and
+// lift, the controller's buttons and the setup screen's keys, besides the
+// window's own.
+TEST(RunOptions, UsageListsTheGamesOwnKeys) {
+  const std::string usage = run::RunUsage();
+  for (const char* keys : {"keypad 7 8 9", "keypad 4 6", "keypad 1 2 3", "W E R", "S F", "X C V", "Enter, Backspace",
+                           "A, Q", "B kicks and A lifts", "small cross", "F1 team 1's control", "F3 the pitch",
+                           "E edits the names", "F9 or Pause", "F12"}) {
+    EXPECT_NE(usage.find(keys), std::string::npos) << keys;
   }
 }
 

@@ -396,15 +396,31 @@ ChildResult RunChild(Body body) {
 void GameThatMustNotRun() { _exit(99); }
 
 // With no display, SDL left to choose (it would take a driver that shows
-// nothing) or told to use X11, the run refuses in one line naming --headless.
+// nothing) or told to use X11, the run refuses in one line naming
+// --headless, and nothing else reaches the terminal (no session: the
+// Wayland library's own complaint is kept off it). A display that is named
+// but cannot be reached is told as such.
 TEST(WindowedRun, WithoutADisplayNamesTheHeadlessRun) {
-  for (const char* driver : {static_cast<const char*>(nullptr), "x11"}) {
-    SCOPED_TRACE(driver != nullptr ? driver : "SDL_VIDEODRIVER unset");
-    const ChildResult r = RunChild([driver] {
-      unsetenv("DISPLAY");
+  struct Case {
+    const char* driver;
+    const char* display;
+    const char* told;
+  };
+  for (const Case& c : {Case{nullptr, nullptr, "(no display"}, Case{"x11", nullptr, "(no display"},
+                        Case{nullptr, ":1987", "the display :1987 named by DISPLAY cannot be reached"},
+                        Case{"x11", ":1987", "the display :1987 named by DISPLAY cannot be reached"}}) {
+    SCOPED_TRACE(std::string(c.driver != nullptr ? c.driver : "SDL_VIDEODRIVER unset") + ", DISPLAY " +
+                 (c.display != nullptr ? c.display : "unset"));
+    const ChildResult r = RunChild([&c] {
       unsetenv("WAYLAND_DISPLAY");
-      if (driver != nullptr) {
-        setenv("SDL_VIDEODRIVER", driver, 1);
+      unsetenv("XDG_RUNTIME_DIR");
+      if (c.display != nullptr) {
+        setenv("DISPLAY", c.display, 1);
+      } else {
+        unsetenv("DISPLAY");
+      }
+      if (c.driver != nullptr) {
+        setenv("SDL_VIDEODRIVER", c.driver, 1);
       } else {
         unsetenv("SDL_VIDEODRIVER");
       }
@@ -412,13 +428,10 @@ TEST(WindowedRun, WithoutADisplayNamesTheHeadlessRun) {
     });
     ASSERT_TRUE(WIFEXITED(r.status));
     EXPECT_EQ(WEXITSTATUS(r.status), 1);
-    // The Wayland library may first say on a line of its own why it found
-    // no display; the game's word is the last line, and a single one.
-    const std::size_t ours = r.errors.find("fudbal: cannot open a window");
-    ASSERT_NE(ours, std::string::npos) << r.errors;
-    EXPECT_TRUE(ours == 0 || r.errors[ours - 1] == '\n') << r.errors;
-    EXPECT_EQ(r.errors.find('\n', ours), r.errors.size() - 1) << r.errors;
-    EXPECT_NE(r.errors.find("--headless", ours), std::string::npos) << r.errors;
+    EXPECT_TRUE(r.errors.starts_with("fudbal: cannot open a window")) << r.errors;
+    EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << "more than the game's one line: " << r.errors;
+    EXPECT_NE(r.errors.find("--headless"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find(c.told), std::string::npos) << r.errors;
   }
 }
 

@@ -297,6 +297,8 @@ TEST(UserFiles, NamesNeverRepeatAndOnlyTheNewestGamesStay) {
   fs::remove_all(dir);
 }
 
+// Read through TimePointOf, which maps machine moments to real ones by
+// arithmetic alone, so that nothing depends on how fast the test runs.
 TEST(RealClock, PauseStopsItAndFastForwardRunsItFasterWithoutAJump) {
   run::RealClock clock;
   clock.SetRate(0);
@@ -305,13 +307,15 @@ TEST(RealClock, PauseStopsItAndFastForwardRunsItFasterWithoutAJump) {
   EXPECT_EQ(clock.Now(), stopped);
   EXPECT_EQ(clock.TimePointOf(stopped + 1), run::RealClock::Steady::time_point::max());
   clock.SetRate(8);
-  const pc::Clock resumed = clock.Now();
-  EXPECT_GE(resumed, stopped);
-  EXPECT_LT(resumed - stopped, pc::MsToClock(5)) << "the clock jumped on going on";
-  // A moment 80 ms of machine time ahead is 10 ms of real time away.
-  const auto wait = clock.TimePointOf(resumed + pc::MsToClock(80)) - run::RealClock::Steady::now();
-  EXPECT_LE(wait, std::chrono::milliseconds(11));
-  EXPECT_GT(wait, std::chrono::milliseconds(5));
+  // Going on starts from the moment it stopped at: that moment is the
+  // real moment of going on, and 80 ms of machine time from there are 10 ms
+  // of real time later.
+  const auto on = clock.TimePointOf(stopped);
+  EXPECT_GE(clock.Now(), stopped);
+  EXPECT_LE(on, run::RealClock::Steady::now());
+  const auto later = clock.TimePointOf(stopped + pc::MsToClock(80)) - on;
+  EXPECT_GE(later, std::chrono::milliseconds(10));
+  EXPECT_LE(later, std::chrono::milliseconds(10) + std::chrono::microseconds(1));
 }
 
 }  // namespace

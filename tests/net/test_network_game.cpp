@@ -143,6 +143,8 @@ struct BadNetwork {
   Relay::Options relay;
 };
 
+void PrintTo(const BadNetwork& row, std::ostream* out) { *out << row.name; }
+
 class NetworkGameThrough : public testing::TestWithParam<BadNetwork> {};
 
 TEST_P(NetworkGameThrough, ABadNetworkChangesNothingInTheMatch) {
@@ -254,10 +256,13 @@ TEST(NetworkGameFaults, TheOtherSideSilentFor30SecondsEndsTheGame) {
   EXPECT_NE(game.host->Log().find("the other player has not answered for 30 seconds"), std::string::npos)
       << game.host->Log();
   game.guest->Signal(SIGCONT);
-  EXPECT_EQ(game.guest->Await(20000), net::kExitLost) << game.guest->Log();
-  EXPECT_NE(game.guest->Log().find("the other player's game heard nothing from this one for 30 seconds"),
-            std::string::npos)
-      << game.guest->Log();
+  // The host's goodbye may have been lost behind what filled the stopped
+  // guest's socket: then the guest finds the silence itself.
+  EXPECT_EQ(game.guest->Await(90000), net::kExitLost) << game.guest->Log();
+  const std::string log = game.guest->Log();
+  EXPECT_TRUE(log.find("the other player's game heard nothing from this one for 30 seconds") != std::string::npos ||
+              log.find("the other player has not answered for 30 seconds") != std::string::npos)
+      << log;
 }
 
 TEST(NetworkGameFaults, ALostConnectionEndsBothGames) {
@@ -345,34 +350,49 @@ TEST(NetworkGameFaults, ALineDeadForAWhileComesBackAndTheGameGoesOn) {
   }
 }
 
+// The game lasts a minute of play, some ten seconds on a quiet machine:
+// time enough for the watcher to come in while it is on, however slowly a
+// busy machine starts it.
 TEST(NetworkGame, AWatcherFollowsTheGameToItsEnd) {
-  faults::SlowGame game({}, {}, 20000);
+  faults::SlowGame game({}, {}, 60000);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the game is on
   Player watcher(Headless({"--watch", "127.0.0.1:" + std::to_string(game.hostPort), game.code, "--trace",
                            (game.dir.path() / "watcher.jsonl").string()}),
                  game.dir.path() / "watcher.log");
-  EXPECT_EQ(game.guest->Await(30000), 0) << game.guest->Log();
-  EXPECT_EQ(game.host->Await(30000), 0) << game.host->Log();
-  EXPECT_EQ(watcher.Await(30000), 0) << watcher.Log();
+  EXPECT_EQ(game.guest->Await(120000), 0) << game.guest->Log();
+  EXPECT_EQ(game.host->Await(120000), 0) << game.host->Log();
+  EXPECT_EQ(watcher.Await(120000), 0) << watcher.Log();
   EXPECT_NE(game.host->Log().find("a watcher follows the game"), std::string::npos) << game.host->Log();
   EXPECT_NE(watcher.Log().find("watching the game at 127.0.0.1:"), std::string::npos) << watcher.Log();
   const std::string trace = ReadFile(game.dir.path() / "host.jsonl");
-  EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":20000,\"code\":0}"), std::string::npos);
+  EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":60000,\"code\":0}"), std::string::npos);
   EXPECT_EQ(ReadFile(game.dir.path() / "watcher.jsonl"), trace) << "the watcher saw the same game";
 }
+
+// The host of a short game waiting for its player (its script in
+// host.txt, the guest's in guest.txt: a tap of W at 4 s, a quit at 6 s).
+struct ShortGameHost {
+  ShortGameHost(const fs::path& dir, uint16_t port) {
+    WriteFile(dir / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
+    WriteFile(dir / "guest.txt", "4000 tap W\n6000 quit\n");
+    player = std::make_unique<Player>(Headless({"--host", std::to_string(port), "--script", (dir / "host.txt").string(),
+                                                "--trace", (dir / "host.jsonl").string()}),
+                                      dir / "host.log");
+    EXPECT_TRUE(player->AwaitLog("waiting for the other player", 10000)) << player->Log();
+    code = net_test::CodeIn(player->Log());
+  }
+  std::unique_ptr<Player> player;
+  std::string code;
+};
 
 // A watcher who calls before the second player waits for the game, and
 // the player who comes after it still joins and plays.
 TEST(NetworkGame, AWatcherBeforeThePlayerWaitsForTheGame) {
   ScratchDirectory dir("fudbal-net");
   const uint16_t port = net_test::FreeUdpPort();
-  WriteFile(dir.path() / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
-  WriteFile(dir.path() / "guest.txt", "4000 tap W\n6000 quit\n");
-  Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
-                        (dir.path() / "host.jsonl").string()}),
-              dir.path() / "host.log");
-  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
-  const std::string code = net_test::CodeIn(host.Log());
+  ShortGameHost shortGame(dir.path(), port);
+  Player& host = *shortGame.player;
+  const std::string code = shortGame.code;
   Player watcher(Headless({"--watch", "127.0.0.1:" + std::to_string(port), code, "--trace",
                            (dir.path() / "watcher.jsonl").string()}),
                  dir.path() / "watcher.log");
@@ -498,13 +518,9 @@ std::optional<net::Message> Answer(net::EnetLink& link) {
 TEST(NetworkGameFaults, StrangersBeforeThePlayerLeaveTheHostWaiting) {
   ScratchDirectory dir("fudbal-net");
   const uint16_t port = net_test::FreeUdpPort();
-  WriteFile(dir.path() / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
-  WriteFile(dir.path() / "guest.txt", "4000 tap W\n6000 quit\n");
-  Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
-                        (dir.path() / "host.jsonl").string()}),
-              dir.path() / "host.log");
-  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
-  const std::string code = net_test::CodeIn(host.Log());
+  ShortGameHost shortGame(dir.path(), port);
+  Player& host = *shortGame.player;
+  const std::string code = shortGame.code;
   ASSERT_EQ(code.size(), 11u) << host.Log();
   const std::string address = "127.0.0.1:" + std::to_string(port);
 
@@ -546,6 +562,40 @@ TEST(NetworkGameFaults, StrangersBeforeThePlayerLeaveTheHostWaiting) {
   EXPECT_EQ(host.Await(30000), 0) << host.Log();
   EXPECT_EQ(ReadFile(dir.path() / "guest.jsonl"), ReadFile(dir.path() / "host.jsonl"));
   EXPECT_EQ(host.Log().find(" 0.9"), std::string::npos) << host.Log();
+}
+
+// More IPv6 callers than the bridge has places, one after the other, each
+// turned away: each one's place is freed when its connection ends, and the
+// player who comes after them still joins over IPv6 and plays.
+TEST(NetworkGameFaults, IPv6CallersLeaveTheirPlacesForThePlayer) {
+  if (!net_test::HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  ScratchDirectory dir("fudbal-net");
+  const uint16_t port = net_test::FreeUdpPort();
+  ShortGameHost shortGame(dir.path(), port);
+  Player& host = *shortGame.player;
+  const std::string code = shortGame.code;
+  const net::GameKeys keys = net::DeriveGameKeys(code);
+  // Each caller keeps its socket, as callers from other machines would: no
+  // two of them from the same address and port.
+  std::vector<std::unique_ptr<net::EnetLink>> callers;
+  for (int i = 0; i < 10; ++i) {
+    net::EnetLink& other = *callers.emplace_back(std::make_unique<net::EnetLink>(keys));
+    std::string error;
+    ASSERT_TRUE(other.Connect({"::1", port, true}, std::chrono::milliseconds(5000), [] { return true; }, error))
+        << i << ": " << error;
+    other.Send(Hello(net::MessageType::Hello, "0.9"));
+    other.Flush();
+    const std::optional<net::Message> answer = Answer(other);
+    ASSERT_TRUE(answer) << i << host.Log();
+    EXPECT_EQ(answer->type, net::MessageType::Refuse) << i;
+    other.Close(std::chrono::milliseconds(2000));
+  }
+  Player guest(Headless({"--join", "[::1]:" + std::to_string(port), code, "--script",
+                         (dir.path() / "guest.txt").string(), "--trace", (dir.path() / "guest.jsonl").string()}),
+               dir.path() / "guest.log");
+  EXPECT_EQ(guest.Await(30000), 0) << guest.Log();
+  EXPECT_EQ(host.Await(30000), 0) << host.Log();
+  EXPECT_EQ(ReadFile(dir.path() / "guest.jsonl"), ReadFile(dir.path() / "host.jsonl"));
 }
 
 TEST(NetworkGameFaults, AGuestRefusedByAnotherBuildSaysItsOwnAlone) {

@@ -68,6 +68,7 @@ TEST(Protocol, EveryMessageReadsBackAsWritten) {
   Message bye;
   bye.type = MessageType::Bye;
   bye.reason = net::ByeReason::Desync;
+  bye.momentMs = 7777;
   messages.push_back(bye);
   Message delay;
   delay.type = MessageType::Delay;
@@ -120,7 +121,7 @@ TEST(Protocol, MalformedPacketsAreRefused) {
       {"only the type", {'I'}},
       {"number of 11 bytes", {'P', 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}},
       {"number with a needless zero byte", {'P', 0x81, 0x00}},
-      {"unknown bye reason", {'B', 9}},
+      {"unknown bye reason", {'B', 9, 0}},
       {"text longer than the packet", {'H', 0x31, 0x44, 0x55, 0x46, 0, 0, 0, 0, 40, 'a'}},
       {"horizon beyond any match", {'I', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0}},
       {"acknowledgement beyond any match", {'I', 10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0}},

@@ -37,9 +37,11 @@ TEST(GameCode, ACodeAsTypedHasOneSpelling) {
     const char* typed;
     const char* reads;  // nullptr: not a code
   } cases[] = {
-      {"abcde-fghjk", "abcde-fghjk"}, {"ABCDEFGHJK", "abcde-fghjk"}, {"abc de fgh jk", "abcde-fghjk"},
-      {"abcde-fghj", nullptr},        {"abcde-fghjkm", nullptr},     {"abcde-fghj1", nullptr},
-      {"abcde-fghjo", nullptr},       {"", nullptr},                 {"abcde_fghjk", nullptr},
+      {"abcde-fghjk", "abcde-fghjk"},   {"ABCDEFGHJK", "abcde-fghjk"},
+      {"abc de fgh jk", "abcde-fghjk"}, {"abcde-fghj", nullptr},
+      {"abcde-fghjkm", nullptr},        {"abcde-fghj1", nullptr},
+      {"abcde-fghjo", nullptr},         {"", nullptr},
+      {"abcde_fghjk", nullptr},
   };
   for (const auto& c : cases) {
     const std::optional<std::string> read = net::ReadGameCode(c.typed);

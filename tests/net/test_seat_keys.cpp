@@ -93,4 +93,36 @@ TEST(SeatKeys, EachPersonsFirstControllerIsTheirTeamsStick) {
   }
 }
 
+// What the host takes from the guest, whatever the guest's machine let
+// through: team 2's keys, stick B, a quit; nothing else.
+TEST(SeatKeys, TheHostTakesOnlyTheGuestsOwnInput) {
+  using Kind = pc::InputEvent::Kind;
+  const auto key = [](const char* name, bool down) {
+    return run::keys::KeyEvents(*run::keys::KeyByName(name), down, 0).events[0];
+  };
+  const auto stick = [](Kind kind, uint8_t which) {
+    pc::InputEvent ev;
+    ev.kind = kind;
+    ev.stick = which;
+    return ev;
+  };
+  pc::InputEvent quit;
+  quit.kind = Kind::Quit;
+  const struct {
+    const char* what;
+    pc::InputEvent event;
+    bool may;
+  } cases[] = {
+      {"team 2's W", key("W", true), true},        {"its release", key("W", false), true},
+      {"team 2's kick A", key("A", true), true},   {"team 2's lift Q", key("Q", false), true},
+      {"Esc", key("Esc", true), false},            {"F2", key("F2", true), false},
+      {"F3", key("F3", true), false},              {"team 1's KP8", key("KP8", true), false},
+      {"team 1's Enter", key("Enter", true), false}, {"the extended prefix", key("Up", true), false},
+      {"stick B", stick(Kind::Stick, 1), true},    {"stick A", stick(Kind::Stick, 0), false},
+      {"button of A", stick(Kind::Button, 0), false}, {"stick B plugged", stick(Kind::StickConnected, 1), true},
+      {"a quit", quit, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(net::GuestMay(c.event), c.may) << c.what;
+}
+
 }  // namespace

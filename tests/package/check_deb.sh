@@ -39,6 +39,21 @@ echo "installed $name $version: $(wc -l <"$work/files") files, the program $prog
 
 [ "$("$program" --version)" = "fudbal $version" ] || fail "$program --version says $("$program" --version)"
 
+# For software centres: the AppStream file, valid to the letter and naming
+# the package's version; the icon at every size and as SVG; the video tool
+# beside the program, with its manual page.
+metainfo=$(grep -m 1 '^/usr/share/metainfo/.*\.metainfo\.xml$' "$work/files") || fail "no AppStream file"
+appstreamcli validate --pedantic --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log"; fail "appstreamcli validate --pedantic $metainfo"; }
+grep -q "<release version=\"${version%%-*}\"" "$metainfo" || fail "$metainfo names no release $version"
+for icon in 32x32/apps/fudbal.png 48x48/apps/fudbal.png 64x64/apps/fudbal.png 128x128/apps/fudbal.png \
+  256x256/apps/fudbal.png scalable/apps/fudbal.svg; do
+  [ -s "/usr/share/icons/hicolor/$icon" ] || fail "no icon $icon"
+done
+[ -x "$(dirname "$program")/fudbal-video" ] || fail "no fudbal-video beside $program"
+[ -s /usr/share/man/man6/fudbal-video.6.gz ] || fail "no manual page for fudbal-video"
+echo "AppStream file valid, icons at 32 to 256 pixels and SVG, fudbal-video"
+
 # Without a display the installed window program must be reached, and say so
 # (its settings folders are the check's, not root's).
 set +e

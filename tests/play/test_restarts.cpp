@@ -104,6 +104,37 @@ TEST_F(Restarts, RestartsForBothSidesKeepPossession) {
   EXPECT_EQ(match.possessionSide, -1);
 }
 
+// Team 1's steered footballer stands in the ring round a free kick of the
+// computer's: he is walked out, and holds the kick until the computer's
+// patience has run out (then the kick may go), a corner pending besides or
+// not. Between two people no patience is counted and he holds it still; a
+// restart of team 1's pending too keeps the rule as it was.
+TEST_F(Restarts, TheComputersRestartGoesOnceItsPatienceHasRunOut) {
+  struct Case {
+    int16_t wait;
+    int16_t corner;
+    int16_t throwIn;
+    bool ready;
+  };
+  for (const Case& c : {Case{0, 0, 0, false}, Case{kRestartPatience, 0, 0, false}, Case{kRestartPatience + 1, 0, 0, true},
+                        Case{kRestartPatience + 1, -1, 0, true}, Case{kRestartPatience + 1, 0, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << "waited " << c.wait << ", corner " << c.corner << ", throw-in " << c.throwIn);
+    SetUp();
+    match.freeKickSide = -1;
+    match.cornerSide = c.corner;
+    match.throwInSide = c.throwIn;
+    match.computerRestartWait = c.wait;
+    Ball(-30, 5, 0);
+    Put(-11, -29.5, 5);  // the taker at the ball
+    Put(11, -27, 5);     // team 1's steered footballer, 3 units off
+    OrganiseRestart();
+    EXPECT_EQ(match.setPieceReady, c.ready);
+    if (c.throwIn == 0) {
+      EXPECT_GT(match.targetX[11], -27) << "he is not walked out";
+    }
+  }
+}
+
 class Penalty : public PlayTest {
  protected:
   void SetUp() override {

@@ -1,6 +1,9 @@
 // The computer takes its restarts within a bounded time while the clock
 // stands: long runs of the real program against it, team 1 left alone or on
-// random keys, at every strength, on scripts of tools/random_script.
+// random keys, at every strength, on scripts of tools/random_script. Seeds
+// 363, 714 and 1154 once held a free kick of the computer's for 93 to 190
+// frames: team 1's footballers (the steered one among them) jammed in the
+// ring round the ball, a corner pending besides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,7 +105,8 @@ TEST_P(ComputerRestarts, NoneWaitsLongerThanTheBound) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ComputerRestarts,
                          ::testing::Values(Case{"idle", 1}, Case{"random", 4}, Case{"random", 10},
-                                           Case{"random", 21}),
+                                           Case{"random", 21}, Case{"random", 363}, Case{"random", 714},
+                                           Case{"random", 1154}),
                          [](const auto& tested) { return std::string(tested.param.mode) + std::to_string(tested.param.seed); });
 
 }  // namespace

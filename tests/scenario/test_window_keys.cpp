@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/run/message_overlay.h"
 #include "hosts/window/picture_scaler.h"
 #include "machine/scanout/picture_fit.h"
 #include "support/slurp.h"
@@ -28,7 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Steady = std::chrono::steady_clock;
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
   std::vector<fs::path> files;
@@ -36,12 +36,6 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) files.push_back(it->path());
   std::sort(files.begin(), files.end());
   return files;
-}
-
-// The last "ms" of a trace: where the run's machine time ended.
-double EndMs(const std::string& trace) {
-  const std::size_t at = trace.rfind("\"ms\":");
-  return at == std::string::npos ? -1 : std::stod(trace.substr(at + 5));
 }
 
 // Width and height from a PNG file's header.
@@ -76,45 +70,57 @@ class WindowKeys : public testing::Test {
   }
 
   // The real program in a window, with the settings and data folders of the
-  // test's own, until Finish.
-  void Start(std::vector<std::string> options) {
+  // test's own, until Finish; its window is found by its title (a pattern).
+  void Start(std::vector<std::string> options, const std::string& title = "fudbal.*") {
     std::vector<std::string> argv = {FUDBAL_BINARY, "--data", FUDBAL_DATA_DIR};
     argv.insert(argv.end(), options.begin(), options.end());
-    child_ = xvfb::StartProgram(argv,
-                                {"DISPLAY=" + display_.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                                 "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + Path("config"),
-                                 "XDG_DATA_HOME=" + Path("data")},
-                                Path("game.log"));
+    std::vector<std::string> environment = {"DISPLAY=" + display_.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                                            "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + Path("config"),
+                                            "XDG_DATA_HOME=" + Path("data")};
+    environment.insert(environment.end(), environment_.begin(), environment_.end());
+    child_ = xvfb::StartProgram(argv, environment, Path("game.log"));
     ASSERT_GT(child_, 0);
-    const std::optional<std::string> window = display_.FindWindow("fudbal", 20);
+    const std::optional<std::string> window = display_.FindWindow(title, 20);
     ASSERT_TRUE(window.has_value()) << Log();
     window_ = *window;
     ASSERT_TRUE(display_.Focus(window_));
-    started_ = Steady::now();
   }
 
   // Ends the run with F10 and returns its exit status.
   int QuitWithF10() {
     Key("F10");
+    return AwaitEnd();
+  }
+
+  void Stop() {
+    for (pid_t* child : {&child_, &manager_}) {
+      if (*child <= 0) continue;
+      kill(*child, SIGKILL);
+      waitpid(*child, nullptr, 0);
+      *child = 0;
+    }
+  }
+
+  // openbox on the display, as on a desktop, until the test ends.
+  void StartWindowManager() {
+    manager_ = xvfb::StartProgram({"/usr/bin/openbox"}, {"DISPLAY=" + display_.Name()}, Path("openbox.log"));
+    ASSERT_GT(manager_, 0);
+    for (int i = 0; i < 50 && display_.Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") ==
+                                  std::string::npos;
+         ++i) {
+      Wait(100);
+    }
+  }
+
+  // The run's exit status once it has ended, within a bound far beyond a
+  // close's; -1 when it goes on.
+  int AwaitEnd() {
     const std::optional<int> status = xvfb::AwaitExit(child_, 10000);
     if (!status) return -1;
     return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   }
 
-  void Stop() {
-    if (child_ > 0) {
-      kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
-      child_ = 0;
-    }
-  }
-
   void Key(const std::string& keys) { ASSERT_EQ(display_.Run("xdotool key --delay 60 " + keys).status, 0); }
-  void Hold(const std::string& key, int ms) {
-    ASSERT_EQ(display_.Run("xdotool keydown " + key).status, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    ASSERT_EQ(display_.Run("xdotool keyup " + key).status, 0);
-  }
   static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
   std::string Title() const {
@@ -144,29 +150,77 @@ class WindowKeys : public testing::Test {
     return xvfb::Sh(command).status;
   }
 
+  // The VGA setup screen as a headless run snaps it (kept in setup_),
+  // enlarged smoothly to the default 960 x 720 window as the window does;
+  // empty when the run made no such snapshot.
+  std::vector<uint32_t> SetupEnlarged() {
+    const fs::path snaps = dir_ / "snaps";
+    std::ofstream(Path("setup.txt")) << "100 tap Enter\n600 tap V\n";
+    if (Headless("--script '" + Path("setup.txt") + "' --snap '" + snaps.string() + "' --snap-at 3000 --max-ms 3001") !=
+        0) {
+      return {};
+    }
+    const std::vector<fs::path> shots = FilesIn(snaps);
+    const std::optional<scanout::Picture> setup = shots.size() == 1 ? scenario::ReadSnapshot(shots[0]) : std::nullopt;
+    if (!setup || setup->width != 320 || setup->height != 200) return {};
+    setup_ = *setup;
+    std::vector<uint32_t> enlarged(960u * 720u);
+    window::PictureScaler scaler;
+    scaler.Scale(*setup, {0, 0, 960, 720}, enlarged.data(), 960, true);
+    return enlarged;
+  }
+
+  // Screenshots until the 960 x 720 window shows `expected` pixel for
+  // pixel, for a few seconds at most: empty when it did, else the last
+  // difference.
+  std::string AwaitWindow(const std::vector<uint32_t>& expected) const {
+    std::string difference = "no screenshot";
+    for (int i = 0; i < 50 && !difference.empty(); ++i) {
+      Wait(100);
+      const xvfb::Rect w = display_.Geometry(window_);
+      xvfb::Screenshot shot;
+      if (w.width != 960 || w.height != 720 || !display_.Shoot(shot, difference)) continue;
+      difference.clear();
+      for (int y = 0; y < 720 && difference.empty(); ++y) {
+        for (int x = 0; x < 960; ++x) {
+          if (shot.At(w.x + x, w.y + y) != expected[static_cast<std::size_t>(y) * 960 + x]) {
+            difference = "(" + std::to_string(x) + "," + std::to_string(y) + ") differs";
+            break;
+          }
+        }
+      }
+    }
+    return difference;
+  }
+
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Log() const { return "\n" + Slurp(Path("game.log")); }
-  double WallMs() const {
-    return std::chrono::duration<double, std::milli>(Steady::now() - started_).count();
-  }
 
   xvfb::Display display_;
   pid_t child_ = 0;
+  pid_t manager_ = 0;
   std::string window_;
   fs::path dir_;
-  Steady::time_point started_;
+  scanout::Picture setup_;
+  std::vector<std::string> environment_;  // the run's own, over the fixture's
 };
 
 // Into a match, then fast forward through the walk-on, a pause, play on
-// the keypad and F10: the clock ran far ahead of real time while Tab was
-// held, the title said it was paused, F10 ended the run with 0, the
-// recording holds none of the window's keys, and played back headless it
-// gives the same trace.
+// the keypad and F10: the title said fast forward while Tab was held and
+// paused while paused, F10 ended the run with 0, the recording holds none
+// of the window's keys, and played back headless it gives the same trace.
+// (How fast the clock runs meanwhile is RealClock's test, by arithmetic.)
 TEST_F(WindowKeys, PauseAndFastForwardReplayToTheSameTrace) {
   Start({"--trace", Path("trace.jsonl"), "--record", Path("record.txt")});
   Key("Return c Return");
   Wait(500);
-  Hold("Tab", 3000);
+  ASSERT_EQ(display_.Run("xdotool keydown Tab").status, 0);
+  const std::string fast = AwaitTitle("fast forward");
+  Wait(2000);
+  ASSERT_EQ(display_.Run("xdotool keyup Tab").status, 0);
+  EXPECT_NE(fast.find("fast forward"), std::string::npos) << fast;
+  const std::string slow = AwaitTitle("fast forward", false);
+  EXPECT_EQ(slow.find("fast forward"), std::string::npos) << slow;
   Key("F9");
   const std::string paused = AwaitTitle("paused");
   EXPECT_NE(paused.find("paused"), std::string::npos) << paused;
@@ -176,13 +230,10 @@ TEST_F(WindowKeys, PauseAndFastForwardReplayToTheSameTrace) {
   EXPECT_EQ(going.find("paused"), std::string::npos) << going;
   Key("KP_6 KP_8 Return");
   Wait(300);
-  const double wall = WallMs();
   ASSERT_EQ(QuitWithF10(), 0) << Log();
 
   const std::string trace = Slurp(Path("trace.jsonl"));
   ASSERT_NE(trace.find("\"name\":\"match\""), std::string::npos) << "no match began" << Log();
-  // Tab held for 3 s gains 21 s at 8 times; the pause loses 1.5 s.
-  EXPECT_GT(EndMs(trace), wall + 12000) << "fast forward did not run the clock ahead";
   const std::string record = Slurp(Path("record.txt"));
   for (const char* windowKey : {"Tab", "F9", "F10"}) {
     EXPECT_EQ(record.find(std::string(" ") + windowKey + "\n"), std::string::npos) << windowKey << " reached the game";
@@ -276,14 +327,38 @@ TEST_F(WindowKeys, SettingsAreRememberedAndTheCommandLineWins) {
   EXPECT_EQ(Slurp(Path("headless.log")), "");
 }
 
+// No sound device: the run goes on silent and says so, once on stderr and
+// on the picture, and the volume keys say so too rather than a volume. A
+// line of the settings file that cannot be used is told on stderr and the
+// picture says there is one.
+TEST_F(WindowKeys, NoSoundDeviceAndASkippedSettingAreTold) {
+  environment_ = {"SDL_AUDIODRIVER=no-such-driver"};
+  fs::create_directories(dir_ / "config/fudbal");
+  std::ofstream(dir_ / "config/fudbal/fudbal.conf") << "volume = loud\n";
+  Start({});
+  const std::string told = AwaitTitle("a line of fudbal.conf was skipped");
+  EXPECT_NE(told.find("a line of fudbal.conf was skipped"), std::string::npos) << told;
+  Wait(2500);
+  Key("F7");
+  const std::string softer = AwaitTitle("no sound device");
+  EXPECT_NE(softer.find("no sound device"), std::string::npos) << softer;
+  EXPECT_EQ(softer.find("volume"), std::string::npos) << softer;
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+  const std::string log = Slurp(Path("game.log"));
+  EXPECT_NE(log.find("fudbal.conf:1: "), std::string::npos) << log;
+  EXPECT_NE(log.find("fudbal: no sound device ("), std::string::npos) << log;
+  EXPECT_NE(log.find("): playing silent\n"), std::string::npos) << log;
+}
+
 // A game played in the window without --record is kept; played back
-// headless, and watched in a window, it gives the trace the game had.
+// headless, and watched in a window (which says so), it gives the trace
+// the game had.
 TEST_F(WindowKeys, AKeptGamePlaysBackToItsTrace) {
   Start({"--trace", Path("trace.jsonl")});
   Key("Return v Return");
   Wait(1500);
   Key("KP_9 KP_3");
-  Wait(500);
+  Wait(3000);
   ASSERT_EQ(QuitWithF10(), 0) << Log();
   const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
   ASSERT_EQ(games.size(), 1u) << Log();
@@ -292,14 +367,145 @@ TEST_F(WindowKeys, AKeptGamePlaysBackToItsTrace) {
   ASSERT_EQ(Headless("--script '" + games[0].string() + "' --trace '" + Path("headless.jsonl") + "'"), 0);
   EXPECT_EQ(Slurp(Path("headless.jsonl")), trace);
 
-  // Watched in a window with keys pressed that must not count.
+  // Watched in a window with keys pressed that must not count, and are
+  // told so; the end is told before the window closes.
   Start({"--watch-replay", games[0].string(), "--trace", Path("watched.jsonl")});
+  EXPECT_NE(Title().find("watching " + games[0].filename().string()), std::string::npos) << Title();
   Key("Escape KP_4");
+  const std::string ignored = AwaitTitle("the game's keys do nothing");
+  EXPECT_NE(ignored.find("the game's keys do nothing"), std::string::npos) << ignored;
+  const std::string ended = AwaitTitle("the kept game has ended");
+  EXPECT_NE(ended.find("the kept game has ended"), std::string::npos) << ended;
   const std::optional<int> status = xvfb::AwaitExit(child_, 20000);
   ASSERT_TRUE(status.has_value()) << "the watched game did not end with its recording" << Log();
   EXPECT_EQ(Slurp(Path("watched.jsonl")), trace);
   EXPECT_EQ(FilesIn(dir_ / "data/fudbal/games").size(), 1u) << "watching kept another game";
 }
+
+// A match played to full time (fast forward held): the setup screen comes
+// back with the result in the title, the kept game is named after the
+// teams and the score the trace ends with, --list-games lists it with
+// them, and the next match takes the result off the title.
+TEST_F(WindowKeys, AMatchToFullTimeIsKeptUnderItsResult) {
+  Start({"--trace", Path("trace.jsonl")});
+  Key("Return c Return");
+  ASSERT_EQ(display_.Run("xdotool keydown Tab").status, 0);
+  std::string title = Title();
+  for (int i = 0; i < 1200 && title.find("full time") == std::string::npos; ++i) {
+    Wait(100);
+    title = Title();
+  }
+  display_.Run("xdotool keyup Tab");
+  ASSERT_NE(title.find("full time"), std::string::npos) << "the match did not reach full time" << title << Log();
+  const std::string trace = Slurp(Path("trace.jsonl"));
+  const std::size_t goal = trace.rfind("\"ev\":\"goal\"");
+  int first = 0, second = 0;
+  if (goal != std::string::npos) std::sscanf(trace.c_str() + trace.find("\"score\":[", goal), "\"score\":[%d,%d]", &first, &second);
+  const std::string result = "PARTIZAN " + std::to_string(first) + " - " + std::to_string(second) + " C. ZVEZDA";
+  EXPECT_NE(title.find("full time: " + result), std::string::npos) << title;
+  Key("Return");
+  const std::string next = AwaitTitle("full time", false);
+  EXPECT_EQ(next.find("full time"), std::string::npos) << "the next match still shows the last result: " << next;
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+
+  const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
+  ASSERT_EQ(games.size(), 1u) << Log();
+  const std::string name = games[0].filename().string();
+  const std::string named = "-PARTIZAN-" + std::to_string(first) + "-" + std::to_string(second) + "-C.ZVEZDA.txt";
+  EXPECT_TRUE(name.starts_with("game-") && name.ends_with(named)) << name;
+  const xvfb::Shell list = xvfb::Sh("XDG_DATA_HOME='" + Path("data") + "' '" + FUDBAL_BINARY + "' --list-games");
+  EXPECT_EQ(list.status, 0);
+  // The names as the file name has them.
+  EXPECT_NE(list.output.find("PARTIZAN " + std::to_string(first) + " - " + std::to_string(second) + " C.ZVEZDA"),
+            std::string::npos)
+      << list.output;
+  EXPECT_NE(list.output.find(name), std::string::npos) << list.output;
+}
+
+// However the window is closed (F10, Alt+F4, the close button) and
+// whatever it is doing (paused, fast forward, watching a kept game, paused
+// there, waiting for a network game's other player), the run ends at once
+// with 0, and a game of the player's own is kept whole: played back
+// headless it gives the window's trace.
+enum class State { Paused, FastForward, Watching, WatchingPaused, AwaitingPlayer };
+enum class Close { F10, AltF4, Button };
+struct CloseCase {
+  const char* name;
+  State state;
+  Close close;
+};
+const CloseCase kCloseCases[] = {
+    {"PausedF10", State::Paused, Close::F10},
+    {"PausedAltF4", State::Paused, Close::AltF4},
+    {"PausedButton", State::Paused, Close::Button},
+    {"FastForwardF10", State::FastForward, Close::F10},
+    {"FastForwardButton", State::FastForward, Close::Button},
+    {"WatchingF10", State::Watching, Close::F10},
+    {"WatchingPausedAltF4", State::WatchingPaused, Close::AltF4},
+    {"AwaitingPlayerF10", State::AwaitingPlayer, Close::F10},
+    {"AwaitingPlayerButton", State::AwaitingPlayer, Close::Button},
+};
+
+class WindowClose : public WindowKeys, public testing::WithParamInterface<CloseCase> {
+ protected:
+  void CloseIt() {
+    switch (GetParam().close) {
+      case Close::F10: Key("F10"); break;
+      case Close::AltF4: Key("alt+F4"); break;
+      case Close::Button: ASSERT_TRUE(display_.SendClose(window_)); break;
+    }
+  }
+
+  // A game of the player's own, kept, a few seconds into the walk-on
+  // after its waits for keys; its file.
+  fs::path KeptGame() {
+    Start({});
+    Key("Return c Return");
+    Wait(5000);
+    EXPECT_EQ(QuitWithF10(), 0) << Log();
+    const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
+    return games.empty() ? fs::path() : games.back();
+  }
+};
+
+TEST_P(WindowClose, EndsAtOnceFromEveryState) {
+  const CloseCase& c = GetParam();
+  if (!xvfb::OnPath("openbox") || !xvfb::OnPath("xprop")) GTEST_SKIP() << "openbox or xprop is not installed";
+  StartWindowManager();
+  const bool watching = c.state == State::Watching || c.state == State::WatchingPaused;
+  const bool ownGame = !watching && c.state != State::AwaitingPlayer;
+  if (watching) {
+    const fs::path game = KeptGame();
+    ASSERT_FALSE(game.empty());
+    Start({"--watch-replay", game.string()});
+  } else if (c.state == State::AwaitingPlayer) {
+    Start({"--host", std::to_string(30000 + ::getpid() % 20000)});
+  } else {
+    Start({"--trace", Path("trace.jsonl")});
+    Key("Return c Return");
+    Wait(500);
+  }
+  if (c.state == State::Paused || c.state == State::WatchingPaused) {
+    Key("F9");
+    const std::string title = AwaitTitle("paused");
+    ASSERT_NE(title.find("paused"), std::string::npos) << title;
+  }
+  if (c.state == State::FastForward) {
+    ASSERT_EQ(display_.Run("xdotool keydown Tab").status, 0);
+  }
+  Wait(300);
+  CloseIt();
+  EXPECT_EQ(AwaitEnd(), 0) << "the window did not close" << Log();
+  if (c.state == State::FastForward) display_.Run("xdotool keyup Tab");
+  if (!ownGame) return;
+  const std::vector<fs::path> games = FilesIn(dir_ / "data/fudbal/games");
+  ASSERT_EQ(games.size(), 1u) << Log();
+  ASSERT_EQ(Headless("--script '" + games[0].string() + "' --trace '" + Path("replayed.jsonl") + "'"), 0);
+  EXPECT_EQ(Slurp(Path("replayed.jsonl")), Slurp(Path("trace.jsonl"))) << "the kept game is not the game played";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStateAndWay, WindowClose, testing::ValuesIn(kCloseCases),
+                         [](const testing::TestParamInfo<CloseCase>& tested) { return std::string(tested.param.name); });
 
 // Under a light window manager, as on a desktop: the window carries the
 // footballer icon, is made once (the window first seen is the one that
@@ -307,13 +513,7 @@ TEST_F(WindowKeys, AKeptGamePlaysBackToItsTrace) {
 // gives the window back at its size; Alt+Enter does the same.
 TEST_F(WindowKeys, UnderAWindowManagerFullScreenAndBack) {
   if (!xvfb::OnPath("openbox") || !xvfb::OnPath("xprop")) GTEST_SKIP() << "openbox or xprop is not installed";
-  pid_t manager = xvfb::StartProgram({"/usr/bin/openbox"}, {"DISPLAY=" + display_.Name()}, Path("openbox.log"));
-  ASSERT_GT(manager, 0);
-  for (int i = 0; i < 50 && display_.Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") ==
-                                std::string::npos;
-       ++i) {
-    Wait(100);
-  }
+  StartWindowManager();
   // Small enough that the window and its frame fit on the screen; sharp
   // blocks, so that the picture reads back the same at both sizes.
   Start({"--scale", "2", "--integer-scale"});
@@ -358,8 +558,6 @@ TEST_F(WindowKeys, UnderAWindowManagerFullScreenAndBack) {
     EXPECT_TRUE(*back == *windowed) << "the window shows another picture after full screen";
   }
   ASSERT_EQ(QuitWithF10(), 0) << Log();
-  kill(manager, SIGTERM);
-  waitpid(manager, nullptr, 0);
 }
 
 // The window's own scaling: the VGA setup screen in the default 960 x 720
@@ -367,39 +565,47 @@ TEST_F(WindowKeys, UnderAWindowManagerFullScreenAndBack) {
 // rows in 720, each 3.6 rows tall with a blended row where two meet),
 // pixel for pixel.
 TEST_F(WindowKeys, TheWindowShowsThePictureEnlargedEvenly) {
-  const fs::path snaps = dir_ / "snaps";
-  std::ofstream(Path("setup.txt")) << "100 tap Enter\n600 tap V\n";
-  ASSERT_EQ(Headless("--script '" + Path("setup.txt") + "' --snap '" + snaps.string() +
-                     "' --snap-at 3000 --max-ms 3001"),
-            0);
-  const std::vector<fs::path> shots = FilesIn(snaps);
-  ASSERT_EQ(shots.size(), 1u);
-  const std::optional<scanout::Picture> setup = scenario::ReadSnapshot(shots[0]);
-  ASSERT_TRUE(setup && setup->width == 320 && setup->height == 200);
-  std::vector<uint32_t> expected(960u * 720u);
-  window::PictureScaler scaler;
-  scaler.Scale(*setup, {0, 0, 960, 720}, expected.data(), 960, true);
+  const std::vector<uint32_t> expected = SetupEnlarged();
+  ASSERT_FALSE(expected.empty()) << Slurp(Path("headless.log"));
+  Start({});
+  Key("Return v");
+  EXPECT_EQ(AwaitWindow(expected), "");
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+}
+
+// A message stands over the enlarged picture and nowhere else: paused,
+// the window is the headless picture with the message's band drawn over
+// it, pixel for pixel, and the band goes with the pause. A screenshot
+// taken meanwhile, like a snapshot, holds the game's picture alone.
+TEST_F(WindowKeys, AMessageStandsOverThePictureAndNotInIt) {
+  const std::vector<uint32_t> plain = SetupEnlarged();
+  ASSERT_FALSE(plain.empty()) << Slurp(Path("headless.log"));
+  const std::string text = "paused (F9 goes on)";
+  std::vector<uint32_t> paused = plain;
+  const run::MessageArea area = run::PlaceMessage(text, {0, 0, 960, 720}, run::MessagePlace::Foot);
+  ASSERT_FALSE(area.Empty());
+  run::DrawMessage(text, area, paused.data() + area.y * 960 + area.x, 960);
+  // Within the band: letters in ink on black paper, so that it reads.
+  int ink = 0;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    for (int x = area.x; x < area.x + area.width; ++x) ink += paused[static_cast<std::size_t>(y) * 960 + x] == run::kMessageInk;
+  }
+  EXPECT_GT(ink, area.width * area.height / 20) << "the band holds hardly any letters";
 
   Start({});
   Key("Return v");
-  std::string difference = "no screenshot";
-  for (int i = 0; i < 50 && !difference.empty(); ++i) {
-    Wait(100);
-    const xvfb::Rect w = display_.Geometry(window_);
-    xvfb::Screenshot shot;
-    if (w.width != 960 || w.height != 720 || !display_.Shoot(shot, difference)) continue;
-    difference.clear();
-    for (int y = 0; y < 720 && difference.empty(); ++y) {
-      for (int x = 0; x < 960; ++x) {
-        if (shot.At(w.x + x, w.y + y) != expected[static_cast<std::size_t>(y) * 960 + x]) {
-          difference = "(" + std::to_string(x) + "," + std::to_string(y) + ") differs";
-          break;
-        }
-      }
-    }
-  }
-  EXPECT_EQ(difference, "");
+  ASSERT_EQ(AwaitWindow(plain), "");
+  Key("F9");
+  EXPECT_EQ(AwaitWindow(paused), "") << "the paused window is not the picture with the message over it";
+  Key("F12");
+  Key("F9");
+  EXPECT_EQ(AwaitWindow(plain), "") << "the message stayed after the pause";
   ASSERT_EQ(QuitWithF10(), 0) << Log();
+  const std::vector<fs::path> shots = FilesIn(dir_ / "data/fudbal/screenshots");
+  ASSERT_EQ(shots.size(), 1u) << Log();
+  const std::optional<scanout::Picture> shot = scenario::ReadSnapshot(shots[0]);
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_TRUE(shot->pixels == setup_.pixels) << "the screenshot is not the game's picture";
 }
 
 // A window that cannot be opened plays no game: it writes no settings

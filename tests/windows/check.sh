@@ -120,6 +120,9 @@ code=$(sed -n 's/^ *fudbal --join [^ ]* //p' "$net/host.err")
 "$wined" --headless --data "$native/data" --join 127.0.0.1:$port "$code" --script "$net/guest.txt" --trace "$net/guest.jsonl" \
   --exit-at-setup 2 >/dev/null 2>"$net/guest.err"
 guest_code=$?
+# A host whose guest was turned away waits for another: not for long.
+for _ in $(seq 300); do kill -0 $host 2>/dev/null || break; sleep 0.1; done
+kill $host 2>/dev/null
 wait $host
 host_code=$?
 if [ $host_code -ne 0 ] || [ $guest_code -ne 0 ] || ! cmp -s "$net/host.jsonl" "$net/guest.jsonl" ||

@@ -4,8 +4,9 @@
 # key sent by xdotool reaches the game (Enter leaves the joystick screen:
 # the trace says so), F12 takes a screenshot, and F10 ends it with status
 # 0, leaving the settings, the kept game and the screenshot in the user's
-# Windows folders. It is started as a
-# player in a console starts it: fudbal-console.exe without --headless.
+# Windows folders. It is started as a player in a console starts it:
+# fudbal-console.exe without --headless. Ctrl+C in that console ends the
+# window game as cleanly as closing its window.
 #
 #   tests/windows/window_under_wine.sh <native-build> <windows-build>
 set -u
@@ -32,6 +33,7 @@ pid=""
 fail() {
   echo "FAILED: $*"
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  wineserver -k 2>/dev/null  # and what of Wine's it left
   echo "kept in $work"
   exit 1
 }
@@ -75,6 +77,21 @@ shoot wine wine "$win/fudbal-console.exe" --data "Z:$native/data"
 [ "$(count games 'game-*.txt')" -eq $((games + 1)) ] || fail "the game was not kept in %LOCALAPPDATA%\\fudbal\\games"
 [ "$(count screenshots 'fudbal-*.png')" -eq $((shots + 1)) ] ||
   fail "F12 put no screenshot in %LOCALAPPDATA%\\fudbal\\screenshots"
+# Ctrl+C in the console (SIGINT to Wine, which makes it one) closes the
+# window of the program that has no console, and the game ends as a closed
+# window does: the trace ends with status 0.
+wine "$win/fudbal-console.exe" --data "Z:$native/data" --trace "$work/stop.jsonl" 2>"$work/stop.err" &
+pid=$!
+[ -n "$(timeout 60 xdotool search --sync --onlyvisible --name '^fudbal$' | head -n 1)" ] || fail "stop: no window appeared"
+kill -INT $pid
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+C did not end the window game"
+wait "$pid"
+rc=$?
+pid=""
+[ $rc -eq 0 ] && tail -n 1 "$work/stop.jsonl" | grep -q '"ev":"end".*"code":0' ||
+  fail "after Ctrl+C: exit status $rc, trace ending $(tail -n 1 "$work/stop.jsonl")"
+
 # The pixels are the last width x height x 4 bytes of each XWD file (the
 # header before them names the window and its place); of each pixel's four
 # bytes, one is padding.
@@ -86,5 +103,5 @@ same_pixels "$work/linux.xwd" "$work/wine.xwd" ||
   fail "the joystick screen under Wine differs from the Linux window's (linux.xwd, wine.xwd)"
 wineserver -k 2>/dev/null
 echo "same   joystick screen in the Linux window and under Wine; F12, Enter and F10 reached the game under Wine;"
-echo "       settings, the kept game and the screenshot in the user's Windows folders"
+echo "       settings, the kept game and the screenshot in the user's Windows folders; Ctrl+C ended it cleanly"
 rm -rf "$work"

@@ -26,13 +26,6 @@ constexpr double kNobodyThere = 100000.0;
 // No opponent nearer than about 7.07 units in the direction's cone.
 constexpr double kDribbleRoom = 50.0;
 
-// Frames a restart of side -1 may wait before its taker plays the ball on
-// whether a team-mate is free or not: a throw-in, corner or goal kick stops
-// the clock until the kick, and without this a thrower who sees no free
-// team-mate would stand with the ball for ever (and a free-kick taker with
-// room to run would run with it, the restart still waiting).
-constexpr int16_t kRestartPatience = 24;
-
 // A figure nearer than this (squared) to the computer's runner, and ahead of
 // him, stands in his way to the ball.
 constexpr double kInTheWay = 4.0;
@@ -113,16 +106,19 @@ int16_t DistanceToAttackedGoalLine(double px) {
 
 // Run c round a figure in his way: only the part of the run that does not
 // lead into him is kept, or, with him dead ahead, the run turns square.
+// With nobody in the way the run stays exactly as the rules made it.
 void RunRound(int16_t c) {
   MatchState& m = match;
   double vx = m.moveX[-1];
   double vy = m.moveY[-1];
+  bool turned = false;
   for (int16_t q = -11; q <= 11; ++q) {
     const double qx = m.playerX[q] - m.playerX[c];
     const double qy = m.playerY[q] - m.playerY[c];
     const double d2 = qx * qx + qy * qy;
     const double ahead = qx * vx + qy * vy;
     if (q == c || d2 >= kInTheWay || d2 == 0 || ahead <= 0) continue;
+    turned = true;
     vx -= ahead / d2 * qx;
     vy -= ahead / d2 * qy;
     if (vx * vx + vy * vy < 1e-9) {
@@ -130,6 +126,7 @@ void RunRound(int16_t c) {
       vy = qx;
     }
   }
+  if (!turned) return;
   const double length = std::sqrt(vx * vx + vy * vy);
   m.moveX[-1] = vx / length;
   m.moveY[-1] = vy / length;

@@ -85,6 +85,13 @@ struct MatchState {
   int16_t computerRestartWait = 0;
 };
 
+// Frames a restart of the computer's (side -1) may wait before it is taken
+// whatever stands in its way: a throw-in, corner or goal kick stops the
+// clock until the kick, and without this a thrower who sees no free
+// team-mate would stand with the ball for ever (and a free-kick taker with
+// room to run would run with it, the restart still waiting).
+constexpr int16_t kRestartPatience = 24;
+
 extern MatchState match;
 
 // The half being played, 1 or 2, as the scoreboard and the trace number it.

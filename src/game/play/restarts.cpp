@@ -126,6 +126,23 @@ bool TooNearTheBall(int16_t p, double r2) {
   return Dist2(m.targetX[p], m.targetY[p], m.liveBallX, m.liveBallY) < r2;
 }
 
+// A mend: a restart of the computer's waited for ever when team 1's
+// footballers would not leave the room round the ball (a person's steered
+// footballer kept there, or figures jammed against one another while they
+// are walked out; a free kick with a corner pending as well). Once the
+// computer's patience has run out they are still walked out, but no longer
+// hold the kick. Only the computer counts its patience: between two people
+// nothing changes.
+void LetTheComputersRestartGo() {
+  MatchState& m = match;
+  bool theComputers = false;
+  for (const int16_t side : {m.freeKickSide, m.penaltySide, m.throwInSide, m.goalKickSide, m.cornerSide}) {
+    if (side > 0) return;
+    theComputers = theComputers || side < 0;
+  }
+  if (theComputers && m.computerRestartWait > kRestartPatience) m.setPieceReady = true;
+}
+
 }  // namespace
 
 void OrganiseRestart() {
@@ -160,6 +177,7 @@ void OrganiseRestart() {
     if (const int16_t w = m.cornerSide; w != 0 && side == -w && TooNearTheBall(p, kKeepAway2))
       m.targetY[p] = m.targetY[p] / kTouchLineY * 13;
   }
+  LetTheComputersRestartGo();
 }
 
 }  // namespace game

@@ -36,7 +36,8 @@ bool ParseMsList(std::string_view text, std::vector<int64_t>& out) {
 
 enum class Opt : uint8_t {
   Headless, Script, Record, Trace, Snap, SnapEvery, SnapAt, Wav, ExitAtSetup, MaxMs, Data,
-  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, Host, Listen, Join, Watch, Help, Version,
+  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, ListGames, Host, Listen, Join, Watch,
+  Help, Version,
 };
 
 struct OptionEntry {
@@ -65,6 +66,7 @@ constexpr OptionEntry kOptions[] = {
     {"--speaker-filter", Opt::SpeakerFilter, "", "sound as through a PC's small loudspeaker"},
     {"--volume", Opt::Volume, "N", "the window's sound, 0 to 100 per cent"},
     {"--watch-replay", Opt::WatchReplay, "FILE", "play a kept game or a recording back in the window"},
+    {"--list-games", Opt::ListGames, "", "list the kept games: date, teams, score, length"},
     {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
     {"--listen", Opt::Listen, "ADDRESS", "with --host: on this address of the machine alone (IPv6 in brackets)"},
     {"--join", Opt::Join, "ADDRESS[:PORT] CODE", "join the network game hosted at ADDRESS with its code (IPv6 in brackets)"},
@@ -188,6 +190,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         options.volume = static_cast<int>(n);
         break;
       case Opt::WatchReplay: options.watchReplay = value; break;
+      case Opt::ListGames: options.listGames = true; break;
       case Opt::Hercules:
         if (value == "white") {
           options.hercules = scanout::HerculesTint::White;
@@ -227,6 +230,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     }
   }
   if (options.help || options.version) return true;
+  if (options.listGames && argc > 2) return Fail(error, "--list-games stands alone");
 
   const bool snapTimes = options.snapEvery > 0 || !options.snapAtMs.empty();
   if (!options.snapDir.empty() && !snapTimes) return Fail(error, "--snap needs --snap-every N or --snap-at MS,...");
@@ -286,11 +290,28 @@ std::string RunUsage() {
       "  MS button 1|2 1|2 down|up\n"
       "  MS connect 1|2, MS disconnect 1|2, MS quit\n"
       "\n"
+      "The game's keys:                  team 1              team 2\n"
+      "  run up-left, up, up-right       keypad 7 8 9        W E R\n"
+      "  run left, right                 keypad 4 6          S F\n"
+      "  run down-left, down, down-right keypad 1 2 3        X C V\n"
+      "  kick, lift                      Enter, Backspace    A, Q\n"
+      "  The cursor keys work as keypad 8 4 6 2. Kick and lift act on release, the\n"
+      "  harder or higher the longer held; F held with the kick makes it a foul.\n"
+      "  A game controller's left stick runs, B kicks and A lifts. A small cross\n"
+      "  marks each side's steered footballer (his shirt tells the side). Esc held\n"
+      "  ends the half.\n"
+      "The setup screen: Up/Down the figure, Left/Right the part of the kit, + and -\n"
+      "  its colour, Esc its first colour; F1 team 1's control, F2 team 2's (keys,\n"
+      "  the computer at three strengths, joystick), F3 the pitch; E edits the names\n"
+      "  (typing goes in at the cursor, which starts before the first letter; Del\n"
+      "  and Backspace take letters out, Enter the other name, Esc ends); Enter plays.\n"
+      "\n"
       "The window's own keys (the game never sees them):\n"
       "  F9 or Pause   pause and go on        Tab (held)        fast forward, silent\n"
       "  F10           quit                   F12, PrintScreen  screenshot\n"
       "  F6 F7 F8      sound off/on, softer, louder\n"
       "  F11, Alt+Enter  full screen and back\n"
+      "  (a desktop may take PrintScreen for itself: F12 is always the window's)\n"
       "Settings: ~/.config/fudbal/fudbal.conf; kept games and screenshots:\n"
       "~/.local/share/fudbal/ (under $XDG_CONFIG_HOME and $XDG_DATA_HOME when set).\n"
       "\n"

@@ -34,6 +34,7 @@ struct RunOptions {
   bool speakerFilter = false;  // sound as through a PC's small loudspeaker
   std::optional<int> volume;   // the window's sound, per cent (the settings file's when not given)
   std::string watchReplay;     // a kept game or recording played back in the window
+  bool listGames = false;      // --list-games: the kept games on stdout, and nothing else
   // Which window settings the command line gave: they override the
   // settings file for this run.
   struct WindowGiven {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "machine/pc/machine.h"
 
@@ -142,6 +143,10 @@ void Screen::SetIcon() {
   SDL_FreeSurface(icon);
 }
 
+void Screen::SetMessage(run::MessagePlace place, std::string text) {
+  if (message_.Set(place, std::move(text))) messageChanged_ = true;
+}
+
 void Screen::Show() {
   const pc::VideoState& video = pc::Video();
   if (shown_.Stale()) {
@@ -176,6 +181,10 @@ bool Screen::OpenWindowSurface() {
 }
 
 void Screen::Present() {
+  // The band spoils the scaled picture: the whole window while it shows,
+  // and once more after it has gone.
+  if (messageChanged_ || message_.Showing()) wholeWindow_ = true;
+  messageChanged_ = false;
   if (windowSurface_) {
     PresentInWindowSurface();
   } else {
@@ -217,10 +226,12 @@ void Screen::ScaleInto(SDL_Surface& surface, const scanout::Box& box) {
   auto* pixels = static_cast<uint8_t*>(surface.pixels);
   if (TakesScanOutWords(*surface.format) && surface.pitch % 4 == 0) {
     scaler_.Scale(picture_, box, reinterpret_cast<uint32_t*>(pixels), surface.pitch / 4, !options_.integerScale);
+    message_.DrawOnto(reinterpret_cast<uint32_t*>(pixels), surface.pitch / 4, box);
     return;
   }
   scaled_.resize(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height));
   scaler_.Scale(picture_, {0, 0, box.width, box.height}, scaled_.data(), box.width, !options_.integerScale);
+  message_.DrawOnto(scaled_.data(), box.width, {0, 0, box.width, box.height});
   for (const PictureScaler::Rows& rows : scaler_.Written()) {
     uint8_t* at = pixels + static_cast<std::ptrdiff_t>(box.y + rows.top) * surface.pitch +
                   static_cast<std::ptrdiff_t>(box.x) * surface.format->BytesPerPixel;
@@ -269,6 +280,7 @@ void Screen::PresentThroughRenderer() {
     const SDL_Rect to{box.x, box.y, box.width, box.height};
     SDL_RenderCopy(renderer_, source, nullptr, &to);
   }
+  message_.Render(renderer_, box);
   SDL_RenderPresent(renderer_);
 }
 

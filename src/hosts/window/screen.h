@@ -14,6 +14,7 @@
 
 #include "machine/scanout/picture_fit.h"
 #include "hosts/run/shown_picture.h"
+#include "hosts/window/picture_message.h"
 #include "hosts/window/picture_scaler.h"
 #include "machine/scanout/scanout.h"
 
@@ -36,8 +37,12 @@ class Screen {
   // Opens the window (SDL's video must be up). False with `error` when no
   // window can be had.
   bool Open(const ScreenOptions& options, std::string& error);
-  // True when the adapter's memory has changed since it was last shown.
-  bool Stale() const { return shown_.Stale(); }
+  // True when the adapter's memory or the message over it has changed
+  // since the picture was last shown.
+  bool Stale() const { return shown_.Stale() || messageChanged_; }
+  // The host's line at `place` over the picture from the next Show
+  // (empty: none).
+  void SetMessage(run::MessagePlace place, std::string text);
   // Scans the memory out (when it changed) and puts the picture on the glass.
   void Show();
   // The window's size or exposure changed: the same picture again.
@@ -85,6 +90,8 @@ class Screen {
   int textureWidth_ = 0, textureHeight_ = 0;
   scanout::Picture picture_;
   run::ShownPicture shown_;
+  PictureMessage message_;
+  bool messageChanged_ = false;
 };
 
 }  // namespace window

@@ -1,6 +1,10 @@
 #include "hosts/window/sdl_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +20,7 @@
 #include "hosts/run/file_path.h"
 #include "hosts/run/input_events.h"
 #include "hosts/run/live_input.h"
+#include "hosts/run/match_result.h"
 #include "hosts/run/quoted.h"
 #include "hosts/run/run_session.h"
 #include "hosts/window/event_wait.h"
@@ -44,6 +49,15 @@ constexpr pc::Clock kLookInterval = pc::MsToClock(4);
 constexpr std::chrono::milliseconds kRealLookInterval{4};
 // While paused the window still answers: a redraw, the pause key again.
 constexpr int kPausedLookMs = 100;
+// A quit the machine has not reached this long after it was due (it stands
+// waiting for the other player's word) ends the run from here; a machine
+// that is only behind its clock gets there far sooner.
+constexpr pc::Clock kCloseGrace = pc::MsToClock(1000);
+// A watched game skips the waits for a screen's first key up to this much
+// before the key, which is then seen at its own pace.
+constexpr pc::Clock kSkipUntil = pc::MsToClock(400);
+// How long "the kept game has ended" stays before the window closes.
+constexpr auto kEndShown = std::chrono::seconds(2);
 
 void NoWindow(std::string reason) {
   std::replace(reason.begin(), reason.end(), '\n', ' ');
@@ -62,6 +76,54 @@ bool AskedFor(const std::string& driver) {
   return false;
 }
 
+// SDL's video start tries every driver, and some of the system's libraries
+// they load talk on stderr ("XDG_RUNTIME_DIR is invalid" from Wayland's
+// when there is no session): that is kept off the terminal, where the
+// game's own line says what went wrong.
+// (Windows has no such libraries: nothing is kept off there.)
+class QuietStderr {
+ public:
+  QuietStderr() {
+#ifndef _WIN32
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+#endif
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+#ifndef _WIN32
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+#endif
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+bool StartVideo() {
+  QuietStderr quiet;
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+// Why there is no window when SDL found no display: one that is named but
+// cannot be reached is told as such.
+std::string NoDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* display = std::getenv(name);
+    if (display != nullptr && *display != '\0') {
+      return std::string("the display ") + display + " named by " + name + " cannot be reached";
+    }
+  }
+  return "no display";
+}
+
 // Without a display SDL falls back on its video drivers that show nothing,
 // and the game would sit there unseen, waiting for keys that cannot come.
 // Such a driver is taken only when asked for by name. Empty: a real display.
@@ -70,6 +132,12 @@ std::string DriverShowingNothing() {
   const std::string driver = current != nullptr ? current : "";
   if ((driver == "offscreen" || driver == "dummy") && !AskedFor(driver)) return driver;
   return {};
+}
+
+// The close button, Alt+F4 (the window manager's close) or the system's
+// quit; F10 is the window's own key, seen by WindowControls.
+bool Closes(const SDL_Event& event) {
+  return event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
 }
 
 // SDL connects to the session bus as it starts. With none known, the D-Bus
@@ -99,8 +167,9 @@ class WindowedHost final : public run::SessionHost {
     // An event already waiting is handled first, at the next poll.
     if (now >= until || havePending_) return;
     // The window was closed while the game waits with interrupts off: the
-    // quit cannot be delivered, so the run ends here.
-    if (closing_ && now >= quitDue_) throw pc::ProgramExit{0};
+    // quit cannot be delivered, so the run ends here. A machine behind its
+    // clock (it was running fast) is still on its way to the quit.
+    if (closing_ && pc::CurrentTime() >= quitDue_) throw pc::ProgramExit{0};
     pc::Clock wake = session_.LiveWake(until);
     if (closing_) wake = std::min(wake, quitDue_);
     if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
@@ -135,6 +204,9 @@ class WindowedHost final : public run::SessionHost {
 
   void PollInput() override {
     EndIfAsked(Now());
+    // A quit the machine has not reached in time (it waits for the other
+    // player's word) ends the run here.
+    if (closing_ && Now() >= quitDue_ + kCloseGrace) throw pc::ProgramExit{0};
     batch_.clear();
     due_ = run::LiveDue(Now());
     if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
@@ -154,11 +226,10 @@ class WindowedHost final : public run::SessionHost {
     }
     controls_.UpdateTitle();
     if (!closing_) controllers_.Flush(due_, batch_);
-    // A game played back is watched: the player's keys and sticks are not
-    // its input.
-    if (watching_) std::erase_if(batch_, [](const pc::InputEvent& ev) { return ev.kind != pc::InputEvent::Kind::Quit; });
+    if (watching_) DropPlayersInput();
     session_.PostLiveBatch(batch_, due_);
-    if (!closing_) session_.PostScriptInput(Now() + run::RunSession::kScriptLead);
+    if (skipWait_) SkipWait();
+    if (!closing_) PostScript();
     PresentIfDue();
     speaker_.Idle();
   }
@@ -168,12 +239,57 @@ class WindowedHost final : public run::SessionHost {
     SessionHost::SpeakerChanged(when, hz);
   }
 
+  // The game's trace lines are always taken, for the match's result; they
+  // go on to the trace file only when there is one.
+  bool Tracing() override { return true; }
+  void TraceLine(std::string_view line) override {
+    const bool wasPlaying = results_.Playing();
+    const std::optional<run::MatchResult> before = results_.Last();
+    results_.Line(line);
+    if (results_.Playing() && !wasPlaying) controls_.SetResult({});
+    if (results_.Last() != before) controls_.SetResult(run::ResultText(*results_.Last()));
+    if (session_.Tracing()) session_.TraceLine(line);
+  }
+
+  void ScreenBegins(pc::Screen screen) override {
+    SessionHost::ScreenBegins(screen);
+    skipWait_ = watching_ && (screen == pc::Screen::Joystick || screen == pc::Screen::Setup);
+  }
+
   void CloseControllers() { controllers_.CloseAll(); }
+  // The player closed the window (rather than the game ending by itself).
+  bool Closed() const { return closing_; }
+  const std::optional<run::MatchResult>& LastResult() const { return results_.Last(); }
   // A run ended by closing the window ends at its quit, as the recording
   // of it played back does.
   pc::Clock EndTime() const { return closing_ ? std::min(quitDue_, pc::CurrentTime()) : pc::CurrentTime(); }
 
  private:
+  // A game played back is watched: the player's keys and sticks are not
+  // its input, and a key pressed says so.
+  void DropPlayersInput() {
+    const bool keys = std::any_of(batch_.begin(), batch_.end(),
+                                  [](const pc::InputEvent& ev) { return ev.kind == pc::InputEvent::Kind::ScanCode; });
+    std::erase_if(batch_, [](const pc::InputEvent& ev) { return ev.kind != pc::InputEvent::Kind::Quit; });
+    if (keys) controls_.Say("watching a kept game: the game's keys do nothing (F10 ends)");
+  }
+
+  // Script input is posted ahead of its time; what is posted and not yet
+  // due is near.
+  void PostScript() {
+    const pc::Clock horizon = Now() + run::RunSession::kScriptLead;
+    if (session_.NextScriptDue() <= horizon) postedUntil_ = horizon;
+    session_.PostScriptInput(horizon);
+  }
+
+  // Until a screen's first key is near, the watched game runs fast.
+  void SkipWait() {
+    const pc::Clock next = session_.NextScriptDue();
+    const bool far = next != run::RunSession::kNever && Now() > postedUntil_ && next - Now() > kSkipUntil;
+    controls_.Skip(far && !closing_);
+    if (!far) skipWait_ = false;
+  }
+
   // A key of the player's as the key it plays as (remapped keys).
   void PlayerKey(SDL_KeyboardEvent key) {
     key.keysym.scancode = keyMap_[key.keysym.scancode];
@@ -197,25 +313,24 @@ class WindowedHost final : public run::SessionHost {
 
   // The window closes: the speaker falls silent at once, and the run ends
   // with a quit that the machine delivers in its place after everything
-  // before it, so that a recording ends the same way.
+  // before it, so that a recording ends the same way. A paused or fast
+  // clock goes at real time again, so that the quit comes at once.
   void Close() {
     if (closing_) return;
     closing_ = true;
     speaker_.Stop();
+    controls_.Closing();
     quitDue_ = due_;
     batch_.push_back(run::QuitAt(due_));
   }
 
   void Handle(const SDL_Event& event) {
-    if (event.type == SDL_QUIT) {
+    if (Closes(event)) {
       Close();
       return;
     }
     if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          Close();
-          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (!closing_) screen_.Redraw();
@@ -253,6 +368,9 @@ class WindowedHost final : public run::SessionHost {
   const ScancodeMap& keyMap_;
   KeyboardInput keyboard_;
   bool watching_ = false;
+  bool skipWait_ = false;
+  pc::Clock postedUntil_ = 0;
+  run::ResultWatch results_;
   bool wasPaused_ = false;
   GameControllers controllers_;
 
@@ -270,26 +388,42 @@ class WindowedHost final : public run::SessionHost {
 // events answered while the game waits for the other player.
 class WindowFront final : public run::HostFront {
  public:
-  WindowFront(WindowControls& controls, SpeakerOutput& speaker, run::RealClock& clock)
-      : controls_(controls), speaker_(speaker), clock_(clock) {}
+  WindowFront(WindowControls& controls, Screen& screen, SpeakerOutput& speaker, run::RealClock& clock)
+      : controls_(controls), screen_(screen), speaker_(speaker), clock_(clock) {}
   void ShowStatus(std::string_view text) override { controls_.SetStatus(std::string(text)); }
   void Silence(bool silent) override {
+    controls_.SetWaiting(silent);
     if (silent) {
       speaker_.Hold();
     } else {
       speaker_.Resume();
     }
   }
+  // Before the game the player's keys mean nothing; the window's own do
+  // what they always do, but the pace is both machines' already.
   bool KeepWaiting() override {
+    controls_.KeepPace();
+    controls_.SetWaiting(true);
+    SDL_Event event;
     SDL_PumpEvents();
-    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) == 0;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      if (Closes(event)) return false;
+      if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) controls_.Key(event.key);
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) screen_.Redraw();
+    }
+    if (controls_.TakeQuit()) return false;
+    controls_.UpdateTitle();
+    if (screen_.Stale()) screen_.Show();
+    return true;
   }
   void GameStarts() override {
     controls_.KeepPace();
+    controls_.SetWaiting(false);
     clock_.Restart();
   }
   void Resume(pc::Clock at) override {
     controls_.KeepPace();
+    controls_.SetWaiting(false);
     clock_.SetTo(at);
   }
   // The speaker is held while the clock's rate changes.
@@ -301,6 +435,7 @@ class WindowFront final : public run::HostFront {
 
  private:
   WindowControls& controls_;
+  Screen& screen_;
   SpeakerOutput& speaker_;
   run::RealClock& clock_;
 };
@@ -315,9 +450,17 @@ struct SdlSystem {
 
 // The settings file over the defaults; a first window writes the file with
 // its defaults, so the player finds it.
-WindowSettings FileSettings(const std::optional<std::filesystem::path>& file) {
+WindowSettings FileSettings(const std::optional<std::filesystem::path>& file, int& skipped) {
   if (!file) return {};
-  return LoadSettings(*file);
+  return LoadSettings(*file, &skipped);
+}
+
+// Lines of the settings file the run could not use, told on stderr line by
+// line: the picture says that there are some.
+void TellSkipped(WindowControls& controls, int skipped) {
+  if (skipped == 0) return;
+  controls.Say(skipped == 1 ? "a line of fudbal.conf was skipped: see the terminal"
+                            : std::to_string(skipped) + " lines of fudbal.conf were skipped: see the terminal");
 }
 
 // Once there is a window: the first one writes the settings file with its
@@ -353,11 +496,36 @@ run::RunOptions WithInput(run::RunOptions options) {
   return options;
 }
 
+// The watched game has played to its end: the window says so for a moment
+// before it closes, or at once on F10 or the close button.
+void ShowTheEnd(Screen& screen, WindowControls& controls) {
+  controls.Say("the kept game has ended");
+  const auto until = std::chrono::steady_clock::now() + kEndShown;
+  while (std::chrono::steady_clock::now() < until) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kPausedLookMs) == 1) {
+      if (Closes(event) || (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F10)) return;
+    }
+    controls.UpdateTitle();
+    screen.Show();
+  }
+}
+
+// A kept game whose match went to full time is named after its result too.
+void NameAfterResult(const std::string& game, const std::optional<run::MatchResult>& result) {
+  if (!result) return;
+  const std::filesystem::path named = WithResult(game, *result);
+  std::error_code ec;
+  if (std::filesystem::exists(named, ec)) return;
+  std::filesystem::rename(game, named, ec);
+}
+
 }  // namespace
 
 int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLayer* layer) {
   const auto settingsFile = SettingsFile();
-  const WindowSettings kept = FileSettings(settingsFile);
+  int skipped = 0;
+  const WindowSettings kept = FileSettings(settingsFile, skipped);
   WindowSettings settings = kept;  // the command line over the file, for this run
   ApplyCommandLine(commandLine, settings);
   std::vector<std::string> warnings;
@@ -365,6 +533,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   for (const std::string& w : warnings) {
     std::fprintf(stderr, "fudbal: %s: %s\n", run::Printable(settingsFile->string()).c_str(), run::Printable(w).c_str());
   }
+  skipped += static_cast<int>(warnings.size());
   const run::RunOptions options = WithInput(commandLine);
   const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;
@@ -379,12 +548,13 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   LaunchNoSessionBus();
   // With no window there is no run, but the files the options asked for
   // are still finished, so that none is left half written.
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    NoWindow(SDL_GetError());
+  if (!StartVideo()) {
+    NoWindow(NoDisplay() + "; SDL: " + SDL_GetError());
     return NoRun(session, options, keepsGame);
   }
   if (const std::string driver = DriverShowingNothing(); !driver.empty()) {
-    NoWindow("no display, only SDL's " + driver + " video driver");
+    const std::string display = NoDisplay();
+    NoWindow(display == "no display" ? display + ", only SDL's " + driver + " video driver" : display);
     return NoRun(session, options, keepsGame);
   }
   int code = 0;
@@ -403,21 +573,30 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     pc::ResetMachine();
     run::RealClock clock;
     SpeakerOutput speaker;
-    speaker.Start(clock, settings.speakerFilter);  // no sound device: a silent run
+    const bool sound = speaker.Start(clock, settings.speakerFilter);
+    if (!sound) std::fprintf(stderr, "fudbal: no sound device (%s): playing silent\n", SDL_GetError());
     // Opening the sound device takes a tenth of a second or more: the game's
     // time begins after it, or its first moments would go by at once.
     speaker.Hold();
     clock.Restart();
     speaker.Resume();
     WindowControls controls(clock, screen, speaker, settings, kept, settingsFile);
+    if (!sound) controls.NoSoundDevice();
+    TellSkipped(controls, skipped);
     WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
-    WindowFront front(controls, speaker, clock);
+    WindowFront front(controls, screen, speaker, clock);
+    if (!options.watchReplay.empty()) {
+      controls.SetStatus("watching " + std::filesystem::path(options.watchReplay).filename().string());
+      controls.Say("watching a kept game");
+    }
     code = run::PlayGame(game, host, layer, session, front);
     speaker.Stop();
     const pc::Clock end = host.EndTime();
     pc::AttachHost(nullptr);
     host.CloseControllers();
     code = session.Finish(end, code);
+    if (keepsGame) NameAfterResult(options.recordFile, host.LastResult());
+    if (!options.watchReplay.empty() && !host.Closed() && code == 0) ShowTheEnd(screen, controls);
   }
   return code;
 }

@@ -1,7 +1,10 @@
 #include "hosts/window/user_files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,15 +22,75 @@ bool IsKeptGame(const std::filesystem::path& file) {
   return name.starts_with(kGamePrefix) && name.ends_with(kGameExtension);
 }
 
+// What follows a kept game's date and time in its name, split at the
+// dashes: nothing, the number that keeps it apart from another game of the
+// same second, the result (four parts), or both.
+struct NameParts {
+  std::string stamp;  // YYYYMMDD-HHMMSS
+  int number = 1;
+  std::optional<run::MatchResult> result;
+};
+
+NameParts ReadName(const std::filesystem::path& file) {
+  constexpr std::size_t kStamp = 15;
+  const std::string name = file.stem().string().substr(kGamePrefix.size());
+  NameParts parts;
+  parts.stamp = name.substr(0, kStamp);
+  if (name.size() <= kStamp + 1 || name[kStamp] != '-') return parts;
+  std::string rest = name.substr(kStamp + 1);
+  const auto dashes = std::count(rest.begin(), rest.end(), '-');
+  if (dashes == 0 || dashes == 4) {
+    parts.number = std::atoi(rest.c_str());
+    rest = dashes == 0 ? "" : rest.substr(rest.find('-') + 1);
+  }
+  if (!rest.empty()) parts.result = run::ResultFromFileName(rest);
+  return parts;
+}
+
 // Kept games in the order they were made: by the date and time in the
 // name, then by the number after them (none is the first).
 std::pair<std::string, int> Age(const std::filesystem::path& file) {
-  std::string name = file.stem().string().substr(kGamePrefix.size());
-  constexpr std::size_t kStamp = 15;  // YYYYMMDD-HHMMSS
-  int n = 1;
-  if (name.size() > kStamp + 1 && name[kStamp] == '-') n = std::atoi(name.c_str() + kStamp + 1);
-  name.resize(std::min(name.size(), kStamp));
-  return {name, n};
+  const NameParts parts = ReadName(file);
+  return {parts.stamp, parts.number};
+}
+
+std::vector<std::filesystem::path> KeptGamesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> games;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec) && IsKeptGame(it->path())) games.push_back(it->path());
+  }
+  std::sort(games.begin(), games.end(), [](const auto& a, const auto& b) { return Age(a) < Age(b); });
+  return games;
+}
+
+// The time of a recording's last line, in whole seconds; its lines begin
+// with their milliseconds.
+int64_t LengthSeconds(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(std::max<std::streamoff>(0, size - 512));
+  std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
+  const std::size_t start = tail.rfind('\n');
+  const std::string last = start == std::string::npos ? tail : tail.substr(start + 1);
+  return std::atoll(last.c_str()) / 1000;
+}
+
+std::string ListLine(const std::filesystem::path& game) {
+  const NameParts parts = ReadName(game);
+  const std::string& t = parts.stamp;
+  const std::string when = t.size() == 15 ? t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + " " +
+                                                t.substr(9, 2) + ":" + t.substr(11, 2) + ":" + t.substr(13, 2)
+                                          : t;
+  const std::string match = parts.result ? run::ResultText(*parts.result) : "no match to full time";
+  const int64_t seconds = LengthSeconds(game);
+  char line[512];
+  std::snprintf(line, sizeof line, "%-19s  %-36s %4lld:%02lld  %s\n", when.c_str(), match.c_str(),
+                static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60),
+                game.filename().string().c_str());
+  return line;
 }
 
 std::optional<std::filesystem::path> Below(std::string_view name) {
@@ -57,13 +120,8 @@ std::filesystem::path NewFileName(const std::filesystem::path& folder, std::stri
 }
 
 void PruneKeptGames(const std::filesystem::path& folder, int keep) {
-  std::vector<std::filesystem::path> games;
+  const std::vector<std::filesystem::path> games = KeptGamesIn(folder);
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file(ec) && IsKeptGame(it->path())) games.push_back(it->path());
-  }
-  if (static_cast<int>(games.size()) <= keep) return;
-  std::sort(games.begin(), games.end(), [](const auto& a, const auto& b) { return Age(a) < Age(b); });
   for (std::size_t i = 0; i + keep < games.size(); ++i) std::filesystem::remove(games[i], ec);
 }
 
@@ -74,6 +132,32 @@ std::optional<std::filesystem::path> NewKeptGame(std::time_t when) {
   std::filesystem::create_directories(*folder, ec);
   if (!std::filesystem::is_directory(*folder, ec)) return std::nullopt;
   return NewFileName(*folder, kGamePrefix, when, kGameExtension);
+}
+
+}  // namespace window
+
+namespace window {
+
+std::filesystem::path WithResult(const std::filesystem::path& game, const run::MatchResult& result) {
+  return game.parent_path() / (game.stem().string() + "-" + run::ResultFileName(result) + game.extension().string());
+}
+
+std::string ListKeptGames(const std::filesystem::path& folder) {
+  const std::vector<std::filesystem::path> games = KeptGamesIn(folder);
+  if (games.empty()) return "No kept games in " + folder.string() + "\n";
+  std::string list = "Kept games in " + folder.string() + ", the newest last:\n";
+  for (const std::filesystem::path& game : games) list += ListLine(game);
+  return list;
+}
+
+int PrintKeptGames() {
+  const auto folder = KeptGamesFolder();
+  if (!folder) {
+    std::fputs("fudbal: no folder for kept games: HOME is not set\n", stderr);
+    return 1;
+  }
+  std::fputs(ListKeptGames(*folder).c_str(), stdout);
+  return 0;
 }
 
 }  // namespace window

@@ -2,7 +2,9 @@
 // (UserDataFolder): the screenshots taken with F12, and every game played
 // in the window as its recording, so that it can be watched again
 // (--watch-replay) or played back headless (--script). Names carry the local
-// date and time; none overwrites an earlier file.
+// date and time; none overwrites an earlier file. A kept game whose match
+// went to full time also carries the teams and the score:
+// game-20270102-162530-PARTIZAN-2-1-C.ZVEZDA.txt.
 #pragma once
 
 #include "hosts/hosts_side.h"
@@ -10,7 +12,10 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "hosts/run/match_result.h"
 
 namespace window {
 
@@ -34,5 +39,15 @@ void PruneKeptGames(const std::filesystem::path& folder, int keep);
 // be). Nothing when there is no such folder or it cannot be made. Room is
 // made with PruneKeptGames once the game has a window to be played in.
 std::optional<std::filesystem::path> NewKeptGame(std::time_t when);
+
+// The kept game `game` named after `result` as well, in the same folder.
+std::filesystem::path WithResult(const std::filesystem::path& game, const run::MatchResult& result);
+
+// What --list-games prints: the kept games in `folder`, oldest first, each
+// with its date and time, the teams and score of its last match (when one
+// went to full time), its length and its file.
+std::string ListKeptGames(const std::filesystem::path& folder);
+// --list-games: that list of KeptGamesFolder() on stdout; the exit code.
+int PrintKeptGames();
 
 }  // namespace window

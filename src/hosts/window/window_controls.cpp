@@ -15,6 +15,7 @@ namespace window {
 namespace {
 
 constexpr auto kMessageTime = std::chrono::seconds(2);
+constexpr const char* kNoSound = "no sound device: playing silent";
 
 }  // namespace
 
@@ -78,25 +79,46 @@ void WindowControls::FocusLost() {
 
 bool WindowControls::TakeQuit() { return std::exchange(quit_, false); }
 
-// The speaker is held while the rate changes: its thread reads the clock.
 void WindowControls::SetPaused(bool paused) {
   paused_ = paused;
-  speaker_.Hold();
-  clock_.SetRate(paused_ ? 0 : fastForward_ ? kFastForwardRate : 1);
-  if (!paused_ && !fastForward_) speaker_.Resume();
-  UpdateTitle();
+  ApplyRate();
 }
 
 void WindowControls::SetFastForward(bool on) {
   fastForward_ = on;
-  if (paused_) return;
+  ApplyRate();
+}
+
+void WindowControls::Skip(bool on) {
+  if (skipping_ == on) return;
+  skipping_ = on;
+  ApplyRate();
+}
+
+// The speaker is held while the rate changes: its thread reads the clock.
+// It sounds only at real time.
+void WindowControls::ApplyRate() {
+  const int rate = paused_ ? 0 : skipping_ ? kSkipRate : fastForward_ ? kFastForwardRate : 1;
+  if (rate == clock_.Rate()) return;
   speaker_.Hold();
-  clock_.SetRate(on ? kFastForwardRate : 1);
-  if (!on) speaker_.Resume();
+  clock_.SetRate(rate);
+  if (rate == 1) speaker_.Resume();
   UpdateTitle();
 }
 
+void WindowControls::Closing() {
+  paused_ = fastForward_ = skipping_ = false;
+  clock_.SetRate(1);
+  Say("closing");
+}
+
+void WindowControls::NoSoundDevice() {
+  soundless_ = true;
+  Say(kNoSound);
+}
+
 void WindowControls::SetVolume(int volume, bool muted) {
+  if (soundless_) return Say(kNoSound);
   for (WindowSettings* s : {&settings_, &kept_}) {
     s->volume = volume;
     s->muted = muted;
@@ -140,19 +162,30 @@ void WindowControls::SetStatus(std::string status) {
   UpdateTitle();
 }
 
+void WindowControls::SetWaiting(bool waiting) {
+  waiting_ = waiting;
+  UpdateTitle();
+}
+
+void WindowControls::SetResult(std::string result) {
+  result_ = std::move(result);
+  UpdateTitle();
+}
+
 void WindowControls::UpdateTitle() {
+  if (!message_.empty() && std::chrono::steady_clock::now() >= messageEnds_) message_.clear();
   std::string title = "fudbal";
   if (!status_.empty()) title += " - " + status_;
-  if (paused_) {
-    title += " - paused (F9 goes on)";
-  } else if (fastForward_) {
-    title += " - fast forward";
-  }
-  if (!message_.empty() && std::chrono::steady_clock::now() < messageEnds_) {
-    title += " - " + message_;
-  } else {
-    message_.clear();
-  }
+  if (!result_.empty()) title += " - full time: " + result_;
+  const char* state = paused_ ? "paused (F9 goes on)" : fastForward_ ? "fast forward" : nullptr;
+  if (state != nullptr) title += std::string(" - ") + state;
+  if (!message_.empty() && title.find(message_) == std::string::npos) title += " - " + message_;
+  // One line at the foot: the latest message over the lasting state.
+  screen_.SetMessage(run::MessagePlace::Foot, !message_.empty()  ? message_
+                                              : state != nullptr ? state
+                                              : waiting_         ? status_
+                                                                 : std::string());
+  screen_.SetMessage(run::MessagePlace::Head, result_.empty() ? std::string() : "full time: " + result_);
   if (title == shownTitle_) return;
   shownTitle_ = title;
   screen_.SetTitle(title);

@@ -31,6 +31,8 @@
 namespace window {
 
 using run::kFastForwardRate;
+// How fast a watched game goes through the waits it skips.
+constexpr int kSkipRate = 64;
 // The volume keys' step, per cent.
 constexpr int kVolumeStep = 10;
 
@@ -51,10 +53,30 @@ class WindowControls {
   bool Paused() const { return paused_; }
   // F10 was pressed since the last call.
   bool TakeQuit();
-  // The window's title as it should stand now; a message lasts two seconds.
+  // The window's title and the line on its picture as they should stand
+  // now: a message lasts two seconds, a state (paused, waiting) as long as
+  // it does.
   void UpdateTitle();
-  // A network game's line in the title (empty: none).
+  // The run's line in the title (empty: none): a network game's seat and
+  // delay, what is watched. On the picture only while the game waits for
+  // the other player: the line changes as the round trip does, and two
+  // machines' pictures stay the same.
   void SetStatus(std::string status);
+  // The game waits for the other player (before it starts, or for his word).
+  void SetWaiting(bool waiting);
+  // A watched game skips a wait (the first key of a screen is far off):
+  // the clock runs kSkipRate times as fast, silent, until called with false.
+  void Skip(bool on);
+  // How the last match ended, on the picture and in the title until the
+  // next match begins (empty: none since).
+  void SetResult(std::string result);
+  // The run has no sound device: it says so, and so do the volume keys.
+  void NoSoundDevice();
+  // A message for two seconds, on the picture and in the title.
+  void Say(std::string message);
+  // The window closes: the clock goes at real time from where it stands
+  // (no pause, no fast forward), the speaker already stopped.
+  void Closing();
   // A network game keeps both machines' pace from here on: no pause or fast
   // forward, which only both machines together could do.
   void KeepPace() { paceKept_ = true; }
@@ -63,9 +85,9 @@ class WindowControls {
   bool Press(SDL_Scancode key, Uint16 mod);
   void SetPaused(bool paused);
   void SetFastForward(bool on);
+  void ApplyRate();
   void SetVolume(int volume, bool muted);
   void Screenshot();
-  void Say(std::string message);
   void Save();
 
   run::RealClock& clock_;
@@ -77,9 +99,13 @@ class WindowControls {
   std::array<bool, SDL_NUM_SCANCODES> taken_{};  // pressed as the window's key, so its release is too
   bool paused_ = false;
   bool fastForward_ = false;
+  bool skipping_ = false;
+  bool soundless_ = false;
   bool quit_ = false;
   bool paceKept_ = false;
+  bool waiting_ = false;
   std::string status_;
+  std::string result_;
   std::string message_;
   std::chrono::steady_clock::time_point messageEnds_{};
   std::string shownTitle_;

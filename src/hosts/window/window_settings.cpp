@@ -254,7 +254,7 @@ std::optional<std::string> ReadSettingsFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-WindowSettings LoadSettings(const std::filesystem::path& file) {
+WindowSettings LoadSettings(const std::filesystem::path& file, int* skipped) {
   WindowSettings settings;
   // A pipe or a device there would hold the window up before it opens.
   if (const run::os::FileId id = run::os::IdOfPath(file.string()); id.known && !id.regular) {
@@ -268,6 +268,7 @@ WindowSettings LoadSettings(const std::filesystem::path& file) {
   for (const std::string& w : warnings) {
     std::fprintf(stderr, "fudbal: %s:%s\n", run::Printable(file.string()).c_str(), run::Printable(w).c_str());
   }
+  if (skipped != nullptr) *skipped += static_cast<int>(warnings.size());
   return settings;
 }
 

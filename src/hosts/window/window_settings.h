@@ -71,8 +71,9 @@ std::string FormatSettings(const WindowSettings& settings);
 // setting the file lacks is added at its end with the game's comment.
 std::string MergeSettings(std::string_view text, const WindowSettings& settings);
 
-// The file read (missing: the defaults) with its warnings on stderr.
-WindowSettings LoadSettings(const std::filesystem::path& file);
+// The file read (missing: the defaults) with its warnings on stderr; how
+// many lines it skipped is added to `skipped` when given.
+WindowSettings LoadSettings(const std::filesystem::path& file, int* skipped = nullptr);
 // Written whole to a new file that then replaces the old, so a crash never
 // leaves half a file; an old file's own lines are kept (MergeSettings),
 // and an empty one is written anew.
