@@ -66,13 +66,13 @@ TEST(WindowSettings, ASkippedLineSaysWhy) {
     const char* line;
     const char* warning;
   };
-  for (const Case& c : {Case{"scale = abc", "1: bad value 'abc' for scale (1 to 16)"},
-                        Case{"volume = 150", "1: bad value '150' for volume (0 to 100)"},
-                        Case{"mute = maybe", "1: bad value 'maybe' for mute (yes or no)"},
-                        Case{"hercules = pink", "1: bad value 'pink' for hercules (white, amber or green)"},
-                        Case{"keys = qwerty", "1: bad value 'qwerty' for keys (standard or laptop)"},
-                        Case{"wobble = 3", "1: no such setting 'wobble'"},
-                        Case{"garbage line", "1: not a setting: 'garbage line'"}}) {
+  for (const Case& c :
+       {Case{"scale = abc", "1: bad value 'abc' for scale (1 to 16)"},
+        Case{"volume = 150", "1: bad value '150' for volume (0 to 100)"},
+        Case{"mute = maybe", "1: bad value 'maybe' for mute (yes or no)"},
+        Case{"hercules = pink", "1: bad value 'pink' for hercules (white, amber or green)"},
+        Case{"keys = qwerty", "1: bad value 'qwerty' for keys (standard or laptop)"},
+        Case{"wobble = 3", "1: no such setting 'wobble'"}, Case{"garbage line", "1: not a setting: 'garbage line'"}}) {
     WindowSettings s;
     std::vector<std::string> warnings;
     window::ParseSettings(c.line, s, warnings);

@@ -13,7 +13,8 @@ namespace {
 std::optional<std::filesystem::path> Known(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;
   std::optional<std::filesystem::path> folder;
-  if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK) folder = std::filesystem::path(path) / L"fudbal";
+  if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK)
+    folder = std::filesystem::path(path) / L"fudbal";
   CoTaskMemFree(path);
   return folder;
 }
