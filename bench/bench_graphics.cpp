@@ -41,7 +41,8 @@ void Prepare(int16_t adapter) {
   }
   spriteTables.slotOfChar.Fill(0);
   const char* legend = "#.*,-+%\"$";
-  for (int slot = 1; legend[slot - 1] != 0; ++slot) spriteTables.slotOfChar[static_cast<unsigned char>(legend[slot - 1])] = static_cast<uint8_t>(slot);
+  for (int slot = 1; legend[slot - 1] != 0; ++slot)
+    spriteTables.slotOfChar[static_cast<unsigned char>(legend[slot - 1])] = static_cast<uint8_t>(slot);
   spriteTables.colours = DefaultColourTable(layout);
   BuildSprites();
   pitchWindow.cameraPos = videoCard.profile.cameraOffset;
@@ -56,8 +57,10 @@ void Prepare(int16_t adapter) {
 void QueueMatchFrame(int frame) {
   const double drift = (frame % 8) * 0.25;
   for (int i = 1; i <= 11; ++i) {
-    QueueFootballer(-18 + i * 3.1 + drift, -20 + i * 3.7, 1, 1, static_cast<int16_t>(i % 3 - 1), static_cast<int16_t>(frame % 2));
-    QueueFootballer(-16 + i * 3.0 - drift, -19 + i * 3.5, -1, -1, static_cast<int16_t>(i % 3 - 1), static_cast<int16_t>((frame + 1) % 2));
+    QueueFootballer(-18 + i * 3.1 + drift, -20 + i * 3.7, 1, 1, static_cast<int16_t>(i % 3 - 1),
+                    static_cast<int16_t>(frame % 2));
+    QueueFootballer(-16 + i * 3.0 - drift, -19 + i * 3.5, -1, -1, static_cast<int16_t>(i % 3 - 1),
+                    static_cast<int16_t>((frame + 1) % 2));
   }
   QueueFootballer(2, 8, 3, 0, 1, 0);
   QueueBall(drift, 1, 1.5);

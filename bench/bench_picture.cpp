@@ -53,13 +53,10 @@ uint8_t NextByte(uint32_t& x) {
 // The segment whose bytes the adapter shows.
 uint16_t ShownSegment(pc::DisplayMode mode) {
   switch (mode) {
-    case pc::DisplayMode::Hercules:
-      return 0xB000;
+    case pc::DisplayMode::Hercules: return 0xB000;
     case pc::DisplayMode::Cga:
-    case pc::DisplayMode::Text:
-      return 0xB800;
-    default:
-      return 0xA000;
+    case pc::DisplayMode::Text: return 0xB800;
+    default: return 0xA000;
   }
 }
 
@@ -69,21 +66,14 @@ uint16_t ShownSegment(pc::DisplayMode mode) {
 void EnterMode(pc::DisplayMode mode) {
   pc::ResetMachine();
   switch (mode) {
-    case pc::DisplayMode::Cga:
-      pc::SetBiosVideoMode(0x04);
-      break;
-    case pc::DisplayMode::Ega:
-      pc::SetBiosVideoMode(0x0D);
-      break;
-    case pc::DisplayMode::Vga:
-      pc::SetBiosVideoMode(0x13);
-      break;
+    case pc::DisplayMode::Cga: pc::SetBiosVideoMode(0x04); break;
+    case pc::DisplayMode::Ega: pc::SetBiosVideoMode(0x0D); break;
+    case pc::DisplayMode::Vga: pc::SetBiosVideoMode(0x13); break;
     case pc::DisplayMode::Hercules:
       pc::OutPort(0x3BF, 0x01);
       pc::OutPort(0x3B8, 0x0A);
       break;
-    case pc::DisplayMode::Text:
-      break;
+    case pc::DisplayMode::Text: break;
   }
 }
 
@@ -91,14 +81,10 @@ void EnterMode(pc::DisplayMode mode) {
 std::size_t ShownBytes(pc::DisplayMode mode) {
   switch (mode) {
     case pc::DisplayMode::Cga:
-    case pc::DisplayMode::Text:
-      return 0x4000;
-    case pc::DisplayMode::Ega:
-      return 8000;
-    case pc::DisplayMode::Vga:
-      return 64000;
-    case pc::DisplayMode::Hercules:
-      return 0x8000;
+    case pc::DisplayMode::Text: return 0x4000;
+    case pc::DisplayMode::Ega: return 8000;
+    case pc::DisplayMode::Vga: return 64000;
+    case pc::DisplayMode::Hercules: return 0x8000;
   }
   return 0;
 }

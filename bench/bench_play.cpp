@@ -41,8 +41,8 @@ void SteerSide(int16_t s, uint32_t frame) {
   const double dy = m.liveBallY - m.playerY[f];
   int16_t sx = Sign(dx), sy = Sign(dy);
   // Walked into somebody last frame: step round him, as a person would.
-  const bool blocked = (m.moveX[s] != 0 || m.moveY[s] != 0) && m.playerX[f] == m.prevPlayerX[f] &&
-                       m.playerY[f] == m.prevPlayerY[f];
+  const bool blocked =
+      (m.moveX[s] != 0 || m.moveY[s] != 0) && m.playerX[f] == m.prevPlayerX[f] && m.playerY[f] == m.prevPlayerY[f];
   if (blocked) {
     constexpr int16_t kRoundX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
     constexpr int16_t kRoundY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
@@ -69,8 +69,7 @@ void SteerSide(int16_t s, uint32_t frame) {
       m.lastMoveX[s] = m.moveX[s];
       m.lastMoveY[s] = m.moveY[s];
     }
-    const int16_t awarded =
-        Sign(m.throwInSide + m.cornerSide + m.goalKickSide + m.freeKickSide + m.penaltySide);
+    const int16_t awarded = Sign(m.throwInSide + m.cornerSide + m.goalKickSide + m.freeKickSide + m.penaltySide);
     if (!atBall && !RestartPending() && phase % 17 == 0) m.liftHold[s] = 3;
     // Far from his own side's restart: a tap hands the ball to a nearer one.
     if (awarded == s && dx * dx + dy * dy > 100 && phase % 10 == 0) m.kickHold[s] = 1;

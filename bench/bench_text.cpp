@@ -55,7 +55,8 @@ struct Directory {
     path = mkdtemp(pattern.data());
     fs::current_path(path);
     const std::vector<uint8_t> file = MakePitchFile();
-    std::ofstream("BENCH.TER", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::ofstream("BENCH.TER", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   }
   ~Directory() {
     fs::current_path(previous);
@@ -99,7 +100,8 @@ BENCHMARK(BM_LoadPitch)->Arg(AdapterCga)->Arg(AdapterEga)->Arg(AdapterVga)->Unit
 void BM_DrawTextOutlinedName(benchmark::State& state) {
   const auto adapter = static_cast<int16_t>(state.range(0));
   Prepare(adapter);
-  for (auto _ : state) DrawTextOutlined(31, 8, 70, videoCard.profile.textColour, videoCard.profile.textBackColour, "CRVENA ZVEZDA");
+  for (auto _ : state)
+    DrawTextOutlined(31, 8, 70, videoCard.profile.textColour, videoCard.profile.textBackColour, "CRVENA ZVEZDA");
   state.SetLabel(adapter == AdapterCga ? "CGA" : (adapter == AdapterEga ? "EGA" : "VGA"));
 }
 BENCHMARK(BM_DrawTextOutlinedName)->Arg(AdapterCga)->Arg(AdapterEga)->Arg(AdapterVga)->Unit(benchmark::kMicrosecond);

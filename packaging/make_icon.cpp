@@ -116,12 +116,14 @@ bool WriteIco(const char* path, const char* pngPath) {
   std::ifstream in(pngPath, std::ios::binary);
   const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in || png.empty()) return false;
-  const auto le16 = [](std::string& s, uint32_t v) { s += static_cast<char>(v & 0xff), s += static_cast<char>(v >> 8); };
+  const auto le16 = [](std::string& s, uint32_t v) {
+    s += static_cast<char>(v & 0xff), s += static_cast<char>(v >> 8);
+  };
   std::string ico;
   for (uint32_t v : {0u, 1u, 1u}) le16(ico, v);  // reserved, type icon, one picture
   ico += static_cast<char>(kSize);
   ico += static_cast<char>(kSize);
-  ico += std::string(2, '\0');          // no palette
+  ico += std::string(2, '\0');                // no palette
   for (uint32_t v : {1u, 32u}) le16(ico, v);  // planes, bits per pixel
   const uint32_t size = static_cast<uint32_t>(png.size()), offset = 6 + 16;
   for (uint32_t v : {size, offset}) le16(ico, v & 0xffff), le16(ico, v >> 16);
@@ -152,8 +154,9 @@ bool WriteSvg(const char* path, const std::vector<Rgba>& dots) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: make_icon ICON.png [ICON.inc [ICON.ico]] | make_icon --size N ICON.png | make_icon --svg ICON.svg\n");
+  std::fprintf(
+      stderr,
+      "usage: make_icon ICON.png [ICON.inc [ICON.ico]] | make_icon --size N ICON.png | make_icon --svg ICON.svg\n");
   return 2;
 }
 

@@ -190,10 +190,10 @@ void Text(Canvas& c, int col, int row, const std::string& text, uint8_t colour) 
 // ---------------------------------------------------------------- the pitch
 // The places of the surroundings, as pitch distances from the halfway line
 // across (y) and as image rows.
-constexpr double kBoardY = -25.0;   // the advertising boards behind the far touchline
+constexpr double kBoardY = -25.0;  // the advertising boards behind the far touchline
 constexpr double kBoardHeight = 0.7;
-constexpr double kTrackY = 24.4;    // the running track begins on the near side
-constexpr double kNetDepth = 2.5;   // the goal's net reaches this far behind the goal line
+constexpr double kTrackY = 24.4;   // the running track begins on the near side
+constexpr double kNetDepth = 2.5;  // the goal's net reaches this far behind the goal line
 constexpr double kNetBackHeight = 1.6;
 
 struct Style {
@@ -201,8 +201,8 @@ struct Style {
   uint32_t seed;
   // The ground colour at image pixel (col, row), pitch point p.
   std::function<uint8_t(int col, int row, PitchPoint p, Dice& dice)> ground;
-  uint8_t line;             // the painted lines
-  uint8_t lineShadow;       // beside the posts, so that they stand out from the ground
+  uint8_t line;        // the painted lines
+  uint8_t lineShadow;  // beside the posts, so that they stand out from the ground
   uint8_t net;
   uint8_t post;
   uint8_t track;
@@ -211,7 +211,7 @@ struct Style {
   // The crowd's clothes and faces, drawn at random.
   std::vector<uint8_t> crowd;
   std::vector<uint8_t> faces;
-  uint8_t stand;            // the concrete of the terraces
+  uint8_t stand;  // the concrete of the terraces
   uint8_t standShade;
   uint8_t roof;
   uint8_t flag;
@@ -353,9 +353,9 @@ void PaintStands(Canvas& c, const Style& s, Dice& dice) {
     uint8_t ink;
   };
   const Panel panels[] = {
-      {"FUDBAL", Blue, White},  {"PIVO", Red, Yellow},   {"KAFA", White, Red},     {"RADIO", Black, Yellow},
-      {"SPORT", Yellow, Blue},  {"BANKA", Green, White}, {"AUTO", White, Blue},   {"ZAMBRO", Red, White},
-      {"KINO", Blue, Yellow},   {"SOK", Yellow, Red},    {"TV", Black, White},    {"GOL", White, Black},
+      {"FUDBAL", Blue, White}, {"PIVO", Red, Yellow},   {"KAFA", White, Red},  {"RADIO", Black, Yellow},
+      {"SPORT", Yellow, Blue}, {"BANKA", Green, White}, {"AUTO", White, Blue}, {"ZAMBRO", Red, White},
+      {"KINO", Blue, Yellow},  {"SOK", Yellow, Red},    {"TV", Black, White},  {"GOL", White, Black},
   };
   const int panelWidth = 48;
   int k = 0;

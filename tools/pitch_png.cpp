@@ -48,8 +48,8 @@ int ToTer(const std::string& in, const std::string& out) {
     const std::string where = in + ": the pixel at x = " + std::to_string(i % kPitchWidth) +
                               ", y = " + std::to_string(i / kPitchWidth) + " (from 0 at the top left)";
     if ((rgba & 0xFF) != 0xFF) {
-      return Fail(where + " is not opaque (colour #" + Hex(rgba >> 8, 6) + ", alpha " +
-                  std::to_string(rgba & 0xFF) + "); a pitch has no transparent pixels");
+      return Fail(where + " is not opaque (colour #" + Hex(rgba >> 8, 6) + ", alpha " + std::to_string(rgba & 0xFF) +
+                  "); a pitch has no transparent pixels");
     }
     const auto k = EgaColourOf(rgba >> 8);
     if (!k) {

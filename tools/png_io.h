@@ -77,8 +77,8 @@ inline bool ReadPng(const std::string& path, RgbaPicture& out, std::string& erro
   out.pixels.resize(static_cast<std::size_t>(width) * height);
   for (std::size_t i = 0; i < out.pixels.size(); ++i) {
     const png_byte* p = &data[i * 4];
-    out.pixels[i] = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                    static_cast<uint32_t>(p[2]) << 8 | p[3];
+    out.pixels[i] =
+        static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
   }
   return true;
 }

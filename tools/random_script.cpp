@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   auto between = [&rng](long lo, long hi) { return std::uniform_int_distribution<long>(lo, hi)(rng); };
   Script s;
   std::printf("# random_script %s %lu %d %c %ld\n", argv[1], seed, control, adapter, minutes);
-  s.Line(100, "tap Enter");                                    // the joystick screen
+  s.Line(100, "tap Enter");                                                   // the joystick screen
   s.Line(400, std::string("tap ") + static_cast<char>(adapter - 'a' + 'A'));  // the adapter question
   // team2Control starts at 4 and F2 steps 4, 1, 2, 3, 4; with joystick 2 it steps 4, 5.
   const int presses = control == 5 ? 1 : control % 4;
@@ -83,15 +83,18 @@ int main(int argc, char** argv) {
       s.Line(now + 60, "up Ctrl");
       nextEnter = now + 2000;
     } else if (now == nextMove) {
-      s.Line(now, std::string("tap ") + std::string(kTeam1Keys[between(0, 7)]) + " " + std::to_string(between(30, 400)));
+      s.Line(now,
+             std::string("tap ") + std::string(kTeam1Keys[between(0, 7)]) + " " + std::to_string(between(30, 400)));
       if (mode == "soak")
-        s.Line(now + 5, std::string("tap ") + std::string(kTeam2Keys[between(0, 7)]) + " " + std::to_string(between(30, 400)));
+        s.Line(now + 5,
+               std::string("tap ") + std::string(kTeam2Keys[between(0, 7)]) + " " + std::to_string(between(30, 400)));
       nextMove = now + between(450, 1500);
     } else if (now == nextKick) {
       // A fire press of 1 to 40 ticks of the 18.2 Hz timer.
       const long hold = between(1, 40) * 55;
       s.Line(now, std::string(between(0, 2) == 0 ? "tap Backspace " : "tap Enter ") + std::to_string(hold));
-      if (mode == "soak") s.Line(now + 7, std::string(between(0, 1) ? "tap A " : "tap Q ") + std::to_string(between(1, 40) * 55));
+      if (mode == "soak")
+        s.Line(now + 7, std::string(between(0, 1) ? "tap A " : "tap Q ") + std::to_string(between(1, 40) * 55));
       nextKick = now + hold + between(200, 3000);
     } else {
       if (mode == "soak") {
@@ -99,7 +102,11 @@ int main(int argc, char** argv) {
           case 0: s.Line(now, "tap Esc 300"); break;
           case 1: s.Line(now, "tap F 200"); break;
           case 2: s.Line(now, std::string("tap ") + std::string(kSetupKeys[between(0, 8)])); break;
-          case 3: s.Line(now, "tap E"); s.Line(now + 100, "type Novi Sad 1"); s.Line(now + 1200, "tap Esc"); break;
+          case 3:
+            s.Line(now, "tap E");
+            s.Line(now + 100, "type Novi Sad 1");
+            s.Line(now + 1200, "tap Esc");
+            break;
           default: break;
         }
       }

@@ -85,7 +85,8 @@ bool WriteScene(const std::string& pitchPath, const std::string& path) {
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const DecodedPitch pitch = DecodePitch(bytes);
   std::vector<uint8_t> image(kPitchPixels);
-  for (int i = 0; i < kPitchPixels; ++i) image[static_cast<std::size_t>(i)] = kBytePitchColour[pitch.colours[static_cast<std::size_t>(i)]];
+  for (int i = 0; i < kPitchPixels; ++i)
+    image[static_cast<std::size_t>(i)] = kBytePitchColour[pitch.colours[static_cast<std::size_t>(i)]];
 
   // Painted as DrawSprites does: sorted by ground row, picture row r of an
   // entry on screen row groundRow + lift - (lastRow - r).
@@ -102,10 +103,10 @@ bool WriteScene(const std::string& pitchPath, const std::string& path) {
       {{9, 11, 29, 31, 17, 17}, {13, 15, 33, 35, 17, 17}, {5, 7, 25, 27, 19, 19}},
   };
   const Figure figures[] = {
-      {43.0, 0.0, 2, -1, 0, 0},  {38.0, -4.0, 1, 1, 0, 1},   {36.0, 3.0, -1, 1, 1, 0},  {33.0, 8.0, -1, -1, 0, 1},
-      {30.0, -9.0, 1, 0, 1, 0},  {27.0, 0.0, 3, 1, -1, 1},   {40.0, 12.0, 1, -1, -1, 0}, {34.0, -14.0, -1, 0, -1, 1},
-      {25.0, 18.0, 1, 0, 0, 2},  {22.0, -20.0, -1, -1, 1, 3}, {45.0, 23.0, -1, 0, 0, 4}, {30.0, 22.5, 1, 1, 0, 0},
-      {20.0, 6.0, -1, 0, 0, 5},  {44.5, -5.0, 1, 1, 1, 1},
+      {43.0, 0.0, 2, -1, 0, 0}, {38.0, -4.0, 1, 1, 0, 1},    {36.0, 3.0, -1, 1, 1, 0},   {33.0, 8.0, -1, -1, 0, 1},
+      {30.0, -9.0, 1, 0, 1, 0}, {27.0, 0.0, 3, 1, -1, 1},    {40.0, 12.0, 1, -1, -1, 0}, {34.0, -14.0, -1, 0, -1, 1},
+      {25.0, 18.0, 1, 0, 0, 2}, {22.0, -20.0, -1, -1, 1, 3}, {45.0, 23.0, -1, 0, 0, 4},  {30.0, 22.5, 1, 1, 0, 0},
+      {20.0, 6.0, -1, 0, 0, 5}, {44.5, -5.0, 1, 1, 1, 1},
   };
   for (const Figure& f : figures) {
     queue(f.x, f.y, kFrames[f.faceX + 1][f.faceY + 1][f.phase], 0, f.colourRow, 1, 16, 0);

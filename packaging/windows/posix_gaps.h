@@ -41,5 +41,7 @@ inline long long pwrite(int fd, const void* bytes, std::size_t count, long long 
   return n;
 }
 
-inline std::tm* localtime_r(const std::time_t* when, std::tm* out) { return localtime_s(out, when) == 0 ? out : nullptr; }
+inline std::tm* localtime_r(const std::time_t* when, std::tm* out) {
+  return localtime_s(out, when) == 0 ? out : nullptr;
+}
 #endif

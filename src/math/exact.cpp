@@ -70,9 +70,9 @@ DD AtanUpToOne(DD y) {
 }
 
 // ---------------------------------------------------------------- angle reduction
-constexpr int kWindowLimbs = 9;               // bits of 2/pi used: 288
+constexpr int kWindowLimbs = 9;                  // bits of 2/pi used: 288
 constexpr int kProductLimbs = kWindowLimbs + 2;  // room for a 53-bit multiplier
-constexpr int kFractionLimbs = 6;             // bits of the fraction kept: 192
+constexpr int kFractionLimbs = 6;                // bits of the fraction kept: 192
 
 using Product = std::array<uint32_t, kProductLimbs>;
 

@@ -74,7 +74,8 @@ std::string DataProblem() {
   if ((rec.attributes & pc::kAttrDirectory) != 0) return font + " is a folder";
   // The game reads it whole and ends with a disk read error otherwise.
   if (rec.size < game::kFontFileBytes) {
-    return font + " cut short (" + std::to_string(rec.size) + " of its " + std::to_string(game::kFontFileBytes) + " bytes)";
+    return font + " cut short (" + std::to_string(rec.size) + " of its " + std::to_string(game::kFontFileBytes) +
+           " bytes)";
   }
   if (!Holds(game::kPitchPattern)) return std::string("no pitch file ") + game::kPitchPattern;
   return {};

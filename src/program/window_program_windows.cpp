@@ -74,7 +74,7 @@ int ExecWindowProgram(char**) {
   // The window program writes its messages where this program writes its.
   if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
     return Fail(program, GetLastError() == ERROR_FILE_NOT_FOUND ? "the window program is missing:"
-                                                                  : "cannot start the window program");
+                                                                : "cannot start the window program");
   }
   CloseHandle(child.hThread);
   windowProcess = child.dwProcessId;

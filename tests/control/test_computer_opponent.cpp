@@ -41,10 +41,20 @@ TEST_F(ComputerOpponent, SectorOfSplitsTheCircleIntoEightCones) {
     int sx, sy;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},       {5, 0, 1, 0},     {-5, 0, -1, 0},   {0, 5, 0, 1},    {0, -5, 0, -1},
-      {5, 5, 1, 1},       {-5, 5, -1, 1},   {5, -5, 1, -1},   {-5, -5, -1, -1},
+      {0, 0, 0, 0},
+      {5, 0, 1, 0},
+      {-5, 0, -1, 0},
+      {0, 5, 0, 1},
+      {0, -5, 0, -1},
+      {5, 5, 1, 1},
+      {-5, 5, -1, 1},
+      {5, -5, 1, -1},
+      {-5, -5, -1, -1},
       // tan 22.5 = 0.4142: just inside the axis cone, just inside the diagonal
-      {10, 4.1, 1, 0},    {10, 4.2, 1, 1},  {-4.1, 10, 0, 1}, {-4.2, 10, -1, 1},
+      {10, 4.1, 1, 0},
+      {10, 4.2, 1, 1},
+      {-4.1, 10, 0, 1},
+      {-4.2, 10, -1, 1},
   };
   for (const Case& c : cases) {
     const Sector s = SectorOf(c.dx, c.dy);

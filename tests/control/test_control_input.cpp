@@ -102,22 +102,21 @@ TEST_P(KeypadTest, APushMovesTheSameWayOnTheScreenInBothHalves) {
 
 const double kDiagonal = std::sqrt(0.5);
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeypadTest,
-                         ::testing::Values(KeyCase{+1, kKeypad6, 1, 0}, KeyCase{-1, kKeypad6, -1, 0},
-                                           KeyCase{+1, kKeypad8, 0, -1}, KeyCase{-1, kKeypad8, 0, -1},
-                                           KeyCase{+1, kKeypad4, -1, 0}, KeyCase{-1, kKeypad4, 1, 0},
-                                           KeyCase{+1, 71, -kDiagonal, -kDiagonal},
-                                           KeyCase{-1, 81, -kDiagonal, kDiagonal}, KeyCase{+1, 79, -kDiagonal, kDiagonal},
-                                           KeyCase{+1, 80, 0, 1}, KeyCase{+1, 76, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeypadTest,
+    ::testing::Values(KeyCase{+1, kKeypad6, 1, 0}, KeyCase{-1, kKeypad6, -1, 0}, KeyCase{+1, kKeypad8, 0, -1},
+                      KeyCase{-1, kKeypad8, 0, -1}, KeyCase{+1, kKeypad4, -1, 0}, KeyCase{-1, kKeypad4, 1, 0},
+                      KeyCase{+1, 71, -kDiagonal, -kDiagonal}, KeyCase{-1, 81, -kDiagonal, kDiagonal},
+                      KeyCase{+1, 79, -kDiagonal, kDiagonal}, KeyCase{+1, 80, 0, 1}, KeyCase{+1, 76, 0, 0}));
 
 TEST_F(ControlInputTest, TheLetterKeysSteerTeam2LikeTheKeypad) {
   struct LetterCase {
     uint8_t key;
     double x, y;  // first half
   };
-  const LetterCase cases[] = {{kW, -kDiagonal, -kDiagonal}, {kE, 0, -1},        {kR, kDiagonal, -kDiagonal},
-                              {kS, -1, 0},                  {kF, 1, 0},         {kX, -kDiagonal, kDiagonal},
-                              {kC, 0, 1},                   {kV, kDiagonal, kDiagonal}, {32, 0, 0}};
+  const LetterCase cases[] = {
+      {kW, -kDiagonal, -kDiagonal}, {kE, 0, -1}, {kR, kDiagonal, -kDiagonal}, {kS, -1, 0}, {kF, 1, 0},
+      {kX, -kDiagonal, kDiagonal},  {kC, 0, 1},  {kV, kDiagonal, kDiagonal},  {32, 0, 0}};
   for (const int16_t viewSign : {int16_t{+1}, int16_t{-1}}) {
     for (const LetterCase& c : cases) {
       match = MatchState{};
@@ -213,9 +212,8 @@ TEST_P(JoystickTest, WholeStepsOfHalfTheRestCountReplaceTheVector) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, JoystickTest,
-                         ::testing::Values(StickCase{0, 0}, StickCase{0.49, 0}, StickCase{0.5, 1},
-                                           StickCase{1, 2}, StickCase{-0.49, 0}, StickCase{-0.5, -1},
-                                           StickCase{-1, -2}));
+                         ::testing::Values(StickCase{0, 0}, StickCase{0.49, 0}, StickCase{0.5, 1}, StickCase{1, 2},
+                                           StickCase{-0.49, 0}, StickCase{-0.5, -1}, StickCase{-1, -2}));
 
 TEST_F(ControlInputTest, AStickAtAnAngleIsCutToLength1) {
   match.team1UsesJoystick = true;

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (size >= spriteTables.font.size()) {
     FUZZ_CHECK(code == 0, "a complete font file must load");
-    FUZZ_CHECK(std::memcmp(spriteTables.font.data(), data, spriteTables.font.size()) == 0, "the font is the file's first 1248 bytes");
+    FUZZ_CHECK(std::memcmp(spriteTables.font.data(), data, spriteTables.font.size()) == 0,
+               "the font is the file's first 1248 bytes");
   } else {
     FUZZ_CHECK(code == 100, "a short font file is a disk read error");
   }

@@ -71,7 +71,8 @@ class FuzzHost final : public pc::Host {
                "a trace line is plain printable ASCII");
     // The trace writes a number that is not finite as null: a position or
     // speed of the play gone to infinity or NaN.
-    if (line.rfind("{\"ev\":\"frame\",", 0) == 0) FUZZ_CHECK(line.find("null") == line.npos, "a frame of finite numbers");
+    if (line.rfind("{\"ev\":\"frame\",", 0) == 0)
+      FUZZ_CHECK(line.find("null") == line.npos, "a frame of finite numbers");
     if (line.rfind("{\"ev\":\"goal\",", 0) == 0) ++goals_;
     for (const char c : line) traceHash_ = (traceHash_ ^ static_cast<uint8_t>(c)) * 1099511628211u;
   }
@@ -145,13 +146,9 @@ std::vector<pc::InputEvent> Decode(const uint8_t* data, std::size_t size) {
     ev.due = due;
     ev.stick = stick;
     switch (what & 7) {
-      case 0:
-        PostByte(out, due, value);
-        break;
+      case 0: PostByte(out, due, value); break;
       case 1:
-      case 2:
-        PostKey(out, due, value, (what & 7) == 1);
-        break;
+      case 2: PostKey(out, due, value, (what & 7) == 1); break;
       case 3:
         PostKey(out, due, value, true);
         PostKey(out, due + pc::MsToClock(((what >> 3) + 1) * 30), value, false);

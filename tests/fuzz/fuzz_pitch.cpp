@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t pixels = PixelsInFile(file, fileSize);
   switch (videoCard.profile.bufferLayout) {
     case LayoutPacked:
-      FUZZ_CHECK(Untouched(pitchWindow.image[0] + pixels / 4, pitchWindow.image[0] + kPackedBytes), "packed image beyond the file");
+      FUZZ_CHECK(Untouched(pitchWindow.image[0] + pixels / 4, pitchWindow.image[0] + kPackedBytes),
+                 "packed image beyond the file");
       break;
     case LayoutPlanar:
       for (std::size_t p = 0; p < 4; ++p) {
@@ -111,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       break;
     default: {
       const std::size_t upper = std::min(pixels, kBlockBytes);
-      FUZZ_CHECK(Untouched(pitchWindow.image[0] + upper, pitchWindow.image[0] + kBlockBytes), "upper block beyond the file");
+      FUZZ_CHECK(Untouched(pitchWindow.image[0] + upper, pitchWindow.image[0] + kBlockBytes),
+                 "upper block beyond the file");
       FUZZ_CHECK(Untouched(pitchWindow.image[1] + (pixels - upper), pitchWindow.image[1] + kBlockBytes),
                  "lower block beyond the file");
       break;

@@ -15,8 +15,8 @@
 namespace {
 
 bool SameEvent(const pc::InputEvent& a, const pc::InputEvent& b) {
-  return a.kind == b.kind && a.due == b.due && a.code == b.code && a.character == b.character &&
-         a.stick == b.stick && a.button == b.button && a.down == b.down && a.x == b.x && a.y == b.y;
+  return a.kind == b.kind && a.due == b.due && a.code == b.code && a.character == b.character && a.stick == b.stick &&
+         a.button == b.button && a.down == b.down && a.x == b.x && a.y == b.y;
 }
 
 }  // namespace

@@ -49,12 +49,12 @@ inline void WriteWholeFile(const std::string& name, const uint8_t* data, std::si
 
 // A broken property: told on stderr, then abort, which the fuzzer reports
 // as a crash with the input that caused it.
-#define FUZZ_CHECK(condition, what)                                                \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
+#define FUZZ_CHECK(condition, what)                                                                \
+  do {                                                                                             \
+    if (!(condition)) {                                                                            \
       std::fprintf(stderr, "%s:%d: check failed: %s: %s\n", __FILE__, __LINE__, #condition, what); \
-      std::abort();                                                                \
-    }                                                                              \
+      std::abort();                                                                                \
+    }                                                                                              \
   } while (false)
 
 }  // namespace fuzz

@@ -58,7 +58,8 @@ TEST(Hercules, ModeSetProgramsTheCardAndClearsItsPage) {
   videoCard.profile = ProfileOf(AdapterHgc);
   SetVideoMode();
   EXPECT_EQ(pc::Video().mode, pc::DisplayMode::Hercules);
-  for (const uint16_t at : std::initializer_list<uint16_t>{0, 5, 0x2005, 32495}) EXPECT_EQ(pc::PeekByte(kHgc, at), 0) << at;
+  for (const uint16_t at : std::initializer_list<uint16_t>{0, 5, 0x2005, 32495})
+    EXPECT_EQ(pc::PeekByte(kHgc, at), 0) << at;
   EXPECT_EQ(pc::PeekByte(kHgc, 32496), 0x5A);
   EXPECT_EQ(videoCard.herculesLineTable[0], 5);
   EXPECT_EQ(videoCard.herculesLineTable[1], 0x2005);
@@ -142,7 +143,8 @@ TEST(Ega, PlotsThroughLatchesAndMasks) {
       PutPixel(static_cast<int16_t>(x), 10, 15);
       PutPixel(static_cast<int16_t>(x), 10, static_cast<int16_t>(colour));
       colours[x - 1] = colour;
-      for (int i = 1; i <= 320; ++i) ASSERT_EQ(ScreenPixel(AdapterEga, i, 10), colours[i - 1]) << x << " " << colour << " " << i;
+      for (int i = 1; i <= 320; ++i)
+        ASSERT_EQ(ScreenPixel(AdapterEga, i, 10), colours[i - 1]) << x << " " << colour << " " << i;
     }
 }
 

@@ -152,7 +152,8 @@ TEST(PitchWindow, CentredCameraShowsTheMiddleOfThePitch) {
     EXPECT_EQ(spriteQueue.count, 0);
     for (int j = 0; j < 176; ++j)
       for (int x = 1; x <= 320; ++x)
-        ASSERT_EQ(ScreenPixel(c.adapter, x, 25 + j), imagePixel(j, c.firstPixel + x - 1)) << c.adapter << " " << j << " " << x;
+        ASSERT_EQ(ScreenPixel(c.adapter, x, 25 + j), imagePixel(j, c.firstPixel + x - 1))
+            << c.adapter << " " << j << " " << x;
     // The scoreboard rows are not the window's.
     for (int y = 1; y <= 24; ++y)
       for (int x = 1; x <= 320; ++x) ASSERT_EQ(ScreenPixel(c.adapter, x, y), 0) << y << " " << x;

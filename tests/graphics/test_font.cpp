@@ -33,7 +33,8 @@ std::vector<uint8_t> Pattern(std::size_t bytes) {
 }
 
 void WriteFile(const std::string& name, const std::vector<uint8_t>& data) {
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
 class FontTest : public ::testing::Test {

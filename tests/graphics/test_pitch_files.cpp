@@ -33,7 +33,8 @@ Bytes operator+(Bytes a, const Bytes& b) {
 }
 
 void WriteFile(const std::string& name, const Bytes& data) {
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
 constexpr int kWidth = 720, kRows = 176;
@@ -73,7 +74,10 @@ class PitchTest : public ::testing::Test {
 
   // 3 on the packed layout, 15 on the planar one, 99 on VGA.
   static uint8_t kFillByte() { return videoCard.profile.bufferLayout == LayoutByte ? 99 : 0xFF; }
-  static int Before() { return videoCard.profile.bufferLayout == LayoutPacked ? 3 : (videoCard.profile.bufferLayout == LayoutPlanar ? 15 : 99); }
+  static int Before() {
+    return videoCard.profile.bufferLayout == LayoutPacked ? 3
+                                                          : (videoCard.profile.bufferLayout == LayoutPlanar ? 15 : 99);
+  }
 
   // File colour k as the active layout shows it (not light green on packed).
   static int Shown(int k) {
@@ -139,8 +143,8 @@ struct FirstRunCase {
 TEST_F(PitchTest, FifteenPixelsOfGreenAtTheTopLeftAndNothingElse) {
   const Bytes plain = {0xF2, 0x00}, withEmptyRuns = {0x01, 0x0F, 0xF2, 0x00, 0xF5};
   const std::vector<FirstRunCase> cases = {
-      {AdapterVga, plain, 15, 2}, {AdapterVga, withEmptyRuns, 15, 2}, {AdapterEga, plain, 8, 2},
-      {AdapterEga, withEmptyRuns, 8, 2}, {AdapterCga, plain, 12, 1}, {AdapterHgc, withEmptyRuns, 12, 1},
+      {AdapterVga, plain, 15, 2},        {AdapterVga, withEmptyRuns, 15, 2}, {AdapterEga, plain, 8, 2},
+      {AdapterEga, withEmptyRuns, 8, 2}, {AdapterCga, plain, 12, 1},         {AdapterHgc, withEmptyRuns, 12, 1},
   };
   for (const FirstRunCase& fc : cases) {
     UseAdapter(fc.adapter);
@@ -183,7 +187,8 @@ TEST_F(PitchTest, RunsGoOnAcrossTheEndOfARow) {
 
 TEST_F(PitchTest, EveryFileColourOnEveryLayout) {
   // The 16 colours one pixel each, on the top row and again on the next.
-  const Bytes colours = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
+  const Bytes colours = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
+                         0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
   const Bytes file = colours + Repeat(0xF0, 46) + Bytes{0xE0} + colours + Bytes{0x00};
   for (const int16_t adapter : {AdapterCga, AdapterEga, AdapterVga}) {
     UseAdapter(adapter);

@@ -86,8 +86,10 @@ TEST_F(ScoreboardTest, DialDotsFollowTheEdgeOfTheSquareClockwiseFromTheTop) {
     EXPECT_EQ(scoreboardPanel.clockDotY[d.n], d.y) << "dot " << d.n;
   }
   for (int i = 0; i <= 45; ++i) {
-    const bool onEdge = ((scoreboardPanel.clockDotX[i] == 267 || scoreboardPanel.clockDotX[i] == 278) && scoreboardPanel.clockDotY[i] >= 7 && scoreboardPanel.clockDotY[i] <= 18) ||
-                        ((scoreboardPanel.clockDotY[i] == 7 || scoreboardPanel.clockDotY[i] == 18) && scoreboardPanel.clockDotX[i] >= 267 && scoreboardPanel.clockDotX[i] <= 278);
+    const bool onEdge = ((scoreboardPanel.clockDotX[i] == 267 || scoreboardPanel.clockDotX[i] == 278) &&
+                         scoreboardPanel.clockDotY[i] >= 7 && scoreboardPanel.clockDotY[i] <= 18) ||
+                        ((scoreboardPanel.clockDotY[i] == 7 || scoreboardPanel.clockDotY[i] == 18) &&
+                         scoreboardPanel.clockDotX[i] >= 267 && scoreboardPanel.clockDotX[i] <= 278);
     EXPECT_TRUE(onEdge) << "dot " << i << " at " << scoreboardPanel.clockDotX[i] << "," << scoreboardPanel.clockDotY[i];
   }
 }
@@ -108,11 +110,11 @@ struct PanelPoint {
 
 // The bevel and the swatches, the same on VGA and EGA.
 const std::vector<PanelPoint> kBevelAndSwatches = {
-    {1, 1, 0},    {319, 1, 0},   {320, 1, 7},   {317, 2, 0},   {318, 2, 7},   {1, 24, 0},   {2, 24, 7},
-    {3, 23, 0},   {4, 23, 7},    {320, 24, 7},  {4, 12, 0},    {5, 12, 8},    {316, 12, 8}, {317, 12, 7},
-    {160, 3, 8},  {160, 22, 8},  {160, 2, 0},   {160, 23, 7},  {24, 5, 8},    {105, 12, 8}, {25, 4, 8},
-    {25, 21, 8},  {25, 5, 0},    {26, 5, 0},    {27, 5, 15},   {28, 5, 15},   {29, 20, 0},  {104, 20, 15},
-    {128, 12, 8}, {129, 5, 15},  {130, 5, 15},  {131, 5, 4},   {132, 20, 4},  {208, 12, 4}, {209, 12, 8},
+    {1, 1, 0},    {319, 1, 0},  {320, 1, 7},  {317, 2, 0},  {318, 2, 7},  {1, 24, 0},   {2, 24, 7},
+    {3, 23, 0},   {4, 23, 7},   {320, 24, 7}, {4, 12, 0},   {5, 12, 8},   {316, 12, 8}, {317, 12, 7},
+    {160, 3, 8},  {160, 22, 8}, {160, 2, 0},  {160, 23, 7}, {24, 5, 8},   {105, 12, 8}, {25, 4, 8},
+    {25, 21, 8},  {25, 5, 0},   {26, 5, 0},   {27, 5, 15},  {28, 5, 15},  {29, 20, 0},  {104, 20, 15},
+    {128, 12, 8}, {129, 5, 15}, {130, 5, 15}, {131, 5, 4},  {132, 20, 4}, {208, 12, 4}, {209, 12, 8},
 };
 
 TEST_F(ScoreboardTest, VgaPanelHasTheBevelTheSwatchesAndTheDialBox) {
@@ -138,8 +140,8 @@ TEST_F(ScoreboardTest, EgaPanelIsTheVgaPictureWithTheDialOnePixelFurtherRight) {
     for (int x = 1; x <= 320; ++x)
       if ((x < 264 || x > 281) && PanelPixel(x, y) != vga[(y - 1) * 320 + (x - 1)]) ++differences;
   EXPECT_EQ(differences, 0);
-  const std::vector<PanelPoint> dial = {{265, 5, 7},  {280, 5, 7},  {281, 5, 8},  {264, 5, 8},  {265, 20, 7},
-                                        {266, 6, 0},  {280, 20, 0}, {281, 12, 8}, {264, 12, 8}, {265, 21, 8}};
+  const std::vector<PanelPoint> dial = {{265, 5, 7}, {280, 5, 7},  {281, 5, 8},  {264, 5, 8},  {265, 20, 7},
+                                        {266, 6, 0}, {280, 20, 0}, {281, 12, 8}, {264, 12, 8}, {265, 21, 8}};
   for (const PanelPoint& p : dial) EXPECT_EQ(PanelPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
@@ -152,10 +154,10 @@ TEST_F(ScoreboardTest, PackedPanelBytesOnCgaAndHercules) {
     UseAdapter(adapter);
     BuildPanel();
     const auto at = [](int row, int byte) { return scoreboardPanel.image[(row - 1) * 80 + (byte - 1)]; };
-    const std::vector<PackedByte> edges = {{1, 1, 0x00},  {1, 40, 0x00},  {1, 80, 0x03},  {2, 80, 0x3F}, {2, 2, 0x00},
-                                           {23, 1, 0x03}, {24, 1, 0x3F},  {23, 40, 0xFF}, {24, 80, 0xFF},
-                                           {12, 1, 0x00}, {12, 80, 0xFF}, {5, 67, 0xFF},  {5, 70, 0xFF},
-                                           {6, 67, 0xC0}, {6, 68, 0x00},  {20, 70, 0x00}};
+    const std::vector<PackedByte> edges = {{1, 1, 0x00},   {1, 40, 0x00}, {1, 80, 0x03},  {2, 80, 0x3F},
+                                           {2, 2, 0x00},   {23, 1, 0x03}, {24, 1, 0x3F},  {23, 40, 0xFF},
+                                           {24, 80, 0xFF}, {12, 1, 0x00}, {12, 80, 0xFF}, {5, 67, 0xFF},
+                                           {5, 70, 0xFF},  {6, 67, 0xC0}, {6, 68, 0x00},  {20, 70, 0x00}};
     for (const PackedByte& b : edges) EXPECT_EQ(at(b.row, b.byte), b.value) << "row " << b.row << " byte " << b.byte;
     // The grey: 55h on every row on CGA; on Hercules 55h and AAh by turns.
     for (int row = 3; row <= 22; ++row)
@@ -294,7 +296,8 @@ TEST_F(ScoreboardTest, ShowScoreboardPutsBackTheDotsAlreadyOnTheDial) {
   for (int16_t i = 0; i <= 10; ++i) PlotClockDot(i);
   ShowScoreboard("", "", 1, 0, 1);
   EXPECT_EQ(scoreboardPanel.clockDots, 10);
-  for (int i = 0; i <= 10; ++i) EXPECT_EQ(ScreenPixel(scoreboardPanel.clockDotX[i], scoreboardPanel.clockDotY[i]), 3) << "dot " << i;
+  for (int i = 0; i <= 10; ++i)
+    EXPECT_EQ(ScreenPixel(scoreboardPanel.clockDotX[i], scoreboardPanel.clockDotY[i]), 3) << "dot " << i;
   EXPECT_EQ(ScreenPixel(scoreboardPanel.clockDotX[11], scoreboardPanel.clockDotY[11]), 0);
 }
 

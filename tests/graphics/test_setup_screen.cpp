@@ -116,7 +116,8 @@ class SetupScreenTest : public ::testing::Test {
     spriteTables.colours = DefaultColourTable(videoCard.profile.bufferLayout);
     spriteTables.slotOfChar.Fill(0);
     const std::string_view legend = " #.*,-+%\"$";
-    for (std::size_t s = 1; s < legend.size(); ++s) spriteTables.slotOfChar[static_cast<uint8_t>(legend[s])] = static_cast<uint8_t>(s);
+    for (std::size_t s = 1; s < legend.size(); ++s)
+      spriteTables.slotOfChar[static_cast<uint8_t>(legend[s])] = static_cast<uint8_t>(s);
     spriteTables.font.fill(0);
     // Every glyph a solid block, so that text shows where it is drawn.
     for (int k = 32; k <= 122; ++k)
@@ -128,9 +129,7 @@ class SetupScreenTest : public ::testing::Test {
     SetupScreen();
   }
 
-  static int Pixel(int x, int y) {
-    return pc::PeekByte(0xA000, static_cast<uint16_t>((y - 1) * 320 + (x - 1)));
-  }
+  static int Pixel(int x, int y) { return pc::PeekByte(0xA000, static_cast<uint16_t>((y - 1) * 320 + (x - 1))); }
 
   ScratchDirectory dir{"fudbal-setup"};
   ProbingHost host;
@@ -193,9 +192,9 @@ TEST_F(SetupScreenTest, EscResetsOnlyTheChosenSlotOfTheChosenFigure) {
   type.Press(kPlusKey, '+');  // team 1 players, first shirt colour
   type.Press(kRight);         // second shirt colour
   type.Times(2, kPlusKey, '+');
-  type.Press(kUp);            // team 1 goalkeeper, same slot
+  type.Press(kUp);  // team 1 goalkeeper, same slot
   type.Press(kPlusKey, '+');
-  type.Press(kDown);          // back to the players
+  type.Press(kDown);  // back to the players
   type.Press(kEsc);
   Run();
   const ColourTableRecord& def = DefaultColourTable(LayoutByte);
@@ -206,9 +205,9 @@ TEST_F(SetupScreenTest, EscResetsOnlyTheChosenSlotOfTheChosenFigure) {
 
 TEST_F(SetupScreenTest, NameEditorSwitchesNamesWithEnterAndKeepsTheEditsOnEsc) {
   type.Press(kE, 'e');
-  type.Type("X");           // inserted before the first character
-  type.Press(kEnter);       // only switches to the other name
-  type.Press(kBackspace);   // at the start: takes the first character
+  type.Type("X");          // inserted before the first character
+  type.Press(kEnter);      // only switches to the other name
+  type.Press(kBackspace);  // at the start: takes the first character
   type.Press(kEsc);
   Run();
   EXPECT_EQ(name1, "XPARTIZAN");
@@ -278,7 +277,7 @@ TEST_F(SetupScreenTest, F3StepsThroughThePitchesAndEnterChoosesOne) {
 TEST_F(SetupScreenTest, ScreenShowsTheFiguresSwatchesCursorsAndColourStrip) {
   int shirt = -1, swatchLit = -1, swatchDim = -1, cursor = -1, strip1 = -1, strip16 = -1;
   host.ProbeAt(type.ms - 30, [&] {
-    shirt = Pixel(4 + 20, 2 * 20 + 4);   // picture 1 row 4 column 4 is "+": team 1 players' slot 6
+    shirt = Pixel(4 + 20, 2 * 20 + 4);     // picture 1 row 4 column 4 is "+": team 1 players' slot 6
     swatchLit = Pixel(100 + 20 + 5, 124);  // swatch of slot 5: its "-" pixels lit
     swatchDim = Pixel(100 + 20 + 4, 124);  // and the others dim
     cursor = Pixel(18, 45);                // the figure cursor's left edge around figure 2

@@ -17,7 +17,8 @@ using namespace game;
 // Failure messages show the eight fields.
 [[maybe_unused]] static void PrintTo(const SpriteEntry& e, std::ostream* os) {
   *os << "{shift " << e.shift << ", sprite " << e.sprite << ", groundRow " << e.groundRow << ", lift " << e.lift
-      << ", column " << e.column << ", colourRow " << e.colourRow << ", rows " << e.firstRow << ".." << e.lastRow << "}";
+      << ", column " << e.column << ", colourRow " << e.colourRow << ", rows " << e.firstRow << ".." << e.lastRow
+      << "}";
 }
 
 namespace {
@@ -145,7 +146,8 @@ class SpriteFixture : public testing::Test {
     for (std::size_t i = 0; i < entries.size(); ++i) spriteQueue.entries[i + 1] = entries[i];
   }
   std::vector<SpriteEntry> Queued() const {
-    return std::vector<SpriteEntry>(spriteQueue.entries.begin() + 1, spriteQueue.entries.begin() + 1 + spriteQueue.count);
+    return std::vector<SpriteEntry>(spriteQueue.entries.begin() + 1,
+                                    spriteQueue.entries.begin() + 1 + spriteQueue.count);
   }
 
   int16_t layout = 0;
@@ -232,8 +234,8 @@ TEST_F(SpriteFixture, BallShadowAndMarkerEntries) {
   EXPECT_EQ(spriteQueue.entries[3], (SpriteEntry{m.shift, 37, m.groundRow, -20, m.column, 1, 10, 14}));
 
   // The ball turns with the parity of x^2 + y^2 + z, truncated.
-  for (auto [x, z, sprite] : {std::tuple{1.0, 0.5, 38}, std::tuple{1.0, 1.5, 37}, std::tuple{0.0, -3.0, 38},
-                              std::tuple{0.0, -0.9, 37}}) {
+  for (auto [x, z, sprite] :
+       {std::tuple{1.0, 0.5, 38}, std::tuple{1.0, 1.5, 37}, std::tuple{0.0, -3.0, 38}, std::tuple{0.0, -0.9, 37}}) {
     spriteQueue.count = 0;
     QueueBall(x, 0, z);
     EXPECT_EQ(spriteQueue.entries[1].sprite, sprite) << x << " " << z;
@@ -271,7 +273,8 @@ TEST_F(SpriteFixture, CullKeepsTheEdgeColumnsAndDropsOneBeyond) {
   for (int16_t a : kAdapters) {
     Use(a);
     pitchWindow.scrollPos = 20;
-    const auto lo = static_cast<int16_t>(20 + videoCard.profile.cullLeft), hi = static_cast<int16_t>(20 + videoCard.profile.cullRight);
+    const auto lo = static_cast<int16_t>(20 + videoCard.profile.cullLeft),
+               hi = static_cast<int16_t>(20 + videoCard.profile.cullRight);
     Queue({Figure(static_cast<int16_t>(lo - 1), 0, 100), Figure(lo, 0, 100), Figure(hi, 0, 100),
            Figure(static_cast<int16_t>(hi + 1), 0, 100)});
     DrawSprites();
@@ -319,7 +322,8 @@ TEST_F(SpriteFixture, PaintsEveryShiftInEveryLayout) {
     constexpr int16_t colourRows[] = {-2, -1, 1, 2, 3};
     std::vector<SpriteEntry> entries;
     for (int i = 0; i < 24; ++i)
-      entries.push_back(Figure(static_cast<int16_t>(pitchWindow.scrollPos + (i % 12) * 3), static_cast<int16_t>(i % videoCard.profile.pixelsPerByte),
+      entries.push_back(Figure(static_cast<int16_t>(pitchWindow.scrollPos + (i % 12) * 3),
+                               static_cast<int16_t>(i % videoCard.profile.pixelsPerByte),
                                static_cast<int16_t>(40 + 6 * i), static_cast<int16_t>(1 + i), colourRows[i % 5]));
     Queue(entries);
     DrawSprites();
@@ -370,8 +374,8 @@ TEST_F(SpriteFixture, PicturesAtTheImageEndsAreCutToTheImage) {
     EXPECT_EQ(AllPixels(), clean) << a;
 
     pitchWindow.scrollPos = videoCard.profile.scrollMax;
-    const SpriteEntry right =
-        Figure(static_cast<int16_t>(pitchWindow.scrollPos + videoCard.profile.cullRight), static_cast<int16_t>(videoCard.profile.pixelsPerByte - 1), 150);
+    const SpriteEntry right = Figure(static_cast<int16_t>(pitchWindow.scrollPos + videoCard.profile.cullRight),
+                                     static_cast<int16_t>(videoCard.profile.pixelsPerByte - 1), 150);
     Queue({right});
     DrawSprites();
     EXPECT_EQ(AllPixels(), Painted(clean, {right})) << a;
@@ -389,7 +393,8 @@ TEST_F(SpriteFixture, OverlappingPicturesRestoreTheImageByteForByte) {
     // (rows 112 and 113), with the ball and its shadow in the middle.
     for (int i = 0; i < 12; ++i)
       QueueFootballer(-6 + i * 0.7, 3.5 + (i % 4) * 0.5, static_cast<int16_t>(i % 2 ? 1 : -1),
-                      static_cast<int16_t>(i % 3 - 1), static_cast<int16_t>((i / 3) % 3 - 1), static_cast<int16_t>(i % 6));
+                      static_cast<int16_t>(i % 3 - 1), static_cast<int16_t>((i / 3) % 3 - 1),
+                      static_cast<int16_t>(i % 6));
     QueueBall(-3, 4, 1.2);
     QueueMarker(-4, 4);
     ASSERT_EQ(spriteQueue.count, 15);

@@ -98,12 +98,10 @@ class SpriteBuild : public SpriteBlocks, public ::testing::WithParamInterface<in
   void SetUp() override { Use(GetParam()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Layouts, SpriteBuild, ::testing::Values(LayoutPacked, LayoutPlanar, LayoutByte),
-                         [](const auto& tested) {
-                           return std::string(tested.param == LayoutPacked   ? "Packed"
-                                              : tested.param == LayoutPlanar ? "Planar"
-                                                                           : "Byte");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SpriteBuild, ::testing::Values(LayoutPacked, LayoutPlanar, LayoutByte), [](const auto& tested) {
+      return std::string(tested.param == LayoutPacked ? "Packed" : tested.param == LayoutPlanar ? "Planar" : "Byte");
+    });
 
 // Each pixel of each variant holds the colour of its character's slot in that
 // variant's colour row; blanks, characters outside the legend and rows that
@@ -114,9 +112,10 @@ TEST_P(SpriteBuild, EveryPixelHasItsSlotsColourInEveryVariant) {
     for (int v = 0; v < 6; ++v) {
       for (int r = 1; r <= 16; ++r) {
         for (int j = 1; j <= 13; ++j) {
-          const int expected = spriteTables.colours[v - 2][spriteTables.slotOfChar[static_cast<uint8_t>(ArtChar(sprite, r, j))]];
-          ASSERT_EQ(ColourAt(sprite, v, r, j), expected) << "sprite " << sprite << " variant " << v << " row " << r
-                                                         << " column " << j;
+          const int expected =
+              spriteTables.colours[v - 2][spriteTables.slotOfChar[static_cast<uint8_t>(ArtChar(sprite, r, j))]];
+          ASSERT_EQ(ColourAt(sprite, v, r, j), expected)
+              << "sprite " << sprite << " variant " << v << " row " << r << " column " << j;
         }
       }
     }
@@ -178,7 +177,8 @@ TEST_P(SpriteBuild, ChangingOneColourChangesOnlyThatSlotOfThatVariant) {
             ASSERT_EQ(after[i], newColour);
             ++changed;
           } else {
-            ASSERT_EQ(after[i], before[i]) << "sprite " << sprite << " variant " << v << " row " << r << " column " << j;
+            ASSERT_EQ(after[i], before[i])
+                << "sprite " << sprite << " variant " << v << " row " << r << " column " << j;
           }
         }
       }
@@ -277,13 +277,13 @@ TEST(SpriteArtData, EveryFigureStandsOnItsBottomRow) {
 }
 
 TEST(SpriteArtData, TheFacingFigureAndTheBallAreAsDrawn) {
-  const char* facing[16] = {"    %%%%%",     "   %.\".\".%",  "   %.....%",  " ##+-+-+-+##",
+  const char* facing[16] = {"    %%%%%",     "   %.\".\".%",  "   %.....%",    " ##+-+-+-+##",
                             "#+-+-+-+-+-+#", "#+#+-+-+-+#+#", "#..##+-+-+#.#", " #..##-+-+##",
                             "  ##******#",   "  #*******#",   "  #...#####",   "  #...#...#",
                             "  #####,,,#",   "  #...#,,,#",   "   #######",    "       ##"};
   for (int r = 0; r < 16; ++r) EXPECT_EQ(RowText(1 + r), facing[r]) << "row " << r + 1;
-  const char* ball[14] = {"     ##",   "    #$$#",   "   #$#$$#", "   #$$$##", "    ##$#", "     ##", "     ##",
-                          "   ######", "     ##",    "     ###",  "     #$#",  "    #$$$#", "     #$#", "      #"};
+  const char* ball[14] = {"     ##",   "    #$$#", "   #$#$$#", "   #$$$##", "    ##$#",  "     ##",  "     ##",
+                          "   ######", "     ##",  "     ###",  "     #$#",  "    #$$$#", "     #$#", "      #"};
   for (int r = 0; r < 14; ++r) EXPECT_EQ(RowText(kBallArtRow + r), ball[r]) << "row " << r + 1;
 }
 

@@ -105,7 +105,7 @@ struct AnswerCase {
 TEST_F(StartupTest, TheFirstOfTheEightLettersAnswersTheQuestion) {
   const std::vector<AnswerCase> cases = {
       {"arrow key, then v", {{kScanUp, 0, true}, {kScanV}}, AdapterVga},  // Up's scan code 48h is "H"
-      {"F9, then e", {{kScanF9}, {kScanE}}, AdapterEga},                   // F9's scan code 43h is "C"
+      {"F9, then e", {{kScanF9}, {kScanE}}, AdapterEga},                  // F9's scan code 43h is "C"
       {"c", {{kScanC}}, AdapterCga},
       {"C", {{kScanC, 'C'}}, AdapterCga},
       {"e", {{kScanE}}, AdapterEga},
@@ -181,15 +181,15 @@ TEST_F(StartupTest, OtherKeysAreIgnoredAndTheQuestionWaits) {
   EXPECT_EQ(code, -1) << "only the virtual time limit may end the wait";
   EXPECT_EQ(videoCard.adapter, AdapterNone);
   EXPECT_EQ(pc::Video().mode, pc::DisplayMode::Text);
-  const std::vector<std::string> lines = {"Odaberi grafiku:", "   CGA : pritisni C;", "   EGA : pritisni E;",
+  const std::vector<std::string> lines = {"Odaberi grafiku:",     "   CGA : pritisni C;", "   EGA : pritisni E;",
                                           "   VGA : pritisni V;", "   HGC : pritisni H;", ""};
   for (int row = 0; row < 6; ++row) EXPECT_EQ(TextRow(row), lines[row]) << "row " << row;
 }
 
 struct HeapCase {
   uint8_t key;
-  std::size_t bytes;       // the blank line, 38 sprite blocks and the pitch blocks
-  const char* lastPlace;   // the allocation that no longer fits with 8 bytes less
+  std::size_t bytes;      // the blank line, 38 sprite blocks and the pitch blocks
+  const char* lastPlace;  // the allocation that no longer fits with 8 bytes less
 };
 
 TEST_F(StartupTest, EachAdapterAllocatesItsBlocksAndReportsTheOneThatDoesNotFit) {
@@ -230,7 +230,8 @@ TEST_F(StartupTest, EachAdapterAllocatesItsBlocksAndReportsTheOneThatDoesNotFit)
 std::vector<uint8_t> WriteFontFile(std::size_t bytes) {
   std::vector<uint8_t> data(bytes);
   for (std::size_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
-  std::ofstream("ZAMBRO.SFT", std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(bytes));
+  std::ofstream("ZAMBRO.SFT", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(bytes));
   return data;
 }
 
@@ -249,7 +250,8 @@ TEST_F(StartupTest, GraphicsStartupOnEgaSetsTablesColoursCameraAndFont) {
 
   EXPECT_EQ(videoCard.adapter, AdapterEga);
   const std::array<uint8_t, 10> team1 = {0, 0, 12, 15, 15, 0, 15, 0, 9, 15};
-  for (int s = 0; s <= 9; ++s) EXPECT_EQ(spriteTables.colours[1][s], team1[static_cast<std::size_t>(s)]) << "slot " << s;
+  for (int s = 0; s <= 9; ++s)
+    EXPECT_EQ(spriteTables.colours[1][s], team1[static_cast<std::size_t>(s)]) << "slot " << s;
   EXPECT_TRUE(spriteTables.colours == DefaultColourTable(LayoutPlanar));
   EXPECT_EQ(pitchWindow.cameraPos, 24);
   EXPECT_EQ(pitchWindow.cameraSpeed, 0);
@@ -274,7 +276,8 @@ TEST_F(StartupTest, ColourTableComesFromTheDefaultsOfEachLayout) {
     spriteTables.colours = {};
     PostKeys({{key}});
     GraphicsStartup();
-    EXPECT_TRUE(spriteTables.colours == DefaultColourTable(videoCard.profile.bufferLayout)) << "adapter " << videoCard.adapter;
+    EXPECT_TRUE(spriteTables.colours == DefaultColourTable(videoCard.profile.bufferLayout))
+        << "adapter " << videoCard.adapter;
   }
 }
 

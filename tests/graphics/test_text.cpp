@@ -87,13 +87,13 @@ struct SqueezeCase {
 
 TEST_F(TextTest, LeftEdgesAreSpreadOverTheWidthWhenTheTextIsTooWide) {
   const std::vector<SqueezeCase> cases = {
-      {"REPLAY", 48, {0, 8, 16, 24, 32, 40}},               // fits exactly: no squeezing
-      {"REPLAY", 200, {0, 8, 16, 24, 32, 40}},              // room to spare: still 8 apart
-      {"II", 12, {0, 6}},                                   // the second half
+      {"REPLAY", 48, {0, 8, 16, 24, 32, 40}},                      // fits exactly: no squeezing
+      {"REPLAY", 200, {0, 8, 16, 24, 32, 40}},                     // room to spare: still 8 apart
+      {"II", 12, {0, 6}},                                          // the second half
       {"ABCDEFGHIJ", 70, {0, 7, 14, 21, 28, 35, 42, 49, 56, 63}},  // a long team name
-      {"ABC", 20, {0, 7, 13}},                              // 6.67 and 13.33 to the nearest pixel
-      {"ABC", 16, {0, 5, 11}},                              // a three-digit score: 5.33, 10.67
-      {"ABCD", 10, {0, 3, 5, 8}},                           // 2.5 and 7.5 round away from zero
+      {"ABC", 20, {0, 7, 13}},                                     // 6.67 and 13.33 to the nearest pixel
+      {"ABC", 16, {0, 5, 11}},                                     // a three-digit score: 5.33, 10.67
+      {"ABCD", 10, {0, 3, 5, 8}},                                  // 2.5 and 7.5 round away from zero
   };
   for (const SqueezeCase& sc : cases) {
     SetUp();
@@ -146,9 +146,9 @@ TEST_F(TextTest, OpaqueBackgroundCoversOnlyWhatThePreviousCellLeftFree) {
   // "A" is all ink, "B" all background.
   SetGlyph('A', {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
   const std::vector<OpaqueCase> cases = {
-      {"BB", 100, "pbbbbbbbbbbbbbbbbp"},             // unsqueezed: whole cells
-      {"BAB", 20, "pbbbbbbbiiiiiiiibbbbbbp"},        // third cell paints only its columns 2..7
-      {"ABA", 20, "piiiiiiiibbbbbiiiiiiiip"},        // second cell spares the first's last column
+      {"BB", 100, "pbbbbbbbbbbbbbbbbp"},       // unsqueezed: whole cells
+      {"BAB", 20, "pbbbbbbbiiiiiiiibbbbbbp"},  // third cell paints only its columns 2..7
+      {"ABA", 20, "piiiiiiiibbbbbiiiiiiiip"},  // second cell spares the first's last column
   };
   for (const OpaqueCase& oc : cases) {
     SetUp();
@@ -190,14 +190,16 @@ TEST_F(TextTest, OutlineSurroundsTheInkDiagonalsIncluded) {
   SetGlyph('A', {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // the top left corner only
   DrawTextOutlined(100, 100, 8, kInk, kBack, "A");
   EXPECT_EQ(CellsOfColour(100, 100, kInk), (Cells{{0, 0}}));
-  EXPECT_EQ(CellsOfColour(100, 100, kBack), (Cells{{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}));
+  EXPECT_EQ(CellsOfColour(100, 100, kBack),
+            (Cells{{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}));
 
   SetUp();
   SetGlyph('A', {0xC0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0});  // glyph pixels are never painted over
   DrawTextOutlined(100, 100, 8, kInk, kBack, "A");
   EXPECT_EQ(CellsOfColour(100, 100, kInk), (Cells{{0, 0}, {1, 0}, {0, 1}}));
-  EXPECT_EQ(CellsOfColour(100, 100, kBack), (Cells{{-1, -1}, {0, -1}, {1, -1}, {2, -1}, {-1, 0}, {2, 0},
-                                                   {-1, 1}, {1, 1}, {2, 1}, {-1, 2}, {0, 2}, {1, 2}}));
+  EXPECT_EQ(
+      CellsOfColour(100, 100, kBack),
+      (Cells{{-1, -1}, {0, -1}, {1, -1}, {2, -1}, {-1, 0}, {2, 0}, {-1, 1}, {1, 1}, {2, 1}, {-1, 2}, {0, 2}, {1, 2}}));
 
   SetUp();
   SetGlyph('A', {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01});  // the bottom right corner reaches row 10, column 8
@@ -208,7 +210,7 @@ TEST_F(TextTest, OutlineSurroundsTheInkDiagonalsIncluded) {
 TEST_F(TextTest, SqueezedOutlineOfTheNextCharacterCoversThePreviousOne) {
   SetCornerGlyph('A');
   DrawTextOutlined(100, 100, 2, kInk, kBack, "AA");  // step 1: the second cell starts one pixel on
-  EXPECT_EQ(Pixel(100, 100), kBack);                  // the first ink, under the second's outline
+  EXPECT_EQ(Pixel(100, 100), kBack);                 // the first ink, under the second's outline
   EXPECT_EQ(Pixel(101, 100), kInk);
   EXPECT_EQ(Pixel(99, 100), kBack);
   EXPECT_EQ(Pixel(102, 100), kBack);

@@ -43,9 +43,8 @@ std::vector<std::string> Lines(const std::string& text) {
 class HeadlessRun : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("fudbal-hosts-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("fudbal-hosts-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -96,8 +95,8 @@ void EchoGame() {
     while (pc::KeyPressed()) {
       const int c = pc::ReadKey();
       const int s = c == 0 ? pc::ReadKey() : 0;
-      pc::TraceEvent("key", "\"c\":" + std::to_string(c) + ",\"s\":" + std::to_string(s) + ",\"t\":" +
-                                std::to_string(ticks));
+      pc::TraceEvent("key",
+                     "\"c\":" + std::to_string(c) + ",\"s\":" + std::to_string(s) + ",\"t\":" + std::to_string(ticks));
     }
   }
 }
@@ -228,14 +227,27 @@ TEST_F(HeadlessRun, RunsEndWhereTheyShould) {
     std::vector<std::string> before;  // the events traced before the end, by name
   };
   const Case cases[] = {
-      {"--max-ms", TickForever, [](run::RunOptions& o, const fs::path&) { o.maxMs = 1000; }, 0, pc::MsToClock(1000), {}},
+      {"--max-ms",
+       TickForever,
+       [](run::RunOptions& o, const fs::path&) { o.maxMs = 1000; },
+       0,
+       pc::MsToClock(1000),
+       {}},
       {"an hour by default", TickForever, [](run::RunOptions&, const fs::path&) {}, 0, pc::MsToClock(3600000), {}},
       {"the game returns", ReturnAtOnce, [](run::RunOptions&, const fs::path&) {}, 0, 0, {}},
       {"a run-time error keeps its code", FailToOpen, [](run::RunOptions&, const fs::path&) {}, 2, 2 * 65536, {}},
-      {"a quit from the script", TickForever,
-       [](run::RunOptions& o, const fs::path& dir) { o.scriptFile = dir / "quit.txt"; }, 0, pc::MsToClock(250), {}},
+      {"a quit from the script",
+       TickForever,
+       [](run::RunOptions& o, const fs::path& dir) { o.scriptFile = dir / "quit.txt"; },
+       0,
+       pc::MsToClock(250),
+       {}},
       // The second setup screen is drawn at tick 6; the run ends at the wait after it.
-      {"--exit-at-setup", SetupScreens, [](run::RunOptions& o, const fs::path&) { o.exitAtSetup = 2; }, 0, 6 * 65536,
+      {"--exit-at-setup",
+       SetupScreens,
+       [](run::RunOptions& o, const fs::path&) { o.exitAtSetup = 2; },
+       0,
+       6 * 65536,
        {"screen", "drawn", "screen", "drawn"}},
   };
   for (const Case& c : cases) {
@@ -363,8 +375,8 @@ TEST_F(HeadlessRun, WavOfATone) {
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
-  EXPECT_EQ(Le(wav, 20, 2), 1u);      // PCM
-  EXPECT_EQ(Le(wav, 22, 2), 1u);      // mono
+  EXPECT_EQ(Le(wav, 20, 2), 1u);  // PCM
+  EXPECT_EQ(Le(wav, 22, 2), 1u);  // mono
   EXPECT_EQ(Le(wav, 24, 4), 44100u);
   EXPECT_EQ(Le(wav, 34, 2), 16u);
   EXPECT_EQ(wav.substr(36, 4), "data");

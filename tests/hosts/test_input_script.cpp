@@ -13,9 +13,9 @@
 
 namespace {
 
+using pc::InputEvent;
 using run::FormatInputScript;
 using run::ParseInputScript;
-using pc::InputEvent;
 using Kind = pc::InputEvent::Kind;
 
 InputEvent Scan(int64_t ms, uint8_t code, uint8_t character = 0) {
@@ -43,8 +43,8 @@ InputEvent Other(Kind kind, int64_t ms, uint8_t stick = 0, uint8_t button = 0, b
 std::string Describe(const InputEvent& e) {
   char buf[160];
   std::snprintf(buf, sizeof buf, "{kind %d due %lld code %02X char %d stick %d button %d down %d x %.17g y %.17g}",
-                static_cast<int>(e.kind), static_cast<long long>(e.due), e.code, e.character, e.stick, e.button,
-                e.down, e.x, e.y);
+                static_cast<int>(e.kind), static_cast<long long>(e.due), e.code, e.character, e.stick, e.button, e.down,
+                e.x, e.y);
   return buf;
 }
 
@@ -77,10 +77,13 @@ TEST(InputScript, EventsInTimeOrderWithSameTimeEventsInFileOrder) {
       "300 quit\n");
   const std::vector<InputEvent> want = {
       Other(Kind::StickConnected, 0, 1, 0, true),  // stick 2 is mentioned, so it is there from the start
-      Scan(0, 0xE0), Scan(0, 0x48),
+      Scan(0, 0xE0),
+      Scan(0, 0x48),
       Scan(50, 0x48),
-      Scan(100, 0xE0), Scan(100, 0xC8),  // the tap's release, from the earlier line, comes first
-      Scan(100, 0xE0), Scan(100, 0x50),
+      Scan(100, 0xE0),
+      Scan(100, 0xC8),  // the tap's release, from the earlier line, comes first
+      Scan(100, 0xE0),
+      Scan(100, 0x50),
       Scan(100, 0xC8),
       Scan(200, 0x1E, 'a'),
       Scan(230, 0x9E),
@@ -169,22 +172,30 @@ TEST(InputScript, UnreadableFileIsNamed) {
 TEST(InputScript, RecordingReadsBackToTheSameEvents) {
   const std::vector<InputEvent> events = {
       Other(Kind::StickConnected, 0, 0, 0, true),
-      Scan(0, 0xE0), Scan(0, 0x48),                 // Up
-      Scan(16, 0x48),                               // KP8
-      Scan(17, 0xE0), Scan(17, 0xC8),
-      Scan(20, 0x0D, '+'), Scan(21, 0x8D),          // the + key
-      Scan(22, 0x15, 'z'),                          // Y of a German keyboard
-      Scan(23, 0x27, 0x94),                         // a character beyond ASCII
-      Scan(24, 0x54), Scan(25, 0xE0), Scan(25, 0x6F),  // keys without names
-      Scan(30, 0xE0),                               // a prefix alone ...
+      Scan(0, 0xE0),
+      Scan(0, 0x48),   // Up
+      Scan(16, 0x48),  // KP8
+      Scan(17, 0xE0),
+      Scan(17, 0xC8),
+      Scan(20, 0x0D, '+'),
+      Scan(21, 0x8D),        // the + key
+      Scan(22, 0x15, 'z'),   // Y of a German keyboard
+      Scan(23, 0x27, 0x94),  // a character beyond ASCII
+      Scan(24, 0x54),
+      Scan(25, 0xE0),
+      Scan(25, 0x6F),                                        // keys without names
+      Scan(30, 0xE0),                                        // a prefix alone ...
       Other(Kind::Stick, 30, 0, 0, false, 0.1, -1.0 / 3.0),  // ... then something else at its time
-      Scan(31, 0xE1), Scan(31, 0x1D), Scan(31, 0x45),  // Pause
+      Scan(31, 0xE1),
+      Scan(31, 0x1D),
+      Scan(31, 0x45),  // Pause
       Other(Kind::Button, 40, 0, 1, true),
       Other(Kind::StickConnected, 41, 1, 0, true),
       Other(Kind::StickConnected, 42, 1, 0, false),
-      Scan(3600000, 0xE0), Scan(3600000, 0x9C),     // KPEnter released an hour in
+      Scan(3600000, 0xE0),
+      Scan(3600000, 0x9C),  // KPEnter released an hour in
       Other(Kind::Quit, 3600001),
-      Scan(3600002, 0xE0),                          // a prefix at the very end
+      Scan(3600002, 0xE0),  // a prefix at the very end
   };
   const std::string text = FormatInputScript(events);
   EXPECT_NE(text.find("0 down Up\n"), std::string::npos) << text;
@@ -249,7 +260,8 @@ TEST(ScriptFeeder, ReadAsTheRunGoesGivesWhatTheWholeScriptParsesTo) {
 // A script from a pipe is read once and held; a bad line in it is found
 // before anything is handed out.
 TEST(ScriptFeeder, APipeIsReadOnceAndCheckedFirst) {
-  for (const auto& [text, good] : {std::pair{"100 tap Enter\n200 tap V\n", true}, std::pair{"100 tap Enter\n50 tap V\n", false}}) {
+  for (const auto& [text, good] :
+       {std::pair{"100 tap Enter\n200 tap V\n", true}, std::pair{"100 tap Enter\n50 tap V\n", false}}) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ASSERT_EQ(::write(ends[1], text, std::strlen(text)), static_cast<ssize_t>(std::strlen(text)));

@@ -73,12 +73,14 @@ TEST(UserFiles, KeptGamesListedWithTheirResultAndLength) {
   std::ofstream(named) << "100 tap Enter\n5000 down KP8\n5100 up KP8\n\n5443012 quit\n";
   std::ofstream(dir / "game-20270101-000000-PARTIZAN-0-0-B.txt") << "";
   std::ofstream(dir / "notes.txt") << "the player's own\n";
-  EXPECT_EQ(window::ListKeptGames(dir),
-            "Kept games in " + dir.string() + ", the newest last:\n"
-            "2027-01-01 00:00:00  PARTIZAN 0 - 0 B                        0:00  game-20270101-000000-PARTIZAN-0-0-B.txt\n"
-            "2027-01-02 16:25:30  no match to full time                   0:41  game-20270102-162530.txt\n"
-            "2027-01-02 16:25:30  C.ZVEZDA 2 - 1 PARTIZAN                90:43  "
-            "game-20270102-162530-2-C.ZVEZDA-2-1-PARTIZAN.txt\n");
+  EXPECT_EQ(
+      window::ListKeptGames(dir),
+      "Kept games in " + dir.string() +
+          ", the newest last:\n"
+          "2027-01-01 00:00:00  PARTIZAN 0 - 0 B                        0:00  game-20270101-000000-PARTIZAN-0-0-B.txt\n"
+          "2027-01-02 16:25:30  no match to full time                   0:41  game-20270102-162530.txt\n"
+          "2027-01-02 16:25:30  C.ZVEZDA 2 - 1 PARTIZAN                90:43  "
+          "game-20270102-162530-2-C.ZVEZDA-2-1-PARTIZAN.txt\n");
   // Pruned by date and number, whatever the result says.
   window::PruneKeptGames(dir, 2);
   EXPECT_FALSE(fs::exists(dir / "game-20270101-000000-PARTIZAN-0-0-B.txt"));

@@ -98,9 +98,9 @@ TEST(KeyNames, UnknownNames) {
 // Each script name is the name the recorder writes back for its code, so
 // no later entry shadows it.
 TEST(KeyNames, ScriptNamesAreCanonical) {
-  std::vector<std::string> names = {"Esc", "Enter", "Backspace", "Tab", "Space", "Del", "Ins", "Home", "End",
-                                    "PgUp", "PgDn", "Up", "Down", "Left", "Right", "KPEnter", "KP+", "KP-",
-                                    "LShift", "RShift", "Ctrl", "Alt", "+", "-", ",", ".", "/"};
+  std::vector<std::string> names = {"Esc",    "Enter",  "Backspace", "Tab",  "Space", "Del",   "Ins",     "Home", "End",
+                                    "PgUp",   "PgDn",   "Up",        "Down", "Left",  "Right", "KPEnter", "KP+",  "KP-",
+                                    "LShift", "RShift", "Ctrl",      "Alt",  "+",     "-",     ",",       ".",    "/"};
   for (int i = 1; i <= 12; ++i) names.push_back("F" + std::to_string(i));
   for (int i = 0; i <= 9; ++i) names.push_back("KP" + std::to_string(i));
   for (char c = 'A'; c <= 'Z'; ++c) names.push_back(std::string(1, c));
@@ -124,10 +124,9 @@ TEST(KeyNames, CharactersAsAUsKeyboardTypesThem) {
   struct {
     char c;
     int code;
-  } cases[] = {{'a', 0x1E}, {'A', 0x1E}, {'m', 0x32}, {'1', 0x02}, {'!', 0x02}, {'0', 0x0B}, {')', 0x0B},
-               {'-', 0x0C}, {'_', 0x0C}, {'=', 0x0D}, {'+', 0x0D}, {'[', 0x1A}, {'}', 0x1B}, {';', 0x27},
-               {'"', 0x28}, {'~', 0x29}, {'\\', 0x2B}, {'|', 0x2B}, {',', 0x33}, {'>', 0x34}, {'?', 0x35},
-               {' ', 0x39}};
+  } cases[] = {{'a', 0x1E},  {'A', 0x1E}, {'m', 0x32}, {'1', 0x02}, {'!', 0x02}, {'0', 0x0B}, {')', 0x0B}, {'-', 0x0C},
+               {'_', 0x0C},  {'=', 0x0D}, {'+', 0x0D}, {'[', 0x1A}, {'}', 0x1B}, {';', 0x27}, {'"', 0x28}, {'~', 0x29},
+               {'\\', 0x2B}, {'|', 0x2B}, {',', 0x33}, {'>', 0x34}, {'?', 0x35}, {' ', 0x39}};
   for (const auto& c : cases) {
     std::optional<run::keys::Key> key = run::keys::KeyForCharacter(c.c);
     ASSERT_TRUE(key) << c.c;

@@ -66,7 +66,8 @@ TEST(MessageOverlay, TheBandStandsInsideThePictureAndIsAllThatIsDrawn) {
     EXPECT_LE(d.InkRows(), 16 * c.scale);
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        const bool inside = x >= d.area.x && x < d.area.x + d.area.width && y >= d.area.y && y < d.area.y + d.area.height;
+        const bool inside =
+            x >= d.area.x && x < d.area.x + d.area.width && y >= d.area.y && y < d.area.y + d.area.height;
         const uint32_t v = d.At(x, y);
         if (inside) {
           ASSERT_TRUE(v == run::kMessageInk || v == run::kMessagePaper || v == run::kMessageEdge) << x << "," << y;

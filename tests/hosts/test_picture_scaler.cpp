@@ -13,8 +13,8 @@
 
 namespace {
 
-using window::Blend;
 using scanout::Box;
+using window::Blend;
 using window::PictureScaler;
 
 constexpr uint32_t kGuard = 0xA5A5A5u;
@@ -71,9 +71,9 @@ TEST(PictureScaler, EnlargesIntoSharpBlocksInsideItsBox) {
     int width, height;
     Box box;
   };
-  for (const Case& c : {Case{320, 200, {0, 0, 960, 720}}, Case{320, 200, {7, 3, 1000, 750}},
-                        Case{640, 400, {20, 0, 960, 720}}, Case{720, 348, {1, 2, 720, 540}},
-                        Case{320, 200, {0, 0, 320, 240}}}) {
+  for (const Case& c :
+       {Case{320, 200, {0, 0, 960, 720}}, Case{320, 200, {7, 3, 1000, 750}}, Case{640, 400, {20, 0, 960, 720}},
+        Case{720, 348, {1, 2, 720, 540}}, Case{320, 200, {0, 0, 320, 240}}}) {
     const scanout::Picture picture = Numbered(c.width, c.height);
     const int imageWidth = c.box.x + c.box.width + 2, imageHeight = c.box.y + c.box.height + 2;
     const std::vector<uint32_t> image = ScaledInto(picture, c.box, imageWidth, imageHeight);
@@ -172,7 +172,8 @@ TEST(PictureScaler, EnlargedSmoothlyBlendsByCoverage) {
     const std::vector<uint32_t> image = ScaledInto(ramp, {0, 0, length, 1}, length, 1, true);
     for (int x = 0; x < length; ++x) {
       // The output covers picture pixels from x * count / length to (x + 1) * count / length.
-      const double left = x * count / static_cast<double>(length), right = (x + 1) * count / static_cast<double>(length);
+      const double left = x * count / static_cast<double>(length),
+                   right = (x + 1) * count / static_cast<double>(length);
       double sum = 0;
       for (int p = static_cast<int>(left); p < right && p < count; ++p) {
         sum += (std::min<double>(right, p + 1) - std::max<double>(left, p)) * Channel(ramp.pixels[p], 0);
@@ -276,10 +277,10 @@ TEST(PictureScaler, AgainWritesOnlyTheRowsThatChanged) {
   // 200 rows in 720 smooth: picture row 10 is outputs 36 to 38 and, blended
   // with row 11, 39; sharp, outputs 36 to 39. The last row, the last four.
   // 348 rows in 240 (reduced): output row 7 blends picture rows 10 and 11.
-  for (const Case& c : {Case{320, 200, {3, 2, 960, 720}, true, 10, {{36, 40}}},
-                        Case{320, 200, {3, 2, 960, 720}, false, 10, {{36, 40}}},
-                        Case{320, 200, {0, 0, 960, 720}, true, 199, {{716, 720}}},
-                        Case{720, 348, {0, 0, 320, 240}, false, 10, {{7, 8}}}}) {
+  for (const Case& c :
+       {Case{320, 200, {3, 2, 960, 720}, true, 10, {{36, 40}}}, Case{320, 200, {3, 2, 960, 720}, false, 10, {{36, 40}}},
+        Case{320, 200, {0, 0, 960, 720}, true, 199, {{716, 720}}},
+        Case{720, 348, {0, 0, 320, 240}, false, 10, {{7, 8}}}}) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " into " << c.box.width << "x" << c.box.height
                                     << (c.smooth ? " smooth" : " sharp") << ", row " << c.changedRow);
     scanout::Picture picture = Numbered(c.width, c.height);

@@ -22,30 +22,46 @@ struct GoodCase {
 
 TEST(RunOptions, GoodCommandLines) {
   const GoodCase cases[] = {
-      {{}, [](const run::RunOptions& o) {
+      {{},
+       [](const run::RunOptions& o) {
          return !o.headless && o.scriptFile.empty() && o.scale == 3 && !o.fullscreen && !run::EffectiveMaxMs(o);
-       }, "no options: the DOS game in a window, no time limit"},
-      {{"--headless"}, [](const run::RunOptions& o) { return o.headless && run::EffectiveMaxMs(o) == run::kHeadlessMaxMs; },
+       },
+       "no options: the DOS game in a window, no time limit"},
+      {{"--headless"},
+       [](const run::RunOptions& o) { return o.headless && run::EffectiveMaxMs(o) == run::kHeadlessMaxMs; },
        "headless defaults to an hour"},
-      {{"--headless", "--max-ms", "2500"}, [](const run::RunOptions& o) { return run::EffectiveMaxMs(o) == 2500; }, "max-ms"},
-      {{"--max-ms=40"}, [](const run::RunOptions& o) { return !o.headless && run::EffectiveMaxMs(o) == 40; },
+      {{"--headless", "--max-ms", "2500"},
+       [](const run::RunOptions& o) { return run::EffectiveMaxMs(o) == 2500; },
+       "max-ms"},
+      {{"--max-ms=40"},
+       [](const run::RunOptions& o) { return !o.headless && run::EffectiveMaxMs(o) == 40; },
        "windowed with a limit, = form"},
       {{"--headless", "--script", "in.txt", "--record", "out.txt", "--trace", "t.jsonl", "--wav", "s.wav"},
        [](const run::RunOptions& o) {
-         return o.scriptFile == "in.txt" && o.recordFile == "out.txt" && o.traceFile == "t.jsonl" && o.wavFile == "s.wav";
-       }, "the files"},
+         return o.scriptFile == "in.txt" && o.recordFile == "out.txt" && o.traceFile == "t.jsonl" &&
+                o.wavFile == "s.wav";
+       },
+       "the files"},
       {{"--headless", "--snap", "shots", "--snap-every", "25"},
-       [](const run::RunOptions& o) { return o.snapDir == "shots" && o.snapEvery == 25 && o.snapAtMs.empty(); }, "snap every"},
+       [](const run::RunOptions& o) { return o.snapDir == "shots" && o.snapEvery == 25 && o.snapAtMs.empty(); },
+       "snap every"},
       {{"--headless", "--snap", "shots", "--snap-at", "3000,0,1500"},
-       [](const run::RunOptions& o) { return o.snapAtMs == std::vector<int64_t>{0, 1500, 3000}; }, "snap at, sorted"},
+       [](const run::RunOptions& o) {
+         return o.snapAtMs == std::vector<int64_t>{0, 1500, 3000};
+       },
+       "snap at, sorted"},
       {{"--exit-at-setup", "2", "--data", "/tmp"},
-       [](const run::RunOptions& o) { return o.exitAtSetup == 2 && o.dataDir == "/tmp"; }, "exit at setup, data"},
+       [](const run::RunOptions& o) { return o.exitAtSetup == 2 && o.dataDir == "/tmp"; },
+       "exit at setup, data"},
       {{"--scale", "5", "--fullscreen", "--integer-scale", "--hercules", "amber", "--speaker-filter"},
        [](const run::RunOptions& o) {
          return o.scale == 5 && o.fullscreen && o.integerScale && o.hercules == scanout::HerculesTint::Amber &&
                 o.speakerFilter;
-       }, "window options"},
-      {{"--hercules=green"}, [](const run::RunOptions& o) { return o.hercules == scanout::HerculesTint::Green; }, "green"},
+       },
+       "window options"},
+      {{"--hercules=green"},
+       [](const run::RunOptions& o) { return o.hercules == scanout::HerculesTint::Green; },
+       "green"},
       {{"--help"}, [](const run::RunOptions& o) { return o.help; }, "help"},
       {{"-h"}, [](const run::RunOptions& o) { return o.help; }, "help, short"},
       {{"--version", "--headless"}, [](const run::RunOptions& o) { return o.version && o.headless; }, "version"},
@@ -97,10 +113,10 @@ TEST(RunOptions, BadCommandLinesNameTheOption) {
 
 TEST(RunOptions, UsageNamesEveryOption) {
   const std::string usage = run::RunUsage();
-  for (const char* name : {"--headless", "--script", "--record", "--trace", "--snap ", "--snap-every", "--snap-at",
-                           "--wav", "--exit-at-setup", "--max-ms", "--data", "--scale", "--fullscreen",
-                           "--integer-scale", "--hercules", "--speaker-filter", "--list-games", "--help",
-                           "--version"}) {
+  for (const char* name :
+       {"--headless", "--script", "--record", "--trace", "--snap ", "--snap-every", "--snap-at", "--wav",
+        "--exit-at-setup", "--max-ms", "--data", "--scale", "--fullscreen", "--integer-scale", "--hercules",
+        "--speaker-filter", "--list-games", "--help", "--version"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }

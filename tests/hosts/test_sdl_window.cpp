@@ -38,8 +38,8 @@
 
 namespace {
 
-using scanout::Box;
 using pc::InputEvent;
+using scanout::Box;
 using xvfb::Screenshot;
 using xvfb::Sh;
 using xvfb::Shell;
@@ -124,7 +124,7 @@ TEST(KeyboardInput, RepeatsHostKeysAndStrayReleasesSendNothing) {
   keyboard.Key(KeyEvent(SDL_SCANCODE_W, true, true), 2, out);  // auto-repeat
   keyboard.Key(KeyEvent(SDL_SCANCODE_F11, true), 3, out);      // the window's full-screen key
   keyboard.Key(KeyEvent(SDL_SCANCODE_F11, false), 4, out);
-  keyboard.Key(KeyEvent(SDL_SCANCODE_Q, false), 5, out);  // released, never pressed
+  keyboard.Key(KeyEvent(SDL_SCANCODE_Q, false), 5, out);         // released, never pressed
   keyboard.Key(KeyEvent(SDL_SCANCODE_AUDIOPLAY, true), 6, out);  // no such key on an AT keyboard
   EXPECT_EQ(out.size(), 1u);
   EXPECT_FALSE(window::KeyAt(SDL_SCANCODE_F11).has_value());
@@ -348,11 +348,10 @@ TEST_F(VirtualSticks, PluggingInAndPullingOut) {
   // Stick A pulled out: the waiting pad takes its socket, held over to the left.
   due_ = 5000;
   Detach(first);
-  ExpectEvents(out_,
-               {{K::StickConnected, 0, 0, false, 0, 0},
-                {K::StickConnected, 0, 0, true, 0, 0},
-                {K::Stick, 0, 0, false, -1.0, 0}},
-               due_);
+  ExpectEvents(
+      out_,
+      {{K::StickConnected, 0, 0, false, 0, 0}, {K::StickConnected, 0, 0, true, 0, 0}, {K::Stick, 0, 0, false, -1.0, 0}},
+      due_);
   out_.clear();
   SetButton(second, SDL_CONTROLLER_BUTTON_A, true);
   Pump();

@@ -119,7 +119,8 @@ class DiskCard {
   // The samples from `from` on until the first quiet stretch of 10 ms.
   std::size_t LoudFor(std::size_t from) const {
     std::size_t quiet = 0, k = from;
-    for (; k < samples_.size() && quiet < sound::kSampleRate / 100; ++k) quiet = std::abs(samples_[k]) > 1000 ? 0 : quiet + 1;
+    for (; k < samples_.size() && quiet < sound::kSampleRate / 100; ++k)
+      quiet = std::abs(samples_[k]) > 1000 ? 0 : quiet + 1;
     return k - from - quiet;
   }
 

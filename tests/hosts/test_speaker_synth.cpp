@@ -175,7 +175,8 @@ std::vector<int16_t> Play(const Played& p, sound::SynthOptions options) {
   std::size_t next = 0;
   for (std::size_t at = 0; at < total; at += p.piece) {
     const pc::Clock end = static_cast<pc::Clock>(sound::SampleToClock(static_cast<double>(at + p.piece))) + p.lateBy;
-    for (; next < p.changes.size() && p.changes[next].when < end; ++next) synth.Change(p.changes[next].when, p.changes[next].hz);
+    for (; next < p.changes.size() && p.changes[next].when < end; ++next)
+      synth.Change(p.changes[next].when, p.changes[next].hz);
     synth.Render(out.data() + at, std::min(p.piece, total - at));
   }
   return out;
@@ -212,7 +213,7 @@ TEST(SpeakerSynth, StillStretchesGiveTheSameSamplesAsEverySample) {
       ASSERT_EQ(fast.size(), reference.size());
       const auto differ = std::mismatch(fast.begin(), fast.end(), reference.begin());
       EXPECT_TRUE(differ.first == fast.end()) << "case " << i << (small ? ", small loudspeaker" : "")
-                                               << ": first different sample " << (differ.first - fast.begin());
+                                              << ": first different sample " << (differ.first - fast.begin());
       EXPECT_NE(std::count(fast.begin(), fast.end(), 0), static_cast<long>(fast.size())) << "case " << i;
     }
   }

@@ -66,13 +66,13 @@ TEST(WindowSettings, ASkippedLineSaysWhy) {
     const char* line;
     const char* warning;
   };
-  for (const Case& c : {Case{"scale = abc", "1: bad value 'abc' for scale (1 to 16)"},
-                        Case{"volume = 150", "1: bad value '150' for volume (0 to 100)"},
-                        Case{"mute = maybe", "1: bad value 'maybe' for mute (yes or no)"},
-                        Case{"hercules = pink", "1: bad value 'pink' for hercules (white, amber or green)"},
-                        Case{"keys = qwerty", "1: bad value 'qwerty' for keys (standard or laptop)"},
-                        Case{"wobble = 3", "1: no such setting 'wobble'"},
-                        Case{"garbage line", "1: not a setting: 'garbage line'"}}) {
+  for (const Case& c :
+       {Case{"scale = abc", "1: bad value 'abc' for scale (1 to 16)"},
+        Case{"volume = 150", "1: bad value '150' for volume (0 to 100)"},
+        Case{"mute = maybe", "1: bad value 'maybe' for mute (yes or no)"},
+        Case{"hercules = pink", "1: bad value 'pink' for hercules (white, amber or green)"},
+        Case{"keys = qwerty", "1: bad value 'qwerty' for keys (standard or laptop)"},
+        Case{"wobble = 3", "1: no such setting 'wobble'"}, Case{"garbage line", "1: not a setting: 'garbage line'"}}) {
     WindowSettings s;
     std::vector<std::string> warnings;
     window::ParseSettings(c.line, s, warnings);
@@ -295,6 +295,24 @@ TEST(UserFiles, NamesNeverRepeatAndOnlyTheNewestGamesStay) {
   std::sort(numbers.begin(), numbers.end());
   EXPECT_EQ(numbers.front(), 5);
   fs::remove_all(dir);
+}
+
+// Two windows opened in one second each get a kept game of their own:
+// the name is taken as the file is made, before the run opens it.
+TEST(UserFiles, KeptGamesOfOneSecondTakeNamesOfTheirOwn) {
+  const fs::path home = fs::temp_directory_path() / ("fudbal_claim_" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home);
+  ASSERT_EQ(::setenv("XDG_DATA_HOME", home.c_str(), 1), 0);
+  const std::time_t when = 1767225600;
+  const auto first = window::NewKeptGame(when);
+  const auto second = window::NewKeptGame(when);
+  ::unsetenv("XDG_DATA_HOME");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_TRUE(fs::exists(*first) && fs::exists(*second));
+  EXPECT_EQ(second->parent_path(), first->parent_path());
+  fs::remove_all(home);
 }
 
 // Read through TimePointOf, which maps machine moments to real ones by

@@ -110,12 +110,9 @@ TEST_F(JoysticksTest, TheScreenNamesEachStickOnceAndCalibratesAtEnter) {
   EXPECT_TRUE(match.joystick1Present);
   EXPECT_FALSE(match.joystick2Present);
   const std::vector<std::string> expected{
-      "",
-      "   Ako imate palice za igru, pritisnite tastere na palicama i centrirajte ih.",
-      "",
-      "   Pritisnite <\xC4\xD9 {enter} za start igre;",
-      "",
-      "Palica 1 prikljucena.",
+      "", "   Ako imate palice za igru, pritisnite tastere na palicama i centrirajte ih.",
+      "", "   Pritisnite <\xC4\xD9 {enter} za start igre;",
+      "", "Palica 1 prikljucena.",
   };
   EXPECT_EQ(TextScreen(), expected);
   EXPECT_EQ(Count(TextScreen(), "Palica 1 prikljucena."), 1);

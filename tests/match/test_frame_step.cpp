@@ -202,16 +202,15 @@ TEST_P(WalkBackTest, ScorersWalkBackUnlessWithin3UnitsOfTheirSpot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scorers, WalkBackTest,
-    ::testing::Values(WalkBackCase{-1, 6, 10, 5, true},     // team 1 scored: its player walks back
-                      WalkBackCase{-1, 4, -28, 1, false},   // within 3 units: stays as he is
-                      WalkBackCase{-1, 9, -27, 0, false},   // exactly 3 units: stays
-                      WalkBackCase{-1, 9, -26.9, 0, true},  // just beyond
-                      WalkBackCase{-1, -6, 10, 5, false},   // the side that conceded stands still
-                      WalkBackCase{+1, -6, -10, -5, true},  // team 2 scored
-                      WalkBackCase{+1, -4, 30, 3, false},   // on his spot's edge
-                      WalkBackCase{+1, 6, 10, 5, false}));
+INSTANTIATE_TEST_SUITE_P(Scorers, WalkBackTest,
+                         ::testing::Values(WalkBackCase{-1, 6, 10, 5, true},     // team 1 scored: its player walks back
+                                           WalkBackCase{-1, 4, -28, 1, false},   // within 3 units: stays as he is
+                                           WalkBackCase{-1, 9, -27, 0, false},   // exactly 3 units: stays
+                                           WalkBackCase{-1, 9, -26.9, 0, true},  // just beyond
+                                           WalkBackCase{-1, -6, 10, 5, false},   // the side that conceded stands still
+                                           WalkBackCase{+1, -6, -10, -5, true},  // team 2 scored
+                                           WalkBackCase{+1, -4, 30, 3, false},   // on his spot's edge
+                                           WalkBackCase{+1, 6, 10, 5, false}));
 
 TEST_F(FrameQueueTest, TenFramesOfWalkingBackCoverAtMostTenUnits) {
   match.goalSide = -1;

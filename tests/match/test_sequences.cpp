@@ -96,8 +96,7 @@ TEST_F(SequenceTest, TheGoalSequenceRoarsCountsTheGoalAndPlacesTheKickoff) {
     const auto goal = host.Lines("goal");
     ASSERT_EQ(goal.size(), 1u);
     const std::string score = scorer > 0 ? "[3,3]" : "[2,4]";
-    EXPECT_NE(goal[0].find("\"side\":" + std::to_string(scorer) + ",\"score\":" + score), std::string::npos)
-        << goal[0];
+    EXPECT_NE(goal[0].find("\"side\":" + std::to_string(scorer) + ",\"score\":" + score), std::string::npos) << goal[0];
     const auto replay = host.Lines("replay");
     ASSERT_EQ(replay.size(), 1u);
     // The ring holds the three frames of the ball dropping into the net.

@@ -150,8 +150,8 @@ TEST_F(TimerTickTest, ASideOnItsJoystickReadsTheStickButtonsNotTheKeys) {
 }
 
 // The chant as the speaker plays it: 0 silent, else the tone in Hz.
-constexpr std::array<uint16_t, 36> kChant = {50, 40, 0, 0, 0, 0, 0, 0, 0, 50, 40, 0, 0, 0, 0, 0, 0, 0,
-                                             50, 40, 0, 0, 50, 40, 0, 0, 50, 40, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::array<uint16_t, 36> kChant = {50, 40, 0, 0, 0,  0,  0, 0, 0,  50, 40, 0, 0, 0, 0, 0, 0, 0,
+                                             50, 40, 0, 0, 50, 40, 0, 0, 50, 40, 0,  0, 0, 0, 0, 0, 0, 0};
 
 TEST_F(TimerTickTest, TheChantRepeatsEvery36Ticks) {
   for (int t = 0; t < 72; ++t) {

@@ -32,9 +32,7 @@ std::vector<double> Spread(uint64_t seed, int n, int lowest, int highest) {
   return out;
 }
 
-double Step(double x, int64_t ulps) {
-  return exact::DoubleOf(static_cast<int64_t>(exact::BitsOf(x)) + ulps);
-}
+double Step(double x, int64_t ulps) { return exact::DoubleOf(static_cast<int64_t>(exact::BitsOf(x)) + ulps); }
 
 // The free kick wall: its angle from every ball position on a fine grid of
 // the pitch, then the angles of the wall's members either side of it.
@@ -178,8 +176,20 @@ double Dice::Spread(int lowest, int highest) {
 
 std::vector<double> EdgeCases() {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  return {0.0, -0.0, 0x1p-1074, -0x1p-1074, 0x1p-1022, 0x1p-60, -0x1p-28, 0x1.fffffffffffffp-28,
-          std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), kInf, -kInf, nan, -nan};
+  return {0.0,
+          -0.0,
+          0x1p-1074,
+          -0x1p-1074,
+          0x1p-1022,
+          0x1p-60,
+          -0x1p-28,
+          0x1.fffffffffffffp-28,
+          std::numeric_limits<double>::max(),
+          -std::numeric_limits<double>::max(),
+          kInf,
+          -kInf,
+          nan,
+          -nan};
 }
 
 std::vector<Sweep> ForAtan() {

@@ -38,9 +38,7 @@ double Correct(MpfrFunction f, double x) {
   return out;
 }
 
-bool SameDouble(double a, double b) {
-  return (a != a && b != b) || exact::BitsOf(a) == exact::BitsOf(b);
-}
+bool SameDouble(double a, double b) { return (a != a && b != b) || exact::BitsOf(a) == exact::BitsOf(b); }
 
 // log2 of |value * 2^scale - f(x)| / |f(x)|, worked out to 400 bits.
 double Log2RelativeError(MpfrFunction f, double x, exact::DD value, int scale) {
@@ -116,10 +114,14 @@ bool Wide(const std::string& name, double x, exact::DD& value, int& scale) {
   const double a = std::fabs(x);
   if (!std::isfinite(x)) return false;
   scale = 0;
-  if (name == "atan" && a >= 0x1p-27) value = exact::AtanWide(x);
-  else if (name == "sin") value = exact::SinWide(x);
-  else if (name == "cos") value = exact::CosWide(x);
-  else if (name == "log" && x > 0) value = exact::LogWide(x);
+  if (name == "atan" && a >= 0x1p-27)
+    value = exact::AtanWide(x);
+  else if (name == "sin")
+    value = exact::SinWide(x);
+  else if (name == "cos")
+    value = exact::CosWide(x);
+  else if (name == "log" && x > 0)
+    value = exact::LogWide(x);
   else if (name == "exp" && a <= 746) {
     const exact::Scaled s = exact::ExpWide(x);
     value = s.value;

@@ -233,8 +233,7 @@ TEST_F(ClockTest, TheSpeakerTellsTheHostWhenItChanges) {
   pc::NoSound();
   EXPECT_EQ(pc::SpeakerHz(), 0);
   const Clock t5 = pc::MsToClock(5);
-  EXPECT_EQ(host.speaker,
-            (std::vector<std::pair<Clock, uint16_t>>{{0, 440}, {t5, 0}, {2 * t5, 0}}));
+  EXPECT_EQ(host.speaker, (std::vector<std::pair<Clock, uint16_t>>{{0, 440}, {t5, 0}, {2 * t5, 0}}));
 }
 
 }  // namespace

@@ -42,10 +42,9 @@ TEST_F(MonitorTest, TheTimeReadsBackToTheSameDouble) {
 TEST_F(MonitorTest, AScreenIsTracedWithItsNameFirstThenTheHostIsTold) {
   pc::ScreenBegins(pc::Screen::Joystick);
   pc::ScreenBegins(pc::Screen::Match, "\"adapter\":1");
-  EXPECT_EQ(host.lines, (std::vector<std::string>{R"({"ev":"screen","ms":0,"name":"joystick"})",
-                                                  "<host screen joystick>",
-                                                  R"({"ev":"screen","ms":0,"name":"match","adapter":1})",
-                                                  "<host screen match>"}));
+  EXPECT_EQ(host.lines,
+            (std::vector<std::string>{R"({"ev":"screen","ms":0,"name":"joystick"})", "<host screen joystick>",
+                                      R"({"ev":"screen","ms":0,"name":"match","adapter":1})", "<host screen match>"}));
 }
 
 // The names are the trace's: scripts and readers of old traces match them.

@@ -257,8 +257,8 @@ TEST_F(Fouls, FoulingSideLosesItsOwnPendingRestart) {
 
 struct FoulCase {
   const char* name;
-  int16_t side;            // the fouling side
-  double ballX, ballY;     // the live ball when the foul is called
+  int16_t side;         // the fouling side
+  double ballX, ballY;  // the live ball when the foul is called
   bool penalty;
 };
 
@@ -309,10 +309,10 @@ class Switching : public PlayTest {
 };
 
 TEST_F(Switching, FirePressGoesToTheNearestFootballerGoalSideOfTheBall) {
-  Put(9, -19, 1);    // nearest, but not nearer to his goal than the ball is
-  Put(4, -22, 2);    // squared distance 8
-  Put(3, -22, -2);   // squared distance 8, lower shirt: wins the tie
-  Put(2, -24, 2);    // 20
+  Put(9, -19, 1);   // nearest, but not nearer to his goal than the ball is
+  Put(4, -22, 2);   // squared distance 8
+  Put(3, -22, -2);  // squared distance 8, lower shirt: wins the tie
+  Put(2, -24, 2);   // 20
   match.kickHold[1] = 3;
   ControlledTurn(1);
   EXPECT_EQ(match.controlled[1], 3);

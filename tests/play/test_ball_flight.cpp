@@ -11,8 +11,8 @@ using BallFlight = PlayTest;
 
 struct DampCase {
   const char* name;
-  double z;       // height at the start of the frame
-  double speed;   // horizontal speed after the frame
+  double z;      // height at the start of the frame
+  double speed;  // horizontal speed after the frame
 };
 
 class BallDamping : public PlayTest, public ::testing::WithParamInterface<DampCase> {};
@@ -163,20 +163,19 @@ TEST_P(GoalLine, JudgedWhereTheBallMeetsTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GoalLine,
-    ::testing::Values(
-        LineCase{"ExactlyOnTheLineIsInPlay", 44, 0, 0, 1, 0, 0, 1, Out::InPlay, 0, 0, 0},
-        LineCase{"PostExactlyIsAGoal", 44.5, 6, 0.5, 1, 0, 0, 1, Out::Goal, -1, 0, 0},
-        LineCase{"BarExactlyIsAGoal", 44.5, 0, 2, 1, 0, 0, 1, Out::Goal, -1, 0, 0},
-        LineCase{"PostAtTheOtherEnd", -44.5, -6, 0.5, -1, 0, 0, 1, Out::Goal, 1, 0, 0},
-        // Half a unit out at speed 2: height and side are taken a quarter
-        // frame on, not at the end of the sub-step or of the frame.
-        LineCase{"QuarterFrameInsidePost", 44.5, 5.7, 0, 2, 0.8, 0, 1, Out::Goal, -1, 0, 0},
-        LineCase{"QuarterFrameWideOfPost", 44.5, 5.85, 0, 2, 0.8, 0, 1, Out::GoalKick, -1, 40, 8},
-        LineCase{"QuarterFrameUnderBar", 44.5, 0, 1.5, 2, 0, 1.6, 1, Out::Goal, -1, 0, 0},
-        LineCase{"QuarterFrameOverBar", 44.5, 0, 1.5, 2, 0, 2.1, 1, Out::GoalKick, -1, 40, -8},
-        LineCase{"OverTheBarByTheAttackers", 44.5, 0, 3, 1, 0, 0, 1, Out::GoalKick, -1, 40, -8},
-        LineCase{"OverTheBarByTheDefenders", 44.5, 0, 3, 1, 0, 0, -1, Out::Corner, 1, 44, -22.9},
-        LineCase{"WideOverOwnLine", -44.5, 10, 0, -1, 0, 0, 1, Out::Corner, -1, -44, 22.9}),
+    ::testing::Values(LineCase{"ExactlyOnTheLineIsInPlay", 44, 0, 0, 1, 0, 0, 1, Out::InPlay, 0, 0, 0},
+                      LineCase{"PostExactlyIsAGoal", 44.5, 6, 0.5, 1, 0, 0, 1, Out::Goal, -1, 0, 0},
+                      LineCase{"BarExactlyIsAGoal", 44.5, 0, 2, 1, 0, 0, 1, Out::Goal, -1, 0, 0},
+                      LineCase{"PostAtTheOtherEnd", -44.5, -6, 0.5, -1, 0, 0, 1, Out::Goal, 1, 0, 0},
+                      // Half a unit out at speed 2: height and side are taken a quarter
+                      // frame on, not at the end of the sub-step or of the frame.
+                      LineCase{"QuarterFrameInsidePost", 44.5, 5.7, 0, 2, 0.8, 0, 1, Out::Goal, -1, 0, 0},
+                      LineCase{"QuarterFrameWideOfPost", 44.5, 5.85, 0, 2, 0.8, 0, 1, Out::GoalKick, -1, 40, 8},
+                      LineCase{"QuarterFrameUnderBar", 44.5, 0, 1.5, 2, 0, 1.6, 1, Out::Goal, -1, 0, 0},
+                      LineCase{"QuarterFrameOverBar", 44.5, 0, 1.5, 2, 0, 2.1, 1, Out::GoalKick, -1, 40, -8},
+                      LineCase{"OverTheBarByTheAttackers", 44.5, 0, 3, 1, 0, 0, 1, Out::GoalKick, -1, 40, -8},
+                      LineCase{"OverTheBarByTheDefenders", 44.5, 0, 3, 1, 0, 0, -1, Out::Corner, 1, 44, -22.9},
+                      LineCase{"WideOverOwnLine", -44.5, 10, 0, -1, 0, 0, 1, Out::Corner, -1, -44, 22.9}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 // A host that keeps the trace lines and the speaker changes.

@@ -33,7 +33,8 @@ TEST_P(ComingOut, WhenTheBallWillBeWithinFiveOfHisLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComingOut,
-                         ::testing::Values(ComeOutCase{"Team1At12", 1, 12, true}, ComeOutCase{"Team1At16", 1, 16, false},
+                         ::testing::Values(ComeOutCase{"Team1At12", 1, 12, true},
+                                           ComeOutCase{"Team1At16", 1, 16, false},
                                            ComeOutCase{"Team2At12", -1, 12, true},
                                            ComeOutCase{"Team2At16", -1, 16, false}),
                          [](const auto& tested) { return std::string(tested.param.name); });

@@ -8,9 +8,9 @@ using Movement = PlayTest;
 
 struct StepCase {
   const char* name;
-  double tx, ty;    // target, from a start at (0, 0)
-  double nx, ny;    // where the step ends
-  int16_t fx, fy;   // facing
+  double tx, ty;   // target, from a start at (0, 0)
+  double nx, ny;   // where the step ends
+  int16_t fx, fy;  // facing
 };
 
 class Step : public PlayTest, public ::testing::WithParamInterface<StepCase> {};

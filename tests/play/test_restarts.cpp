@@ -116,8 +116,9 @@ TEST_F(Restarts, TheComputersRestartGoesOnceItsPatienceHasRunOut) {
     int16_t throwIn;
     bool ready;
   };
-  for (const Case& c : {Case{0, 0, 0, false}, Case{kRestartPatience, 0, 0, false}, Case{kRestartPatience + 1, 0, 0, true},
-                        Case{kRestartPatience + 1, -1, 0, true}, Case{kRestartPatience + 1, 0, 1, false}}) {
+  for (const Case& c :
+       {Case{0, 0, 0, false}, Case{kRestartPatience, 0, 0, false}, Case{kRestartPatience + 1, 0, 0, true},
+        Case{kRestartPatience + 1, -1, 0, true}, Case{kRestartPatience + 1, 0, 1, false}}) {
     SCOPED_TRACE(testing::Message() << "waited " << c.wait << ", corner " << c.corner << ", throw-in " << c.throwIn);
     SetUp();
     match.freeKickSide = -1;
@@ -159,7 +160,7 @@ TEST_F(Penalty, GoalkeeperOnHisGoalLineEverybodyElseBehindTheLine) {
   EXPECT_EQ(match.targetX[-8], kPenaltyAreaX);  // 28 where he stands: only his target is pulled back
   EXPECT_EQ(match.targetX[9], kPenaltyAreaX);
   EXPECT_EQ(match.targetX[11], 33.5);  // the taker is free
-  EXPECT_FALSE(match.setPieceReady);  // the goalkeeper is not on his line yet
+  EXPECT_FALSE(match.setPieceReady);   // the goalkeeper is not on his line yet
 
   Put(-1, kGoalLineX, 1);
   OrganiseRestart();
@@ -260,9 +261,9 @@ TEST_F(FreeKick, WallOfTwoFurtherOut) {
 TEST_F(FreeKick, NoWallAtTenUnitsButDefendersStepBack) {
   match.freeKickSide = -1;
   match.liveBallX = -10;
-  Put(5, -1.5, 0);    // 8.5 away: too near
-  Put(6, -10, 9.5);   // 9.5 away: steps back, but is far enough
-  Put(-5, -10, 1);    // the awarded side may stand where it likes
+  Put(5, -1.5, 0);   // 8.5 away: too near
+  Put(6, -10, 9.5);  // 9.5 away: steps back, but is far enough
+  Put(-5, -10, 1);   // the awarded side may stand where it likes
   OrganiseRestart();
   EXPECT_FALSE(match.setPieceReady);
   EXPECT_EQ(match.targetX[5], -0.5);

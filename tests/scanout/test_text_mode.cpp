@@ -201,7 +201,8 @@ TEST(TextFont, EveryPrintableCharacterHasItsOwnShape) {
   for (int a = 33; a <= 126; ++a) {
     EXPECT_TRUE(HasInk(static_cast<uint8_t>(a))) << char(a);
     for (int b = a + 1; b <= 126; ++b) {
-      EXPECT_NE(TextGlyph(static_cast<uint8_t>(a)), TextGlyph(static_cast<uint8_t>(b))) << char(a) << " and " << char(b);
+      EXPECT_NE(TextGlyph(static_cast<uint8_t>(a)), TextGlyph(static_cast<uint8_t>(b)))
+          << char(a) << " and " << char(b);
     }
   }
 }

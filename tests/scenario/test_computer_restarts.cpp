@@ -104,9 +104,10 @@ TEST_P(ComputerRestarts, NoneWaitsLongerThanTheBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ComputerRestarts,
-                         ::testing::Values(Case{"idle", 1}, Case{"random", 4}, Case{"random", 10},
-                                           Case{"random", 21}, Case{"random", 363}, Case{"random", 714},
-                                           Case{"random", 1154}),
-                         [](const auto& tested) { return std::string(tested.param.mode) + std::to_string(tested.param.seed); });
+                         ::testing::Values(Case{"idle", 1}, Case{"random", 4}, Case{"random", 10}, Case{"random", 21},
+                                           Case{"random", 363}, Case{"random", 714}, Case{"random", 1154}),
+                         [](const auto& tested) {
+                           return std::string(tested.param.mode) + std::to_string(tested.param.seed);
+                         });
 
 }  // namespace

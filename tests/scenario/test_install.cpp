@@ -117,8 +117,8 @@ TEST(Programs, OnlyTheWindowProgramLoadsSdl) {
   for (const Case& c : {Case{BuiltProgram(), false}, Case{BuiltWindowProgram(), true}}) {
     SCOPED_TRACE(c.program.string());
     const fs::path log = scratch / "loader.txt";
-    ASSERT_EQ(Shell("LD_DEBUG=libs " + Quoted(c.program) + " --headless --max-ms 1 --data '" FUDBAL_DATA_DIR
-                    "' >/dev/null 2>" + Quoted(log)),
+    ASSERT_EQ(Shell("LD_DEBUG=libs " + Quoted(c.program) +
+                    " --headless --max-ms 1 --data '" FUDBAL_DATA_DIR "' >/dev/null 2>" + Quoted(log)),
               0);
     const std::string loaded = Slurp(log);
     EXPECT_NE(loaded.find("calling init: /"), std::string::npos) << "the loader told nothing:\n" << loaded;

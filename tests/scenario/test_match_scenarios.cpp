@@ -159,14 +159,13 @@ TEST(EscapeHeld, EndsEachHalfAfterItsFirstFrameWithWhistlesAndWalkOffs) {
 class ScriptedAttack : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    run = new GameRun(RunGame(std::string(kTwoPeople) +
-                                  "22000 down KP9\n"
-                                  "23300 up KP9\n"
-                                  "23300 down KP6\n"
-                                  "28700 down Enter\n"
-                                  "29400 up Enter\n"
-                                  "35000 up KP6\n"
-                                  "150000 tap Enter\n",
+    run = new GameRun(RunGame(std::string(kTwoPeople) + "22000 down KP9\n"
+                                                        "23300 up KP9\n"
+                                                        "23300 down KP6\n"
+                                                        "28700 down Enter\n"
+                                                        "29400 up Enter\n"
+                                                        "35000 up KP6\n"
+                                                        "150000 tap Enter\n",
                               "--exit-at-setup 3"));
   }
   static void TearDownTestSuite() {

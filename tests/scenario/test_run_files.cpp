@@ -77,7 +77,8 @@ class RunFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories("data");
-    for (const char* f : {"ZAMBRO.SFT", "TRAVA.TER"}) fs::copy_file(fs::path(FUDBAL_DATA_DIR) / f, fs::path("data") / f);
+    for (const char* f : {"ZAMBRO.SFT", "TRAVA.TER"})
+      fs::copy_file(fs::path(FUDBAL_DATA_DIR) / f, fs::path("data") / f);
     Put("s.txt", "500 tap Enter\n1500 tap V\n");
     Put("T", "an old trace\n");
     Put("R", "an old recording\n");
@@ -136,13 +137,15 @@ struct FileCase {
   std::string setup;    // shell commands before the run
   std::string command;  // the run ($F is the program)
   int status;
-  const char* message;  // in stderr ("" = none expected)
+  const char* message;                 // in stderr ("" = none expected)
   std::vector<std::string> unchanged;  // files or folders as they were (or absent as they were)
   std::function<void()> check = [] {};
 };
 
 TEST_F(RunFiles, RefusedOrEndedAsTheyShouldAndNothingLost) {
   const std::string soakMinute = "'" + std::string(FUDBAL_BUILD_DIR) + "/random_script' soak 7 1 v 3 > play.txt; ";
+  // One case a row, as a table reads.
+  // clang-format off
   const FileCase cases[] = {
       {"trace and recording in one file", "", "$F --trace X --record X", 2, "--record and --trace name the same file", {"X"}},
       {"trace over the WAV", "", "$F --trace X --wav X", 2, "--trace and --wav name the same file", {"X"}},
@@ -243,6 +246,11 @@ TEST_F(RunFiles, RefusedOrEndedAsTheyShouldAndNothingLost) {
       {"the trace over the window's settings", "mkdir -p home/.config/fudbal; echo 'scale = 2' > home/.config/fudbal/fudbal.conf",
        "$W --script s.txt --trace home/.config/fudbal/fudbal.conf", 2,
        "the window's settings file and --trace name the same file", {"home/.config/fudbal/fudbal.conf"}},
+      {"a headless recording into the window's settings through a hard link",
+       "mkdir -p home/.config/fudbal; echo 'scale = 2' > home/.config/fudbal/fudbal.conf; ln home/.config/fudbal/fudbal.conf H",
+       "env HOME=\"$PWD/home\" XDG_CONFIG_HOME= $F --script s.txt --record H", 2,
+       "the window's settings file and --record name the same file",
+       {"home/.config/fudbal/fudbal.conf"}},
       {"a watched game's file named twice", "", "$W --watch-replay R --record R", 2,
        "--watch-replay and --record name the same file", {"R"}},
       // Smaller things.
@@ -264,6 +272,7 @@ TEST_F(RunFiles, RefusedOrEndedAsTheyShouldAndNothingLost) {
       {"the WAV as a stream into a pipe", "", "$F --script s.txt --max-ms 4000 --wav /dev/stdout | sox -q -t wav - w.wav", 0,
        "", {}, [] { EXPECT_NEAR(static_cast<double>(fs::file_size("w.wav") - 44), 4.0 * 44100 * 2, 4.0); }},
   };
+  // clang-format on
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::map<std::string, std::string> before;
@@ -298,7 +307,8 @@ TEST_F(RunFiles, AReadOnlySnapshotFolderIsRefusedBeforeTheRun) {
     }
   }
   fs::create_directories("Shut");
-  fs::permissions("Shut", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions("Shut",
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
   const Outcome out = Shell(asUser + "$F --script s.txt --snap Shut --snap-every 1 --trace T");
   fs::permissions("Shut", fs::perms::owner_all);
   EXPECT_EQ(out.status, 2);
@@ -332,7 +342,8 @@ TEST_F(RunFiles, OneFolderUnderTwoNamesIsOneFile) {
   if (Shell("unshare -m true").status != 0) GTEST_SKIP() << "no mount namespace can be made here";
   fs::create_directories("A");
   fs::create_directories("B");
-  const Outcome out = Shell("unshare -m sh -c \"mount --bind A B && $F --script s.txt --record A/new.txt --trace B/new.txt\"");
+  const Outcome out =
+      Shell("unshare -m sh -c \"mount --bind A B && $F --script s.txt --record A/new.txt --trace B/new.txt\"");
   EXPECT_EQ(out.status, 2) << out.stderrText;
   EXPECT_NE(out.stderrText.find("--record and --trace name the same file"), std::string::npos) << out.stderrText;
   EXPECT_FALSE(fs::exists("A/new.txt"));
@@ -373,8 +384,8 @@ TEST_F(RunFiles, AStopEndsTheWaitForAFullPipe) {
   const int reader = ::open("P", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   pid_t child = xvfb::StartProgram(
-      {FUDBAL_BINARY, "--headless", "--data", "data", "--script", "long.txt", "--trace", "P", "--max-ms", "36000000"}, {},
-      "run.log");
+      {FUDBAL_BINARY, "--headless", "--data", "data", "--script", "long.txt", "--trace", "P", "--max-ms", "36000000"},
+      {}, "run.log");
   int held = 0;
   for (int i = 0; i < 6000 && held < 32768; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -438,9 +449,8 @@ TEST_P(StoppedRun, KeepsEverythingItWroteWhole) {
   EXPECT_TRUE(WavAgrees("w.wav"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGTERM, SIGINT), [](const auto& tested) {
-  return std::string(tested.param == SIGTERM ? "Term" : "Int");
-});
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedRun, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& tested) { return std::string(tested.param == SIGTERM ? "Term" : "Int"); });
 
 // The window stopped by SIGTERM ends as the headless run does: its files
 // finished, then the program ends by the signal.
@@ -453,7 +463,8 @@ TEST_F(StoppedWindow, FinishesItsFilesOnSigterm) {
   xvfb::Display display;
   ASSERT_TRUE(display.Start(240, 290)) << "no free X display in :240..:290";
   pid_t child = xvfb::StartProgram(
-      {FUDBAL_BINARY, "--data", "data", "--script", "s.txt", "--trace", "t.jsonl", "--record", "r.txt", "--wav", "w.wav"},
+      {FUDBAL_BINARY, "--data", "data", "--script", "s.txt", "--trace", "t.jsonl", "--record", "r.txt", "--wav",
+       "w.wav"},
       {"DISPLAY=" + display.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, "game.log");
   // Stopped once the adapter question is on the screen, 0.5 s after Enter.
   for (int i = 0; i < 3000 && Slurp("t.jsonl").find("\"name\":\"adapter\"") == std::string::npos; ++i) {
@@ -468,7 +479,8 @@ TEST_F(StoppedWindow, FinishesItsFilesOnSigterm) {
   std::string bad;
   EXPECT_TRUE(WholeJsonLines(trace, bad)) << bad;
   EXPECT_NE(trace.find("{\"ev\":\"end\""), std::string::npos);
-  EXPECT_NE(trace.find("\"code\":143}\n"), std::string::npos) << trace.substr(trace.size() > 200 ? trace.size() - 200 : 0);
+  EXPECT_NE(trace.find("\"code\":143}\n"), std::string::npos)
+      << trace.substr(trace.size() > 200 ? trace.size() - 200 : 0);
   EXPECT_EQ(Slurp("r.txt").rfind("500 down Enter\n", 0), 0u) << Slurp("r.txt");
   EXPECT_TRUE(WavAgrees("w.wav"));
 }

@@ -264,8 +264,7 @@ struct Beat {
 // follows from the half wave that spans it: begun at edge a at the first
 // pitch, with half period h1, ended at edge b at the second, with h2, it
 // changed at c where (b - c) / h2 = (a + h1 - c) / h1.
-std::vector<Beat> Beats(const std::vector<Step>& steps, double fromMs, double toMs, double swing,
-                        std::string& fault) {
+std::vector<Beat> Beats(const std::vector<Step>& steps, double fromMs, double toMs, double swing, std::string& fault) {
   std::vector<Beat> beats;
   const auto edge = [swing](const Step& s) { return std::fabs(s.size) > 0.75 * swing; };
   std::size_t i = FirstStepFrom(steps, fromMs);
@@ -396,8 +395,8 @@ TEST_F(MatchSound, AGoalBringsTheRoarOf150To299HzUntilTheGoalIsCounted) {
   EXPECT_GT(longest, 1000 / (2 * 152.0));
 
   // After the next tick only the chant's tones, 40 and 50 Hz, for 10 ticks.
-  for (i = FirstStepFrom(s, counted + kTickMs + kAtTraceTimeMs) + 1;
-       i < s.size() && s[i].ms < counted + 10 * kTickMs; ++i) {
+  for (i = FirstStepFrom(s, counted + kTickMs + kAtTraceTimeMs) + 1; i < s.size() && s[i].ms < counted + 10 * kTickMs;
+       ++i) {
     if (IsEdge(s[i])) {
       EXPECT_GE(s[i].ms - s[i - 1].ms, 1000 / (2 * 50.0) - kLengthMs) << "at " << s[i].ms << " ms";
     }

@@ -98,8 +98,7 @@ std::vector<uint32_t> MonitorColours(const Adapter& a) {
       video->mode = pc::DisplayMode::Vga;
       for (int c = 0; c < 256; ++c) video->vga[c] = static_cast<uint8_t>(c);
       break;
-    default:
-      return {};  // Hercules dots are lit or not: see ShowsColour
+    default: return {};  // Hercules dots are lit or not: see ShowsColour
   }
   scanout::Picture p;
   scanout::ScanOut(*video, p);
@@ -463,9 +462,9 @@ TEST_P(WindowGame, FromTheJoystickScreenToTheWalkOnThenClosed) {
   EXPECT_NEAR(static_cast<double>(samples.size()) / kSampleRate * 1000, endMs, 2.0);
   const auto walkOnStart = static_cast<std::size_t>(matchMs * kSampleRate / 1000);
   ASSERT_LT(walkOnStart, samples.size());
-  EXPECT_TRUE(std::any_of(samples.begin() + static_cast<std::ptrdiff_t>(walkOnStart), samples.end(),
-                          [](int16_t s) { return std::abs(s) > 2000; }))
-      << "no chant in the walk-on";
+  EXPECT_TRUE(std::any_of(samples.begin() + static_cast<std::ptrdiff_t>(walkOnStart), samples.end(), [](int16_t s) {
+    return std::abs(s) > 2000;
+  })) << "no chant in the walk-on";
 
   // The frame the window showed is one that the window's recording, played
   // back headless, draws.

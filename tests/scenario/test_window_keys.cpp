@@ -56,9 +56,8 @@ class WindowKeys : public testing::Test {
       if (!xvfb::OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     ASSERT_TRUE(display_.Start(180, 230)) << "no free X display in :180..:230";
-    dir_ = fs::temp_directory_path() /
-           ("fudbal_keys_" + std::to_string(::getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("fudbal_keys_" + std::to_string(::getpid()) + "_" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -74,8 +73,11 @@ class WindowKeys : public testing::Test {
   void Start(std::vector<std::string> options, const std::string& title = "fudbal.*") {
     std::vector<std::string> argv = {FUDBAL_BINARY, "--data", FUDBAL_DATA_DIR};
     argv.insert(argv.end(), options.begin(), options.end());
-    std::vector<std::string> environment = {"DISPLAY=" + display_.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
-                                            "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + Path("config"),
+    std::vector<std::string> environment = {"DISPLAY=" + display_.Name(),
+                                            "WAYLAND_DISPLAY",
+                                            "SDL_VIDEODRIVER=x11",
+                                            "SDL_AUDIODRIVER=dummy",
+                                            "XDG_CONFIG_HOME=" + Path("config"),
                                             "XDG_DATA_HOME=" + Path("data")};
     environment.insert(environment.end(), environment_.begin(), environment_.end());
     child_ = xvfb::StartProgram(argv, environment, Path("game.log"));
@@ -105,8 +107,8 @@ class WindowKeys : public testing::Test {
   void StartWindowManager() {
     manager_ = xvfb::StartProgram({"/usr/bin/openbox"}, {"DISPLAY=" + display_.Name()}, Path("openbox.log"));
     ASSERT_GT(manager_, 0);
-    for (int i = 0; i < 50 && display_.Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") ==
-                                  std::string::npos;
+    for (int i = 0;
+         i < 50 && display_.Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") == std::string::npos;
          ++i) {
       Wait(100);
     }
@@ -144,9 +146,9 @@ class WindowKeys : public testing::Test {
 
   // The headless program on a script; its exit status.
   int Headless(const std::string& options) const {
-    const std::string command = std::string("XDG_CONFIG_HOME='") + Path("config") + "' XDG_DATA_HOME='" +
-                                Path("data") + "' '" + FUDBAL_BINARY + "' --headless --data '" + FUDBAL_DATA_DIR +
-                                "' " + options + " >'" + Path("headless.log") + "' 2>&1";
+    const std::string command = std::string("XDG_CONFIG_HOME='") + Path("config") + "' XDG_DATA_HOME='" + Path("data") +
+                                "' '" + FUDBAL_BINARY + "' --headless --data '" + FUDBAL_DATA_DIR + "' " + options +
+                                " >'" + Path("headless.log") + "' 2>&1";
     return xvfb::Sh(command).status;
   }
 
@@ -400,7 +402,8 @@ TEST_F(WindowKeys, AMatchToFullTimeIsKeptUnderItsResult) {
   const std::string trace = Slurp(Path("trace.jsonl"));
   const std::size_t goal = trace.rfind("\"ev\":\"goal\"");
   int first = 0, second = 0;
-  if (goal != std::string::npos) std::sscanf(trace.c_str() + trace.find("\"score\":[", goal), "\"score\":[%d,%d]", &first, &second);
+  if (goal != std::string::npos)
+    std::sscanf(trace.c_str() + trace.find("\"score\":[", goal), "\"score\":[%d,%d]", &first, &second);
   const std::string result = "PARTIZAN " + std::to_string(first) + " - " + std::to_string(second) + " C. ZVEZDA";
   EXPECT_NE(title.find("full time: " + result), std::string::npos) << title;
   Key("Return");
@@ -505,7 +508,9 @@ TEST_P(WindowClose, EndsAtOnceFromEveryState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStateAndWay, WindowClose, testing::ValuesIn(kCloseCases),
-                         [](const testing::TestParamInfo<CloseCase>& tested) { return std::string(tested.param.name); });
+                         [](const testing::TestParamInfo<CloseCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 // Under a light window manager, as on a desktop: the window carries the
 // footballer icon, is made once (the window first seen is the one that
@@ -588,7 +593,8 @@ TEST_F(WindowKeys, AMessageStandsOverThePictureAndNotInIt) {
   // Within the band: letters in ink on black paper, so that it reads.
   int ink = 0;
   for (int y = area.y; y < area.y + area.height; ++y) {
-    for (int x = area.x; x < area.x + area.width; ++x) ink += paused[static_cast<std::size_t>(y) * 960 + x] == run::kMessageInk;
+    for (int x = area.x; x < area.x + area.width; ++x)
+      ink += paused[static_cast<std::size_t>(y) * 960 + x] == run::kMessageInk;
   }
   EXPECT_GT(ink, area.width * area.height / 20) << "the band holds hardly any letters";
 

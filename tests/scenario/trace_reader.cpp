@@ -49,7 +49,9 @@ struct Parser {
       if (i >= s.size()) return false;
       c = s[i++];
       switch (c) {
-        case '"': case '\\': case '/': out += c; break;
+        case '"':
+        case '\\':
+        case '/': out += c; break;
         case 'b': out += '\b'; break;
         case 'f': out += '\f'; break;
         case 'n': out += '\n'; break;
@@ -155,8 +157,8 @@ std::vector<const Json*> GameRun::Events(std::string_view ev) const {
 GameRun RunGame(const std::string& script, const std::string& options) {
   namespace fs = std::filesystem;
   static int runs = 0;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("fudbal_scenario_" + std::to_string(::getpid()) + "_" + std::to_string(++runs));
+  const fs::path dir =
+      fs::temp_directory_path() / ("fudbal_scenario_" + std::to_string(::getpid()) + "_" + std::to_string(++runs));
   fs::create_directories(dir);
   const fs::path scriptFile = dir / "input.txt", traceFile = dir / "trace.jsonl", errFile = dir / "stderr.txt";
   {

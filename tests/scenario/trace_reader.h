@@ -32,8 +32,8 @@ bool ParseJson(std::string_view text, Json& out, std::size_t* errorAt = nullptr)
 
 struct GameRun {
   int exitCode = -1;
-  std::vector<Json> events;       // the trace, line by line
-  std::vector<std::string> bad;   // lines that did not parse
+  std::vector<Json> events;      // the trace, line by line
+  std::vector<std::string> bad;  // lines that did not parse
   std::string stderrText;
 
   // The events named ev, in order.

@@ -11,8 +11,7 @@
 
 class ScratchDirectory {
  public:
-  explicit ScratchDirectory(const std::string& prefix = "fudbal-test")
-      : previous_(std::filesystem::current_path()) {
+  explicit ScratchDirectory(const std::string& prefix = "fudbal-test") : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     path_ = mkdtemp(pattern.data());
     std::filesystem::current_path(path_);

@@ -34,16 +34,17 @@ class BuildIdentity : public testing::Test {
         .status;
   }
   std::string Describe() const {
-    std::string d = xvfb::Sh("git -C '" + (dir_ / "source").string() + "' describe --always --dirty --abbrev=12").output;
+    std::string d =
+        xvfb::Sh("git -C '" + (dir_ / "source").string() + "' describe --always --dirty --abbrev=12").output;
     while (!d.empty() && d.back() == '\n') d.pop_back();
     return d;
   }
   // The script as the build runs it; the header it leaves.
   std::string Build() const {
-    const int status = xvfb::Sh(std::string("'") + FUDBAL_CMAKE + "' -DSOURCE_DIR='" + (dir_ / "source").string() +
-                                "' -DOUTPUT='" + Header().string() + "' -P '" + FUDBAL_SOURCE_DIR +
-                                "/packaging/build_identity.cmake'")
-                           .status;
+    const int status =
+        xvfb::Sh(std::string("'") + FUDBAL_CMAKE + "' -DSOURCE_DIR='" + (dir_ / "source").string() + "' -DOUTPUT='" +
+                 Header().string() + "' -P '" + FUDBAL_SOURCE_DIR + "/packaging/build_identity.cmake'")
+            .status;
     EXPECT_EQ(status, 0);
     return Slurp(Header());
   }

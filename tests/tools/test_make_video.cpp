@@ -69,9 +69,10 @@ TEST_F(MakeVideo, EverySnapshotTimeInOrderAndTheSoundOnce) {
     SCOPED_TRACE(lastEvent);
     fs::remove(dir_ / "runs.log");
     std::ofstream(dir_ / "recording.txt") << "100 tap Enter\n" << lastEvent << " quit\n";
-    const xvfb::Shell run = xvfb::Sh("PATH='" + (dir_ / "bin").string() + "':\"$PATH\" bash '" FUDBAL_SOURCE_DIR
-                                     "/tools/make_video.sh' '" + (dir_ / "recording.txt").string() + "' '" +
-                                     (dir_ / "out.mp4").string() + "' '" + (dir_ / "fudbal").string() + "' 2>&1");
+    const xvfb::Shell run =
+        xvfb::Sh("PATH='" + (dir_ / "bin").string() + "':\"$PATH\" bash '" FUDBAL_SOURCE_DIR "/tools/make_video.sh' '" +
+                 (dir_ / "recording.txt").string() + "' '" + (dir_ / "out.mp4").string() + "' '" +
+                 (dir_ / "fudbal").string() + "' 2>&1");
     ASSERT_EQ(run.status, 0) << run.output;
 
     const int end = lastEvent + 1000;
@@ -89,10 +90,10 @@ TEST_F(MakeVideo, EverySnapshotTimeInOrderAndTheSoundOnce) {
 // played, which for a long game takes minutes.
 TEST_F(MakeVideo, AnOutputWithoutItsFolderIsRefusedBeforeThePlaying) {
   std::ofstream(dir_ / "recording.txt") << "100 tap Enter\n2000 quit\n";
-  const xvfb::Shell run = xvfb::Sh("PATH='" + (dir_ / "bin").string() + "':\"$PATH\" bash '" FUDBAL_SOURCE_DIR
-                                   "/tools/make_video.sh' '" + (dir_ / "recording.txt").string() + "' '" +
-                                   (dir_ / "no such folder/out.mp4").string() + "' '" + (dir_ / "fudbal").string() +
-                                   "' 2>&1");
+  const xvfb::Shell run =
+      xvfb::Sh("PATH='" + (dir_ / "bin").string() + "':\"$PATH\" bash '" FUDBAL_SOURCE_DIR "/tools/make_video.sh' '" +
+               (dir_ / "recording.txt").string() + "' '" + (dir_ / "no such folder/out.mp4").string() + "' '" +
+               (dir_ / "fudbal").string() + "' 2>&1");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("no folder " + (dir_ / "no such folder").string()), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(dir_ / "runs.log")) << "the recording was played first";

@@ -61,7 +61,8 @@ class PitchPng : public ::testing::Test {
 
   static ToolRun PitchPngRun(const std::string& arguments) {
     const fs::path errors = dir_ / "errors.txt";
-    const std::string command = std::string(FUDBAL_BUILD_DIR "/pitch_png ") + arguments + " 2>'" + errors.string() + "'";
+    const std::string command =
+        std::string(FUDBAL_BUILD_DIR "/pitch_png ") + arguments + " 2>'" + errors.string() + "'";
     ToolRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

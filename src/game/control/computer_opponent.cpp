@@ -85,9 +85,8 @@ void SmoothOuterSectors(const SectorGrid<double>& raw, SectorGrid<double>& w) {
     Sector cell, a, b;
   };
   constexpr Neighbours kRing[8] = {
-      {{-1, -1}, {-1, 0}, {0, -1}}, {{-1, 1}, {-1, 0}, {0, 1}}, {{1, 1}, {1, 0}, {0, 1}},
-      {{1, -1}, {1, 0}, {0, -1}},   {{0, -1}, {1, -1}, {-1, -1}}, {{0, 1}, {1, 1}, {-1, 1}},
-      {{1, 0}, {1, 1}, {1, -1}},    {{-1, 0}, {-1, 1}, {-1, -1}},
+      {{-1, -1}, {-1, 0}, {0, -1}}, {{-1, 1}, {-1, 0}, {0, 1}}, {{1, 1}, {1, 0}, {0, 1}},  {{1, -1}, {1, 0}, {0, -1}},
+      {{0, -1}, {1, -1}, {-1, -1}}, {{0, 1}, {1, 1}, {-1, 1}},  {{1, 0}, {1, 1}, {1, -1}}, {{-1, 0}, {-1, 1}, {-1, -1}},
   };
   for (const Neighbours& n : kRing) {
     double v = raw[n.cell.sx][n.cell.sy];
@@ -285,8 +284,8 @@ void ChooseComputerMove(double px, double py) {
   constexpr Target kTargets[3] = {{0, 0}, {-kGoalPostY, -5}, {kGoalPostY, 5}};
   for (const Target& t : kTargets) {
     const Sector s = SectorOf(-kGoalLineX - px, t.ty - py);
-    const bool shoot = match.oppNear[s.sx][s.sy] > kNobodyThere ||
-                       (match.oppRaw[s.sx][s.sy] > kNobodyThere && Random(n) == 0);
+    const bool shoot =
+        match.oppNear[s.sx][s.sy] > kNobodyThere || (match.oppRaw[s.sx][s.sy] > kNobodyThere && Random(n) == 0);
     if (shoot) {
       match.moveX[-1] = -kGoalLineX - px;
       match.moveY[-1] = t.ay - py;

@@ -12,7 +12,6 @@ namespace game {
 
 namespace {
 
-
 // A shorter push than this does not move the footballer.
 constexpr double kDeadLength = 0.3;
 
@@ -37,7 +36,8 @@ void SteerWithJoystick(int16_t side, int axisX, int axisY) {
 void SteerWithKeys(int16_t side, const TeamKeys& keys) {
   MatchState& m = match;
   auto k = [](uint8_t code) { return static_cast<int>(match.KeyDown[code]); };
-  m.moveY[side] += (k(keys.downLeft) + k(keys.down) + k(keys.downRight)) - (k(keys.upLeft) + k(keys.up) + k(keys.upRight));
+  m.moveY[side] +=
+      (k(keys.downLeft) + k(keys.down) + k(keys.downRight)) - (k(keys.upLeft) + k(keys.up) + k(keys.upRight));
   m.moveX[side] += m.viewSign * (k(keys.upRight) + k(keys.right) + k(keys.downRight) - k(keys.upLeft) - k(keys.left) -
                                  k(keys.downLeft));
 }

@@ -24,7 +24,8 @@ int Brake(int k) { return CameraBrakeTable[std::min(k, 14)]; }
 int CameraTarget(double targetX) {
   double t = std::trunc(targetX * videoCard.profile.scrollPerUnit);
   if (std::isnan(t)) t = 0;
-  t = std::clamp(t + videoCard.profile.cameraOffset, 1.0, static_cast<double>(std::max<int16_t>(videoCard.profile.scrollMax, 1)));
+  t = std::clamp(t + videoCard.profile.cameraOffset, 1.0,
+                 static_cast<double>(std::max<int16_t>(videoCard.profile.scrollMax, 1)));
   return static_cast<int>(t);
 }
 }  // namespace
@@ -62,7 +63,8 @@ void ShowPitchWindow() {
   constexpr int16_t kTop = 25;
   switch (videoCard.profile.bufferLayout) {
     case LayoutPacked:
-      if (pitchWindow.image[0] != nullptr) PutScreenRows(kTop, kImageRows, pitchWindow.image[0] + left, kPackedRowBytes, 0);
+      if (pitchWindow.image[0] != nullptr)
+        PutScreenRows(kTop, kImageRows, pitchWindow.image[0] + left, kPackedRowBytes, 0);
       break;
     case LayoutPlanar:
       if (pitchWindow.image[0] != nullptr)

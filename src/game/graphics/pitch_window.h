@@ -9,12 +9,12 @@
 namespace game {
 
 // Geometry of the image in each layout.
-constexpr int kImageRows = 176;               // shown on screen rows 25..200
-constexpr int kPackedRowBytes = 180;          // 720 pixels, 4 to a byte
-constexpr int kPlanarRowBytes = 90;           // 720 pixels, 8 to a byte, in each plane
-constexpr int kPlanarPlaneBytes = 176 * 90;   // one plane of the whole image
+constexpr int kImageRows = 176;              // shown on screen rows 25..200
+constexpr int kPackedRowBytes = 180;         // 720 pixels, 4 to a byte
+constexpr int kPlanarRowBytes = 90;          // 720 pixels, 8 to a byte, in each plane
+constexpr int kPlanarPlaneBytes = 176 * 90;  // one plane of the whole image
 constexpr int kByteRowBytes = 720;
-constexpr int kByteBlockRows = 88;            // image rows per block of the byte layout
+constexpr int kByteBlockRows = 88;  // image rows per block of the byte layout
 
 struct PitchWindowRecord {
   // The pitch image in the adapter's layout, allocated by SelectAdapter:

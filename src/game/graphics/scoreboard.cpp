@@ -176,10 +176,12 @@ void ComputeClockDots() {
     const long a = std::lround(exact::Sin(angle) * 10000);
     const long b = std::lround(-exact::Cos(angle) * 10000);
     if (std::labs(a) > std::labs(b)) {
-      scoreboardPanel.clockDotY[i] = static_cast<int16_t>(std::lround(static_cast<double>(b) / static_cast<double>(std::labs(a)) * 5.5 + 12.5));
+      scoreboardPanel.clockDotY[i] =
+          static_cast<int16_t>(std::lround(static_cast<double>(b) / static_cast<double>(std::labs(a)) * 5.5 + 12.5));
       scoreboardPanel.clockDotX[i] = a > 0 ? 278 : 267;
     } else {
-      scoreboardPanel.clockDotX[i] = static_cast<int16_t>(std::lround(static_cast<double>(a) / static_cast<double>(std::labs(b)) * 5.5 + 272.5));
+      scoreboardPanel.clockDotX[i] =
+          static_cast<int16_t>(std::lround(static_cast<double>(a) / static_cast<double>(std::labs(b)) * 5.5 + 272.5));
       scoreboardPanel.clockDotY[i] = b > 0 ? 18 : 7;
     }
   }
@@ -216,7 +218,8 @@ void ShowScoreboard(std::string_view name1, std::string_view name2, int16_t scor
   DrawText(210, 8, 16, videoCard.profile.textColour, ScoreText(score2));
   DrawTextOutlined(285, 8, 12, videoCard.profile.textColour, videoCard.profile.textBackColour, half == 1 ? "I" : "II");
   // The copy has wiped the dial: put back the minutes already shown.
-  const int16_t last = scoreboardPanel.clockDots < 0 ? 0 : (scoreboardPanel.clockDots > kLastDot ? kLastDot : scoreboardPanel.clockDots);
+  const int16_t last =
+      scoreboardPanel.clockDots < 0 ? 0 : (scoreboardPanel.clockDots > kLastDot ? kLastDot : scoreboardPanel.clockDots);
   for (int16_t i = 0; i <= last; ++i) PlotClockDot(i);
 }
 

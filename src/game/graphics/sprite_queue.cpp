@@ -96,7 +96,8 @@ bool SaveBytes(const uint8_t* block, int offset, int count, int planes, bool low
 // A cell's four bytes as one number, the first byte most significant, as
 // the sprite cells hold them.
 uint32_t LoadCell(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 | at[3];
+  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 |
+         at[3];
 }
 
 void StoreCell(uint8_t* at, uint32_t v) {
@@ -226,7 +227,8 @@ void Restore(uint8_t* block, const SavedBytes& s) {
     CopySaved(block + s.offset, s.bytes, s.count);
     return;
   }
-  for (int p = 0; p < s.planes; ++p) CopySaved(block + s.offset + p * kPlanarPlaneBytes, s.bytes + p * s.count, s.count);
+  for (int p = 0; p < s.planes; ++p)
+    CopySaved(block + s.offset + p * kPlanarPlaneBytes, s.bytes + p * s.count, s.count);
 }
 }  // namespace
 
@@ -293,11 +295,13 @@ void QueueMarker(double x, double y) {
 
 void DrawSprites() {
   spriteQueue.count = static_cast<int16_t>(std::clamp<int>(spriteQueue.count, 0, kQueueEntries));
-  const int lo = pitchWindow.scrollPos + videoCard.profile.cullLeft, hi = pitchWindow.scrollPos + videoCard.profile.cullRight;
+  const int lo = pitchWindow.scrollPos + videoCard.profile.cullLeft,
+            hi = pitchWindow.scrollPos + videoCard.profile.cullRight;
   for (int i = spriteQueue.count; i >= 1; --i) {
     const int column = spriteQueue.entries[static_cast<std::size_t>(i)].column;
     if (column < lo || column > hi) {
-      spriteQueue.entries[static_cast<std::size_t>(i)] = spriteQueue.entries[static_cast<std::size_t>(spriteQueue.count)];
+      spriteQueue.entries[static_cast<std::size_t>(i)] =
+          spriteQueue.entries[static_cast<std::size_t>(spriteQueue.count)];
       --spriteQueue.count;
     }
   }

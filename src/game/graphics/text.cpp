@@ -73,8 +73,7 @@ void DrawText(int16_t x, int16_t y, int16_t width, int16_t colour, std::string_v
   }
 }
 
-void DrawTextOpaque(int16_t x, int16_t y, int16_t width, int16_t colour, int16_t backColour,
-                    std::string_view text) {
+void DrawTextOpaque(int16_t x, int16_t y, int16_t width, int16_t colour, int16_t backColour, std::string_view text) {
   const Spacing s = SpacingOf(width, text);
   for (int i = 0; i < s.count; ++i) {
     const uint8_t* glyph = GlyphOf(text[static_cast<std::size_t>(i)]);
@@ -93,8 +92,7 @@ void DrawTextOpaque(int16_t x, int16_t y, int16_t width, int16_t colour, int16_t
   }
 }
 
-void DrawTextOutlined(int16_t x, int16_t y, int16_t width, int16_t colour, int16_t backColour,
-                      std::string_view text) {
+void DrawTextOutlined(int16_t x, int16_t y, int16_t width, int16_t colour, int16_t backColour, std::string_view text) {
   const Spacing s = SpacingOf(width, text);
   for (int i = 0; i < s.count; ++i) {
     const uint8_t* glyph = GlyphOf(text[static_cast<std::size_t>(i)]);

@@ -30,7 +30,7 @@ struct Indexed {
 template <typename T>
 using PerFigure = Indexed<T, -11, 11>;  // PlayerIndex: sign = side, 0 = the referee
 template <typename T>
-using PerSide = Indexed<T, -1, 1>;      // TeamSide; element 0 is never used
+using PerSide = Indexed<T, -1, 1>;  // TeamSide; element 0 is never used
 template <typename T>
 using SectorGrid = Indexed<Indexed<T, -1, 1>, -1, 1>;  // [sx][sy]
 

@@ -29,14 +29,15 @@ struct MatchState {
   double ballX = 0, ballY = 0, ballZ = 0;              // the simulated (drawn) ball
   double prevBallX = 0, prevBallY = 0, prevBallZ = 0;  // at the start of the frame
   double ballVX = 0, ballVY = 0, ballVZ = 0;
-  double liveBallX = 0, liveBallY = 0, liveBallZ = 0;  // the ball as play sees it (the restart spot while one is pending)
+  double liveBallX = 0, liveBallY = 0,
+         liveBallZ = 0;  // the ball as play sees it (the restart spot while one is pending)
   bool ballInFlight = false;
-  int16_t kickedBy = 0;           // who kicked or deflected the ball in this frame, 0 = nobody
+  int16_t kickedBy = 0;  // who kicked or deflected the ball in this frame, 0 = nobody
   int16_t possessionSide = 1;
   int16_t newPossessionSide = 1;  // working value of one play step
 
   // ---- per side: index -1..1, element 0 unused
-  PerSide<int16_t> controlled;                   // the steered footballer
+  PerSide<int16_t> controlled;                    // the steered footballer
   PerSide<int16_t> kickHoldCount, liftHoldCount;  // ticks the fire control has been held so far
   PerSide<int16_t> kickHold, liftHold;            // length of the last completed press; 0 = none waiting
   PerSide<double> moveX, moveY;                   // desired running direction
@@ -53,7 +54,7 @@ struct MatchState {
   int16_t computerSkill = 0;
 
   // ---- clock, half and events
-  int16_t viewSign = 1;  // +1 first half, -1 second: display mirror factor
+  int16_t viewSign = 1;    // +1 first half, -1 second: display mirror factor
   int16_t matchClock = 0;  // frames of running play in this half
   int16_t clockMinute = 0;
   bool clockRunning = false;

@@ -27,10 +27,10 @@ struct FireControl {
   uint8_t key;     // scan code otherwise
 };
 constexpr FireControl kFireControls[] = {
-    {+1, true, 1, kTeam1Keys.kick},    // stick A second button
-    {+1, false, 0, kTeam1Keys.lift},   // stick A first button
-    {-1, true, 3, kTeam2Keys.kick},    // stick B second button
-    {-1, false, 2, kTeam2Keys.lift},   // stick B first button
+    {+1, true, 1, kTeam1Keys.kick},   // stick A second button
+    {+1, false, 0, kTeam1Keys.lift},  // stick A first button
+    {-1, true, 3, kTeam2Keys.kick},   // stick B second button
+    {-1, false, 2, kTeam2Keys.lift},  // stick B first button
 };
 
 // Counts the roar handler's calls: every eighth one is a tick of the normal
@@ -62,17 +62,10 @@ void TimerTick() {
   // While a whistle sounds the chant keeps both its tone and its place.
   if (m.crowdSoundOn) {
     switch (CrowdBeat[m.crowdBeatIndex]) {
-      case 0:
-        pc::NoSound();
-        break;
-      case 1:
-        pc::Tone(50);
-        break;
-      case 2:
-        pc::Tone(40);
-        break;
-      default:
-        break;
+      case 0: pc::NoSound(); break;
+      case 1: pc::Tone(50); break;
+      case 2: pc::Tone(40); break;
+      default: break;
     }
     m.crowdBeatIndex = static_cast<int16_t>(m.crowdBeatIndex + 1);
     if (m.crowdBeatIndex > 36) m.crowdBeatIndex = 1;

@@ -9,8 +9,8 @@ namespace game {
 
 namespace {
 
-constexpr double kLookAhead = 5;          // frames of the ball's velocity
-constexpr double kComeOutDepth = 40;      // from the halfway line
+constexpr double kLookAhead = 5;      // frames of the ball's velocity
+constexpr double kComeOutDepth = 40;  // from the halfway line
 constexpr double kComeOutHalfWidth = 10;
 constexpr double kUnderHighBallX = 44.5;
 constexpr double kKeeperLine = 43;

@@ -51,8 +51,7 @@ inline double OwnGoalDist2(int16_t s, double x, double y) {
 // A throw-in, corner, goal kick, free kick or penalty waits to be taken.
 inline bool RestartPending() {
   const MatchState& m = match;
-  return m.throwInSide != 0 || m.cornerSide != 0 || m.goalKickSide != 0 || m.freeKickSide != 0 ||
-         m.penaltySide != 0;
+  return m.throwInSide != 0 || m.cornerSide != 0 || m.goalKickSide != 0 || m.freeKickSide != 0 || m.penaltySide != 0;
 }
 
 // The ball is dead: a restart waits, or a goal has just been scored.
@@ -61,8 +60,7 @@ inline bool BallDead() { return RestartPending() || match.goalSide != 0; }
 // One of the restarts that wait was given to side s.
 inline bool RestartAwardedTo(int16_t s) {
   const MatchState& m = match;
-  return m.throwInSide == s || m.cornerSide == s || m.goalKickSide == s || m.freeKickSide == s ||
-         m.penaltySide == s;
+  return m.throwInSide == s || m.cornerSide == s || m.goalKickSide == s || m.freeKickSide == s || m.penaltySide == s;
 }
 
 }  // namespace game

@@ -31,8 +31,7 @@ void LoadFont() {
   if (pc::ReadFile(handle, spriteTables.font.data(), kFontFileBytes, bytesRead) != pc::kDosOk)
     pc::RunError(kDiskReadError, kFontSegment, kPlaceRead);
   if (bytesRead < kFontFileBytes) pc::RunError(kDiskReadError, kFontSegment, kPlaceShortRead);
-  if (const uint16_t error = pc::CloseFile(handle); error != pc::kDosOk)
-    pc::RunError(error, kFontSegment, kPlaceClose);
+  if (const uint16_t error = pc::CloseFile(handle); error != pc::kDosOk) pc::RunError(error, kFontSegment, kPlaceClose);
 }
 
 }  // namespace game

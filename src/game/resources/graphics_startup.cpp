@@ -36,7 +36,8 @@ constexpr uint16_t kPlacePitchHgc = 0x0341;
 
 void AllocateSprites(int16_t bufferLayout, uint16_t place) {
   for (int k = 1; k <= 38; ++k)
-    spriteTables.bitmaps[k] = static_cast<uint8_t*>(pc::HeapAlloc(SpriteBlockBytes(bufferLayout), kStartupSegment, place));
+    spriteTables.bitmaps[k] =
+        static_cast<uint8_t*>(pc::HeapAlloc(SpriteBlockBytes(bufferLayout), kStartupSegment, place));
 }
 
 uint8_t* AllocatePitch(int bytes, uint16_t place) {
@@ -46,10 +47,14 @@ uint8_t* AllocatePitch(int bytes, uint16_t place) {
 // The game cannot tell the cards apart, so the player is asked.
 int16_t AdapterOfKey(uint8_t key) {
   switch (key) {
-    case 'c': case 'C': return AdapterCga;
-    case 'e': case 'E': return AdapterEga;
-    case 'v': case 'V': return AdapterVga;
-    case 'h': case 'H': return AdapterHgc;
+    case 'c':
+    case 'C': return AdapterCga;
+    case 'e':
+    case 'E': return AdapterEga;
+    case 'v':
+    case 'V': return AdapterVga;
+    case 'h':
+    case 'H': return AdapterHgc;
     default: return AdapterNone;
   }
 }

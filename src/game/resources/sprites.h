@@ -12,8 +12,8 @@
 
 namespace game {
 
-using ColourRow = Indexed<uint8_t, 0, 9>;                  // slots 0..9
-using ColourTableRecord = Indexed<ColourRow, -2, 3>;       // rows -2..3
+using ColourRow = Indexed<uint8_t, 0, 9>;             // slots 0..9
+using ColourTableRecord = Indexed<ColourRow, -2, 3>;  // rows -2..3
 
 // What the game draws its pictures and text with.
 struct SpriteTablesRecord {

@@ -98,8 +98,7 @@ void WritePixel(PitchWriter& w, uint8_t k) {
       uint8_t v = PackedPitchColour[k];
       // Light green has no packed colour of its own: a check of cyan and
       // white on every second row reads as a lighter grass.
-      if (k == kLightGreen)
-        v = ((kFirstPitchScreenRow + w.row) % 2 == 1 && (w.pixel == 0 || w.pixel == 2)) ? 3 : 1;
+      if (k == kLightGreen) v = ((kFirstPitchScreenRow + w.row) % 2 == 1 && (w.pixel == 0 || w.pixel == 2)) ? 3 : 1;
       w.acc = static_cast<uint8_t>(w.acc * 4 + v);
       if (++w.pixel == 4) {
         pitchWindow.image[0][w.row * kPackedRowBytes + w.column] = w.acc;

@@ -59,7 +59,8 @@ void DrawIcon(IconChoice icon, int16_t top) {
     for (int16_t j = 1; j <= 16; ++j) {
       const char c = art[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
       const bool lit = icon.ink.empty() ? c != ' ' : icon.ink.find(c) != std::string_view::npos;
-      PutPixel(static_cast<int16_t>(241 + j), static_cast<int16_t>(top + i), lit ? videoCard.profile.textColour : videoCard.profile.textBackColour);
+      PutPixel(static_cast<int16_t>(241 + j), static_cast<int16_t>(top + i),
+               lit ? videoCard.profile.textColour : videoCard.profile.textBackColour);
     }
   }
 }
@@ -141,15 +142,16 @@ void DrawSlotSwatches() {
 }
 
 constexpr std::array<int16_t, 4> kHelpLineY = {146, 158, 170, 182};
-constexpr std::array<std::string_view, 4> kHelpLines = {
-    "ESC   za pocetne boje", "+-    za promenu boja", "E    za promenu imena", "ENTER za pocetak igre"};
-constexpr std::array<std::string_view, 4> kEditorHelpLines = {
-    "ESC                  ", "napustanje editora   ", "                     ", "                     "};
+constexpr std::array<std::string_view, 4> kHelpLines = {"ESC   za pocetne boje", "+-    za promenu boja",
+                                                        "E    za promenu imena", "ENTER za pocetak igre"};
+constexpr std::array<std::string_view, 4> kEditorHelpLines = {"ESC                  ", "napustanje editora   ",
+                                                              "                     ", "                     "};
 
 void DrawHelpLines(bool opaque) {
   for (std::size_t i = 0; i < kHelpLines.size(); ++i) {
     if (opaque)
-      DrawTextOpaque(20, kHelpLineY[i], 168, videoCard.profile.textColour, videoCard.profile.textBackColour, kHelpLines[i]);
+      DrawTextOpaque(20, kHelpLineY[i], 168, videoCard.profile.textColour, videoCard.profile.textBackColour,
+                     kHelpLines[i]);
     else
       DrawText(20, kHelpLineY[i], 168, videoCard.profile.textColour, kHelpLines[i]);
   }
@@ -210,8 +212,7 @@ bool HandleControlKeys(Key key, std::string& pitch) {
       pitch = NextPitchFile();
       ShowPitchName(pitch);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -241,8 +242,8 @@ void DrawName(const std::string& name, int field) {
 void BlankAfterText(const std::string& name, int field) {
   const auto length = static_cast<int16_t>(name.size());
   if (length * 8 < 70)
-    DrawTextOpaque(static_cast<int16_t>(length * 8 + 50), NameY(field), 8,
-                   videoCard.profile.textBackColour, videoCard.profile.textBackColour, " ");
+    DrawTextOpaque(static_cast<int16_t>(length * 8 + 50), NameY(field), 8, videoCard.profile.textBackColour,
+                   videoCard.profile.textBackColour, " ");
 }
 
 // The name editor's state: both names as they are being edited, the
@@ -275,18 +276,13 @@ void EditorMoveKey(NameEdit& e, uint8_t scan) {
       e.field = 3 - e.field;
       if (e.Text().size() < e.cursor) e.cursor = e.Text().size();
       break;
-    case kScanLeft:
-      e.cursor = e.cursor == 0 ? text.size() : e.cursor - 1;
-      break;
-    case kScanRight:
-      e.cursor = e.cursor + 1 > text.size() ? 0 : e.cursor + 1;
-      break;
+    case kScanLeft: e.cursor = e.cursor == 0 ? text.size() : e.cursor - 1; break;
+    case kScanRight: e.cursor = e.cursor + 1 > text.size() ? 0 : e.cursor + 1; break;
     case kScanDel:
       if (e.cursor < text.size()) text.erase(e.cursor, 1);
       BlankAfterText(text, e.field);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -315,7 +311,8 @@ void NameEditor(std::string& pitch) {
   MatchState& m = match;
   NameEdit e{{{}, m.teamName1, m.teamName2}};
   for (std::size_t i = 0; i < kEditorHelpLines.size(); ++i)
-    DrawTextOpaque(20, kHelpLineY[i], 168, videoCard.profile.textColour, videoCard.profile.textBackColour, kEditorHelpLines[i]);
+    DrawTextOpaque(20, kHelpLineY[i], 168, videoCard.profile.textColour, videoCard.profile.textBackColour,
+                   kEditorHelpLines[i]);
   DrawNameFrames();
   DrawName(e.names[1], 1);
   DrawName(e.names[2], 2);
@@ -399,8 +396,7 @@ void MoveCursors(uint8_t scan, int16_t& k, int16_t& s) {
       s = StepRound(s, scan == kScanLeft, 2, 8);
       DrawSlotCursor(s, videoCard.profile.textColour);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -413,14 +409,9 @@ void ChangeColour(uint8_t code, int16_t k, int16_t s) {
     case kKeyEsc:
       entry = static_cast<uint8_t>(DefaultColourTable(videoCard.profile.bufferLayout)[FigureColourRow[k]][s] % colours);
       break;
-    case '+':
-      entry = static_cast<uint8_t>((entry + 1u) % colours);
-      break;
-    case '-':
-      entry = static_cast<uint8_t>(static_cast<uint8_t>(entry - 1u) % colours);
-      break;
-    default:
-      return;
+    case '+': entry = static_cast<uint8_t>((entry + 1u) % colours); break;
+    case '-': entry = static_cast<uint8_t>(static_cast<uint8_t>(entry - 1u) % colours); break;
+    default: return;
   }
   RedrawSlot(k, s);
 }

@@ -154,12 +154,14 @@ class Parser {
       std::size_t at = line.find("type", first + t[0].size()) + 4;
       std::string_view text = at < line.size() ? line.substr(at + 1) : std::string_view{};
       if (text.empty()) return wrongArgs("<ms> type <text>");
-      if (ms + static_cast<int64_t>(text.size()) * kTypeIntervalMs > kLongestRunMs) return Fail("the text ends too late");
+      if (ms + static_cast<int64_t>(text.size()) * kTypeIntervalMs > kLongestRunMs)
+        return Fail("the text ends too late");
       for (std::size_t i = 0; i < text.size(); ++i) {
         std::optional<keys::Key> key = keys::KeyForCharacter(text[i]);
         if (!key) {
           char buf[64];
-          std::snprintf(buf, sizeof buf, "cannot type the character 0x%02X", static_cast<unsigned>(static_cast<uint8_t>(text[i])));
+          std::snprintf(buf, sizeof buf, "cannot type the character 0x%02X",
+                        static_cast<unsigned>(static_cast<uint8_t>(text[i])));
           return Fail(buf);
         }
         const int64_t pressed = ms + static_cast<int64_t>(i) * kTypeIntervalMs;
@@ -334,7 +336,8 @@ class LineReader {
     }
     if (n < 0) return Fail(error, Printable(name_) + ": read error: " + std::strerror(errno));
     buffer_.resize(had + static_cast<std::size_t>(n));
-    for (std::size_t i = had; i < buffer_.size(); ++i) digest_ = (digest_ ^ static_cast<uint8_t>(buffer_[i])) * 1099511628211ull;
+    for (std::size_t i = had; i < buffer_.size(); ++i)
+      digest_ = (digest_ ^ static_cast<uint8_t>(buffer_[i])) * 1099511628211ull;
     if (keep) keep->append(buffer_, had, std::string::npos);
     atEnd_ = n == 0;
     read_ += static_cast<uint64_t>(n);
@@ -451,7 +454,9 @@ struct ScriptFeeder::Stream {
   }
 
   // In delivery order: same-time events as the lines gave them.
-  void Hold(const InputEvent& ev) { pending.insert(std::upper_bound(pending.begin(), pending.end(), ev, EarlierDue), ev); }
+  void Hold(const InputEvent& ev) {
+    pending.insert(std::upper_bound(pending.begin(), pending.end(), ev, EarlierDue), ev);
+  }
 
   std::string path;
   int fd = -1;
@@ -587,7 +592,8 @@ std::string FormatInputScript(std::span<const InputEvent> events) {
         }
         break;
       case InputEvent::Kind::Stick:
-        text += ms + " stick " + std::to_string(ev.stick + 1) + " " + decimal::Shortest(ev.x) + " " + decimal::Shortest(ev.y) + "\n";
+        text += ms + " stick " + std::to_string(ev.stick + 1) + " " + decimal::Shortest(ev.x) + " " +
+                decimal::Shortest(ev.y) + "\n";
         break;
       case InputEvent::Kind::Button:
         text += ms + " button " + std::to_string(ev.stick + 1) + " " + std::to_string(ev.button + 1) +
@@ -596,9 +602,7 @@ std::string FormatInputScript(std::span<const InputEvent> events) {
       case InputEvent::Kind::StickConnected:
         text += ms + (ev.down ? " connect " : " disconnect ") + std::to_string(ev.stick + 1) + "\n";
         break;
-      case InputEvent::Kind::Quit:
-        text += ms + " quit\n";
-        break;
+      case InputEvent::Kind::Quit: text += ms + " quit\n"; break;
     }
   }
   if (prefixHeld) text += KeyLine(prefixDue, keys::kExtendedPrefix, false, 0);

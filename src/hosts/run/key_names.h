@@ -25,9 +25,9 @@ constexpr uint8_t kExtendedPrefix = 0xE0;
 constexpr uint8_t kReleaseBit = 0x80;
 
 struct Key {
-  uint8_t code = 0;        // make code, 01h..7Fh
-  bool extended = false;   // sent with the E0h prefix
-  uint8_t character = 0;   // what the BIOS is to store; 0 = as a US keyboard translates the code
+  uint8_t code = 0;       // make code, 01h..7Fh
+  bool extended = false;  // sent with the E0h prefix
+  uint8_t character = 0;  // what the BIOS is to store; 0 = as a US keyboard translates the code
   friend constexpr bool operator==(Key, Key) = default;
 };
 

@@ -51,15 +51,13 @@ std::optional<int> PairMember(std::string_view line, std::string_view key, bool 
   return value;
 }
 
-bool Is(std::string_view line, std::string_view ev) {
-  return line.starts_with("{\"ev\":\"" + std::string(ev) + "\"");
-}
+bool Is(std::string_view line, std::string_view ev) { return line.starts_with("{\"ev\":\"" + std::string(ev) + "\""); }
 
 std::string SafeName(std::string_view name) {
   std::string out;
   for (const char c : name) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '_';
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
     if (plain) {
       out += c;
     } else if (c != ' ') {

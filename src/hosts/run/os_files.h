@@ -23,9 +23,9 @@ struct FileId {
   uint64_t device = 0;
   uint64_t inode = 0;
   bool known = false;
-  bool regular = false;    // a plain file, which can be emptied and synced
+  bool regular = false;  // a plain file, which can be emptied and synced
   bool folder = false;
-  bool streamy = false;    // a character device (a terminal, /dev/null): any number may write it
+  bool streamy = false;  // a character device (a terminal, /dev/null): any number may write it
   bool fifo = false;
   uint64_t size = 0;
 };

@@ -29,8 +29,8 @@ bool WriteAll(int fd, std::string_view bytes, int64_t offset) {
   while (!bytes.empty()) {
     // Windows' write takes an unsigned count; a gigabyte a call suits both.
     const auto count = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), std::size_t{1} << 30));
-    const ssize_t n = offset < 0 ? ::write(fd, bytes.data(), count)
-                                 : ::pwrite(fd, bytes.data(), count, static_cast<off_t>(offset));
+    const ssize_t n =
+        offset < 0 ? ::write(fd, bytes.data(), count) : ::pwrite(fd, bytes.data(), count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (AwaitOutput(fd)) continue;

@@ -88,9 +88,9 @@ FileId standIns[3];
 
 FileId IdOfPath(const std::string& path) {
   // A folder is opened only with FILE_FLAG_BACKUP_SEMANTICS.
-  const HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE h =
+      CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   const FileId id = IdOfHandle(h);
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   return id;
@@ -184,10 +184,10 @@ bool Writable(const std::string& path, std::string& reason) {
   const bool folder = IdOfPath(path).folder;
   std::wstring wide = Wide(path);
   if (folder) wide += L"\\.fudbal-can-write-" + std::to_wstring(GetCurrentProcessId());
-  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, folder ? CREATE_NEW : OPEN_EXISTING,
-                               folder ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+  const HANDLE h =
+      CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  folder ? CREATE_NEW : OPEN_EXISTING,
+                  folder ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     reason = LastReason();
     return false;

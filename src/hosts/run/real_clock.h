@@ -68,7 +68,8 @@ class RealClock {
     if (rate_ == 0) return Steady::time_point::max();
     if (t <= anchorClock_) return anchorTime_;
     const int64_t periods = (t - anchorClock_ + rate_ - 1) / rate_;
-    const int64_t ns = periods / pc::kPitHz * 1000000000 + (periods % pc::kPitHz * 1000000000 + pc::kPitHz - 1) / pc::kPitHz;
+    const int64_t ns =
+        periods / pc::kPitHz * 1000000000 + (periods % pc::kPitHz * 1000000000 + pc::kPitHz - 1) / pc::kPitHz;
     return anchorTime_ + std::chrono::nanoseconds(ns);
   }
 

@@ -159,7 +159,8 @@ bool CheckPurposes(const std::vector<Named>& files, std::size_t outputsFrom, con
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (std::size_t j = std::max(i + 1, outputsFrom); j < files.size(); ++j) {
       if (Same(files[i], files[j])) {
-        return Fail(error, files[i].option + " and " + files[j].option + " name the same file: " + Printable(files[j].path));
+        return Fail(error,
+                    files[i].option + " and " + files[j].option + " name the same file: " + Printable(files[j].path));
       }
     }
     if (i < outputsFrom) continue;
@@ -237,7 +238,8 @@ bool CheckOpenedFiles(std::span<const RunFile> outputs, const RunFile* script, s
       }
     }
     for (const RunFile& data : DataFiles()) {
-      if (Clash(out, data)) return Fail(error, out.role + " " + Printable(out.path) + " is one of the game's data files");
+      if (Clash(out, data))
+        return Fail(error, out.role + " " + Printable(out.path) + " is one of the game's data files");
     }
   }
   return true;

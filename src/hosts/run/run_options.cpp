@@ -35,9 +35,31 @@ bool ParseMsList(std::string_view text, std::vector<int64_t>& out) {
 }
 
 enum class Opt : uint8_t {
-  Headless, Script, Record, Trace, Snap, SnapEvery, SnapAt, Wav, ExitAtSetup, MaxMs, Data,
-  Scale, Fullscreen, IntegerScale, Hercules, SpeakerFilter, Volume, WatchReplay, ListGames, Host, Listen, Join, Watch,
-  Help, Version,
+  Headless,
+  Script,
+  Record,
+  Trace,
+  Snap,
+  SnapEvery,
+  SnapAt,
+  Wav,
+  ExitAtSetup,
+  MaxMs,
+  Data,
+  Scale,
+  Fullscreen,
+  IntegerScale,
+  Hercules,
+  SpeakerFilter,
+  Volume,
+  WatchReplay,
+  ListGames,
+  Host,
+  Listen,
+  Join,
+  Watch,
+  Help,
+  Version,
 };
 
 struct OptionEntry {
@@ -69,7 +91,8 @@ constexpr OptionEntry kOptions[] = {
     {"--list-games", Opt::ListGames, "", "list the kept games: date, teams, score, length"},
     {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
     {"--listen", Opt::Listen, "ADDRESS", "with --host: on this address of the machine alone (IPv6 in brackets)"},
-    {"--join", Opt::Join, "ADDRESS[:PORT] CODE", "join the network game hosted at ADDRESS with its code (IPv6 in brackets)"},
+    {"--join", Opt::Join, "ADDRESS[:PORT] CODE",
+     "join the network game hosted at ADDRESS with its code (IPv6 in brackets)"},
     {"--watch", Opt::Watch, "ADDRESS[:PORT] CODE", "follow the network game hosted at ADDRESS, a few seconds behind"},
     {"--help", Opt::Help, "", "this text (also -h)"},
     {"--version", Opt::Version, "", "the program's version"},
@@ -141,7 +164,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
       value = *inlineValue;
     } else if (i + 1 < argc && IsOptionName(argv[i + 1])) {
       // "--trace --record r.txt" forgot the trace's file: it is not "--record".
-      return Fail(error, optName + " needs " + std::string(entry->argument) + ", not the option " + Quoted(argv[i + 1]));
+      return Fail(error,
+                  optName + " needs " + std::string(entry->argument) + ", not the option " + Quoted(argv[i + 1]));
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
@@ -273,8 +297,10 @@ std::string RunUsage() {
   for (const OptionEntry& s : kOptions) {
     std::string left = "  " + std::string(s.name);
     if (!s.argument.empty()) left += " " + std::string(s.argument);
-    if (left.size() < 34) left.resize(34, ' ');
-    else left += "  ";
+    if (left.size() < 34)
+      left.resize(34, ' ');
+    else
+      left += "  ";
     text += left;
     text += s.help;
     text += '\n';

@@ -17,24 +17,24 @@ namespace run {
 
 struct RunOptions {
   bool headless = false;
-  std::string scriptFile;  // input events to play ("" = none)
-  std::string recordFile;  // every input event delivered, as a script
-  std::string traceFile;   // JSON Lines trace
-  std::string snapDir;     // PNG snapshots go here
-  int64_t snapEvery = 0;   // every Nth drawn frame (0 = not by frames)
+  std::string scriptFile;         // input events to play ("" = none)
+  std::string recordFile;         // every input event delivered, as a script
+  std::string traceFile;          // JSON Lines trace
+  std::string snapDir;            // PNG snapshots go here
+  int64_t snapEvery = 0;          // every Nth drawn frame (0 = not by frames)
   std::vector<int64_t> snapAtMs;  // at these virtual times, ascending
-  std::string wavFile;     // the speaker, 16-bit mono 44100 Hz
-  int64_t exitAtSetup = 0;  // end when the setup screen begins the Nth time (0 = never)
-  std::optional<int64_t> maxMs;  // end at this time; a headless run defaults to kHeadlessMaxMs
-  std::string dataDir;     // change to this directory before anything else
-  int scale = 3;           // window size in multiples of 320 x 200 (at 4:3)
+  std::string wavFile;            // the speaker, 16-bit mono 44100 Hz
+  int64_t exitAtSetup = 0;        // end when the setup screen begins the Nth time (0 = never)
+  std::optional<int64_t> maxMs;   // end at this time; a headless run defaults to kHeadlessMaxMs
+  std::string dataDir;            // change to this directory before anything else
+  int scale = 3;                  // window size in multiples of 320 x 200 (at 4:3)
   bool fullscreen = false;
-  bool integerScale = false;  // scale the picture by whole numbers only
+  bool integerScale = false;                                      // scale the picture by whole numbers only
   scanout::HerculesTint hercules = scanout::HerculesTint::White;  // the colour of a Hercules monitor's phosphor
-  bool speakerFilter = false;  // sound as through a PC's small loudspeaker
-  std::optional<int> volume;   // the window's sound, per cent (the settings file's when not given)
-  std::string watchReplay;     // a kept game or recording played back in the window
-  bool listGames = false;      // --list-games: the kept games on stdout, and nothing else
+  bool speakerFilter = false;                                     // sound as through a PC's small loudspeaker
+  std::optional<int> volume;  // the window's sound, per cent (the settings file's when not given)
+  std::string watchReplay;    // a kept game or recording played back in the window
+  bool listGames = false;     // --list-games: the kept games on stdout, and nothing else
   // Which window settings the command line gave: they override the
   // settings file for this run.
   struct WindowGiven {
@@ -47,7 +47,7 @@ struct RunOptions {
   std::string netJoin;
   std::string netCode;
   bool netWatch = false;  // --watch ADDRESS[:PORT] CODE: follow that game without playing (netJoin)
-  uint16_t netPort = 0;  // 0: kDefaultNetPort
+  uint16_t netPort = 0;   // 0: kDefaultNetPort
   std::string netListen;  // --listen ADDRESS: the host's one address ("" = all)
   bool help = false;
   bool version = false;

@@ -8,6 +8,7 @@
 #include "hosts/run/os_files.h"
 #include "hosts/run/run_files.h"
 #include "hosts/run/stop_signals.h"
+#include "hosts/run/user_folders.h"
 
 namespace run {
 
@@ -16,6 +17,7 @@ void RunSession::Keep(std::string role, std::string path) { kept_.push_back(RunF
 bool RunSession::Start(const RunOptions& options, std::string& error) {
   os::KeepStandardDescriptorsOpen();
   CatchStopSignals();
+  if (const auto settings = SettingsFile()) Keep("the window's settings file", settings->string());
   if (!CheckRunFiles(options, kept_, error)) return false;
   if (!options.scriptFile.empty() && !feeder_.Open(options.scriptFile, error)) return false;
   if (!OpenOutputs(options, error)) return false;

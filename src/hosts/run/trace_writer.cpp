@@ -5,8 +5,7 @@
 namespace run {
 
 std::string EndTraceLine(pc::Clock end, int code) {
-  return "{\"ev\":\"end\",\"ms\":" + decimal::Shortest(pc::ClockToMs(end)) + ",\"code\":" + std::to_string(code) +
-         "}";
+  return "{\"ev\":\"end\",\"ms\":" + decimal::Shortest(pc::ClockToMs(end)) + ",\"code\":" + std::to_string(code) + "}";
 }
 
 bool TraceWriter::Line(std::string_view line) {

@@ -129,5 +129,4 @@ void RealTimeHost::WakeAudio(pc::Clock when, uint16_t hz) {
   PageAudioRuns(true);
 }
 
-
 }  // namespace web

@@ -61,9 +61,7 @@ void GameControllers::Removed(SDL_JoystickID id, pc::Clock due, std::vector<pc::
   }
 }
 
-void GameControllers::Moved(Slot& slot, int axis, Sint16 value) {
-  (axis == 0 ? slot.x : slot.y) = Deflection(value);
-}
+void GameControllers::Moved(Slot& slot, int axis, Sint16 value) { (axis == 0 ? slot.x : slot.y) = Deflection(value); }
 
 void GameControllers::FlushSlot(Slot& slot, pc::Clock due, std::vector<pc::InputEvent>& out) {
   if (slot.joystick == nullptr) return;
@@ -82,12 +80,8 @@ void GameControllers::Button(Slot& slot, int button, bool down, pc::Clock due, s
 
 void GameControllers::Handle(const SDL_Event& event, pc::Clock due, std::vector<pc::InputEvent>& out) {
   switch (event.type) {
-    case SDL_JOYDEVICEADDED:
-      Open(event.jdevice.which, due, out);
-      break;
-    case SDL_JOYDEVICEREMOVED:
-      Removed(event.jdevice.which, due, out);
-      break;
+    case SDL_JOYDEVICEADDED: Open(event.jdevice.which, due, out); break;
+    case SDL_JOYDEVICEREMOVED: Removed(event.jdevice.which, due, out); break;
     case SDL_CONTROLLERAXISMOTION:
       if (Slot* s = Find(event.caxis.which); s != nullptr && s->controller != nullptr) {
         if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Moved(*s, 0, event.caxis.value);
@@ -114,8 +108,7 @@ void GameControllers::Handle(const SDL_Event& event, pc::Clock due, std::vector<
         Button(*s, event.jbutton.button, event.type == SDL_JOYBUTTONDOWN, due, out);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

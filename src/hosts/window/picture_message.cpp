@@ -36,8 +36,8 @@ void PictureMessage::RenderLine(SDL_Renderer* renderer, const scanout::Box& box,
       line.texture != nullptr && area.width == line.textureArea.width && area.height == line.textureArea.height;
   if (!sameSize) {
     if (line.texture != nullptr) SDL_DestroyTexture(line.texture);
-    line.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, area.width,
-                                     area.height);
+    line.texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, area.width, area.height);
     line.textureText.clear();
   }
   if (line.texture == nullptr) return;

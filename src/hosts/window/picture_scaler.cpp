@@ -190,11 +190,11 @@ void PictureScaler::Note(int y) {
   }
 }
 
-void PictureScaler::Scale(const scanout::Picture& picture, scanout::Box box, uint32_t* image, int pitch,
-                          bool smooth) {
+void PictureScaler::Scale(const scanout::Picture& picture, scanout::Box box, uint32_t* image, int pitch, bool smooth) {
   written_.clear();
   if (picture.width <= 0 || picture.height <= 0 || box.width <= 0 || box.height <= 0) return;
-  if (picture.pixels.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) return;
+  if (picture.pixels.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
+    return;
   Prepare(picture, box, smooth);
   FindChanged(picture, box, image, pitch);
   keptRow_[0] = keptRow_[1] = -1;

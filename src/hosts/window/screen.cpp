@@ -28,8 +28,8 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
   const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
   if (name == nullptr) return false;
   const std::string_view rasterizer = reinterpret_cast<const char*>(name);
-  for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "GDI Generic",
-                                    "Software Renderer"}) {
+  for (std::string_view software :
+       {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "GDI Generic", "Software Renderer"}) {
     if (rasterizer.find(software) != std::string_view::npos) return true;
   }
   return false;

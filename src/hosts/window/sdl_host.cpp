@@ -156,8 +156,14 @@ class WindowedHost final : public run::SessionHost {
  public:
   WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker,
                WindowControls& controls, const ScancodeMap& keyMap, bool watching)
-      : SessionHost(session), clock_(clock), screen_(screen), events_(screen.Window()), speaker_(speaker),
-        controls_(controls), keyMap_(keyMap), watching_(watching) {}
+      : SessionHost(session),
+        clock_(clock),
+        screen_(screen),
+        events_(screen.Window()),
+        speaker_(speaker),
+        controls_(controls),
+        keyMap_(keyMap),
+        watching_(watching) {}
 
   pc::Clock Now() override { return clock_.Now(); }
 
@@ -339,8 +345,7 @@ class WindowedHost final : public run::SessionHost {
           controls_.FocusLost();
           if (!closing_) keyboard_.ReleaseAll(due_, batch_);
           break;
-        default:
-          break;
+        default: break;
       }
       return;
     }
@@ -351,12 +356,8 @@ class WindowedHost final : public run::SessionHost {
         if (controls_.Key(event.key) || controls_.Paused()) return;
         PlayerKey(event.key);
         return;
-      case SDL_TEXTINPUT:
-        keyboard_.Text(event.text.text, batch_);
-        return;
-      default:
-        controllers_.Handle(event, due_, batch_);
-        return;
+      case SDL_TEXTINPUT: keyboard_.Text(event.text.text, batch_); return;
+      default: controllers_.Handle(event, due_, batch_); return;
     }
   }
 
@@ -537,7 +538,6 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   const run::RunOptions options = WithInput(commandLine);
   const bool keepsGame = options.recordFile != commandLine.recordFile;
   run::RunSession session;
-  if (settingsFile) session.Keep("the window's settings file", settingsFile->string());
   if (!session.Start(options)) return 2;
   std::string error;
 

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "hosts/run/os_files.h"
 #include "hosts/window/window_settings.h"
 
 namespace window {
@@ -16,6 +17,8 @@ namespace {
 
 constexpr std::string_view kGamePrefix = "game-";
 constexpr std::string_view kGameExtension = ".txt";
+// How many names a new kept game tries while other runs take them first.
+constexpr int kClaimTries = 64;
 
 bool IsKeptGame(const std::filesystem::path& file) {
   const std::string name = file.filename().string();
@@ -131,7 +134,20 @@ std::optional<std::filesystem::path> NewKeptGame(std::time_t when) {
   std::error_code ec;
   std::filesystem::create_directories(*folder, ec);
   if (!std::filesystem::is_directory(*folder, ec)) return std::nullopt;
-  return NewFileName(*folder, kGamePrefix, when, kGameExtension);
+  // Two windows opened in one second would both find the same name free:
+  // the name is taken by making the file, and the next one tried when
+  // another run made it first.
+  for (int tries = 0; tries < kClaimTries; ++tries) {
+    const std::filesystem::path name = NewFileName(*folder, kGamePrefix, when, kGameExtension);
+    std::string reason;
+    const int fd = run::os::CreateNew(name.string(), reason);
+    if (fd >= 0) {
+      run::os::Close(fd);
+      return name;
+    }
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace window

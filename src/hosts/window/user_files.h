@@ -36,7 +36,8 @@ std::filesystem::path NewFileName(const std::filesystem::path& folder, std::stri
 void PruneKeptGames(const std::filesystem::path& folder, int keep);
 
 // The file to record a new game in, in KeptGamesFolder() (made if need
-// be). Nothing when there is no such folder or it cannot be made. Room is
+// be), made there empty so that no other run takes its name. Nothing when
+// there is no such folder or it cannot be made. Room is
 // made with PruneKeptGames once the game has a window to be played in.
 std::optional<std::filesystem::path> NewKeptGame(std::time_t when);
 

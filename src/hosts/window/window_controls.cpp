@@ -21,7 +21,11 @@ constexpr const char* kNoSound = "no sound device: playing silent";
 
 WindowControls::WindowControls(run::RealClock& clock, Screen& screen, SpeakerOutput& speaker, WindowSettings& settings,
                                WindowSettings kept, std::optional<std::filesystem::path> settingsFile)
-    : clock_(clock), screen_(screen), speaker_(speaker), settings_(settings), kept_(std::move(kept)),
+    : clock_(clock),
+      screen_(screen),
+      speaker_(speaker),
+      settings_(settings),
+      kept_(std::move(kept)),
       settingsFile_(std::move(settingsFile)) {
   speaker_.SetVolume(settings_.muted ? 0 : settings_.volume);
 }

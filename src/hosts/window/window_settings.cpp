@@ -19,8 +19,8 @@ namespace {
 
 using run::keys::Key;
 
-constexpr std::array<std::string_view, kActions> kActionNames = {
-    "up-left", "up", "up-right", "left", "right", "down-left", "down", "down-right", "kick", "lift"};
+constexpr std::array<std::string_view, kActions> kActionNames = {"up-left",   "up",   "up-right",   "left", "right",
+                                                                 "down-left", "down", "down-right", "kick", "lift"};
 
 // The keys the game knows for each action: team 1 on the keypad, Enter
 // and Backspace; team 2 on the letters.
@@ -175,7 +175,8 @@ void Line(std::ostream& out, std::string_view name, std::string_view value, std:
   constexpr std::size_t kCommentColumn = 22;
   const std::string line = std::string(name) + " = " + std::string(value);
   out << line;
-  if (!comment.empty()) out << std::string(kCommentColumn - std::min(line.size(), kCommentColumn - 1), ' ') << "# " << comment;
+  if (!comment.empty())
+    out << std::string(kCommentColumn - std::min(line.size(), kCommentColumn - 1), ' ') << "# " << comment;
   out << "\n";
 }
 

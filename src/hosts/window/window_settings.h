@@ -22,6 +22,7 @@
 #include "hosts/run/key_names.h"
 #include "hosts/run/run_options.h"
 #include "machine/scanout/scanout.h"
+#include "hosts/run/user_folders.h"
 
 namespace window {
 
@@ -50,13 +51,10 @@ struct WindowSettings {
   std::vector<std::pair<std::string, std::string>> keyLines;
 };
 
-// $XDG_CONFIG_HOME/fudbal/fudbal.conf, else ~/.config/fudbal/fudbal.conf;
-// nothing when neither the variable nor HOME is set. On Windows
-// %APPDATA%\fudbal\fudbal.conf (user_folders*.cpp).
-std::optional<std::filesystem::path> SettingsFile();
-// $XDG_DATA_HOME/fudbal, else ~/.local/share/fudbal: kept games, screenshots.
-// On Windows %LOCALAPPDATA%\fudbal.
-std::optional<std::filesystem::path> UserDataFolder();
+// The settings file and the player's folder: run::SettingsFile(),
+// run::UserDataFolder() (hosts/run/user_folders.h).
+using run::SettingsFile;
+using run::UserDataFolder;
 
 // Reads `text` (the file's contents) over `settings`. A line it cannot use
 // is skipped, and said in `warnings` as "LINE: reason".

@@ -20,10 +20,12 @@ constexpr uint8_t kLastWasE0 = 0x02;  // at 40:96h
 
 // US layout, scan codes 00h..39h; 0 = no character (modifiers, or keys that
 // give only their scan code).
+// clang-format off
 constexpr char kUsPlain[] =
     "\0\x1b" "1234567890-=\b\t" "qwertyuiop[]\r" "\0" "asdfghjkl;'`" "\0" "\\zxcvbnm,./" "\0" "*" "\0" " ";
 constexpr char kUsShifted[] =
     "\0\x1b" "!@#$%^&*()_+\b\0" "QWERTYUIOP{}\r" "\0" "ASDFGHJKL:\"~" "\0" "|ZXCVBNM<>?" "\0" "*" "\0" " ";
+// clang-format on
 static_assert(sizeof kUsPlain - 1 == 0x3A && sizeof kUsShifted - 1 == 0x3A);
 
 // The keypad 47h..53h: digits with Num Lock (or Shift), cursor keys without.
@@ -135,15 +137,21 @@ void PlainMake(uint8_t code, uint8_t hostCharacter) {
   }
   if (code < 0x3A) {
     uint8_t ch = static_cast<uint8_t>(shift ? kUsShifted[code] : kUsPlain[code]);
-    if (ch >= 'a' && ch <= 'z' && (flags & kCapsLock)) ch = static_cast<uint8_t>(ch - 'a' + 'A');
-    else if (ch >= 'A' && ch <= 'Z' && (flags & kCapsLock)) ch = static_cast<uint8_t>(ch - 'A' + 'a');
+    if (ch >= 'a' && ch <= 'z' && (flags & kCapsLock))
+      ch = static_cast<uint8_t>(ch - 'a' + 'A');
+    else if (ch >= 'A' && ch <= 'Z' && (flags & kCapsLock))
+      ch = static_cast<uint8_t>(ch - 'A' + 'a');
     if (flags & kAlt) {
       QueueKey(code, 0);
     } else if (flags & kCtrl) {
-      if (ch >= 'a' && ch <= 'z') QueueKey(code, static_cast<uint8_t>(ch - 'a' + 1));
-      else if (ch >= 'A' && ch <= 'Z') QueueKey(code, static_cast<uint8_t>(ch - 'A' + 1));
-      else if (ch == '\r') QueueKey(code, '\n');
-      else if (ch != 0) QueueKey(code, ch);
+      if (ch >= 'a' && ch <= 'z')
+        QueueKey(code, static_cast<uint8_t>(ch - 'a' + 1));
+      else if (ch >= 'A' && ch <= 'Z')
+        QueueKey(code, static_cast<uint8_t>(ch - 'A' + 1));
+      else if (ch == '\r')
+        QueueKey(code, '\n');
+      else if (ch != 0)
+        QueueKey(code, ch);
     } else if (ch != 0 || code == 0x0F) {
       QueueKey(code, ch);  // shift+Tab is the one key of this range that gives only its scan code
     }
@@ -171,8 +179,12 @@ void PlainMake(uint8_t code, uint8_t hostCharacter) {
 void Release(uint8_t code, bool extended) {
   uint8_t& flags = Bda(kKbdFlags);
   switch (code) {
-    case 0x2A: if (!extended) flags &= static_cast<uint8_t>(~kLeftShift); break;
-    case 0x36: if (!extended) flags &= static_cast<uint8_t>(~kRightShift); break;
+    case 0x2A:
+      if (!extended) flags &= static_cast<uint8_t>(~kLeftShift);
+      break;
+    case 0x36:
+      if (!extended) flags &= static_cast<uint8_t>(~kRightShift);
+      break;
     case 0x1D: flags &= static_cast<uint8_t>(~kCtrl); break;
     case 0x38: flags &= static_cast<uint8_t>(~kAlt); break;
     default: break;
@@ -239,8 +251,7 @@ void SetBiosVideoMode(uint8_t mode) {
       m.video.mode = DisplayMode::Vga;
       m.video.vga.fill(0);
       break;
-    default:
-      return;  // a mode the card does not have changes nothing
+    default: return;  // a mode the card does not have changes nothing
   }
   m.herculesMode = 0;
   m.herculesConfig = 0;
@@ -267,17 +278,12 @@ void Teletype(uint8_t character) {
     }
   };
   switch (character) {
-    case '\r':
-      v.cursorColumn = 0;
-      break;
-    case '\n':
-      lineFeed();
-      break;
+    case '\r': v.cursorColumn = 0; break;
+    case '\n': lineFeed(); break;
     case '\b':
       if (v.cursorColumn > 0) --v.cursorColumn;
       break;
-    case '\a':
-      break;  // the bell is not sounded
+    case '\a': break;  // the bell is not sounded
     default: {
       const std::size_t at = 2 * (static_cast<std::size_t>(v.cursorRow) * detail::kTextColumns + v.cursorColumn);
       v.b800[at] = character;

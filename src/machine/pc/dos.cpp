@@ -187,8 +187,7 @@ uint16_t OpenFile(std::string_view name, uint16_t& handle) {
   if (name.empty() || name.find_first_of("*?") != std::string_view::npos) return kDosFileNotFound;
   const detail::FcbName wanted = detail::ToFcb(name);
   const std::vector<detail::DosEntry> entries = detail::ListDirectory();
-  auto found = std::find_if(entries.begin(), entries.end(),
-                            [&](const detail::DosEntry& e) { return e.fcb == wanted; });
+  auto found = std::find_if(entries.begin(), entries.end(), [&](const detail::DosEntry& e) { return e.fcb == wanted; });
   if (found == entries.end()) return kDosFileNotFound;
   if (found->attributes & kAttrDirectory) return kDosAccessDenied;
   auto freeSlot = std::find(machine.files.begin(), machine.files.end(), nullptr);

@@ -79,8 +79,7 @@ void DeliverInput(const InputEvent& ev) {
       // A stick plugged in or pulled out starts at rest with its buttons up.
       if (ev.stick < 2) m.sticks[ev.stick] = Stick{ev.down, 0, 0, {}};
       break;
-    case InputEvent::Kind::Quit:
-      throw ProgramExit{0};
+    case InputEvent::Kind::Quit: throw ProgramExit{0};
   }
 }
 
@@ -100,9 +99,7 @@ void Deliver(const DueItem& d) {
       DeliverInput(ev);
       break;
     }
-    case ItemKind::WakeUp:
-      m.wakeUps.erase(m.wakeUps.begin());
-      break;
+    case ItemKind::WakeUp: m.wakeUps.erase(m.wakeUps.begin()); break;
   }
 }
 
@@ -197,8 +194,7 @@ void SetVirtualTimeLimit(Clock limit) { machine.virtualLimit = limit; }
 
 void PostInput(const InputEvent& event) {
   auto& q = machine.input;
-  auto at = std::upper_bound(q.begin(), q.end(), event.due,
-                             [](Clock due, const InputEvent& e) { return due < e.due; });
+  auto at = std::upper_bound(q.begin(), q.end(), event.due, [](Clock due, const InputEvent& e) { return due < e.due; });
   q.insert(at, event);
 }
 

@@ -121,11 +121,11 @@ enum class DisplayMode : uint8_t {
 
 struct VideoState {
   DisplayMode mode = DisplayMode::Text;
-  std::array<uint8_t, 0x4000> b800{};                  // CGA / text memory
-  std::array<uint8_t, 0x10000> b000{};                 // Hercules memory
-  std::array<uint8_t, 0x10000> vga{};                  // mode 13h memory
+  std::array<uint8_t, 0x4000> b800{};                    // CGA / text memory
+  std::array<uint8_t, 0x10000> b000{};                   // Hercules memory
+  std::array<uint8_t, 0x10000> vga{};                    // mode 13h memory
   std::array<std::array<uint8_t, 0x10000>, 4> planes{};  // EGA planes
-  uint8_t cursorRow = 0, cursorColumn = 0;             // text cursor
+  uint8_t cursorRow = 0, cursorColumn = 0;               // text cursor
   uint64_t generation = 0;  // bumped by every change, so a host can skip unchanged scan-outs
 };
 const VideoState& Video();

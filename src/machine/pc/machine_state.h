@@ -23,7 +23,7 @@ namespace pc::detail {
 
 constexpr uint32_t kBdaBase = kBiosDataSegment * 16u;
 constexpr uint16_t kKbdBufferEnd = 0x3E;
-constexpr uint16_t kKbdFlags = 0x17;  // shift state, as the BIOS keeps it
+constexpr uint16_t kKbdFlags = 0x17;   // shift state, as the BIOS keeps it
 constexpr uint16_t kKbdFlags3 = 0x96;  // bit 1: the last byte was an E0h prefix
 constexpr uint16_t kBdaVideoMode = 0x49;
 constexpr uint16_t kBdaCursor = 0x50;  // column, row of page 0
@@ -58,13 +58,13 @@ struct Stick {
 struct Machine {
   // ---- clock and interrupts
   Host* host = nullptr;
-  Clock now = 0;          // due time of the last item delivered
-  Clock virtualNow = 0;   // the built-in virtual clock
+  Clock now = 0;         // due time of the last item delivered
+  Clock virtualNow = 0;  // the built-in virtual clock
   Clock virtualLimit = kDefaultVirtualTimeLimit;
   int handlerDepth = 0;
   bool interruptsEnabled = true;
   std::array<InterruptHandler, 256> vectors = PowerOnVectors();
-  std::deque<InputEvent> input;  // sorted by due time, stable
+  std::deque<InputEvent> input;                  // sorted by due time, stable
   std::set<std::pair<Clock, uint64_t>> wakeUps;  // Delay's ends, each with its own number
 
   // ---- timer chip, channel 0

@@ -20,9 +20,9 @@ namespace pc {
 // ignore writes.
 constexpr uint16_t kPortInterruptController = 0x20;  // kEndOfInterrupt written here ends a hardware interrupt
 constexpr uint8_t kEndOfInterrupt = 0x20;
-constexpr uint16_t kPortTimer0 = 0x40;        // channel 0's divisor: low byte, then high byte
+constexpr uint16_t kPortTimer0 = 0x40;  // channel 0's divisor: low byte, then high byte
 constexpr uint16_t kPortTimerControl = 0x43;
-constexpr uint8_t kTimer0SquareWave = 0x36;   // control byte: channel 0, both bytes, mode 3
+constexpr uint8_t kTimer0SquareWave = 0x36;      // control byte: channel 0, both bytes, mode 3
 constexpr uint16_t kPortKeyboardData = 0x60;     // the last byte from the keyboard
 constexpr uint16_t kPortKeyboardControl = 0x61;  // bit 7 pulsed acknowledges that byte
 constexpr uint16_t kPortGame = 0x201;            // a write starts the joystick timers
@@ -63,8 +63,8 @@ void PokeBlock(uint16_t segment, uint16_t offset, const uint8_t* source, std::si
 // `rows` such moves of n bytes each, the first at offset and each next one
 // rowStride bytes further on, from source rows sourceStride bytes apart:
 // the same as that many PokeBlock calls, one row after another.
-void PokeRows(uint16_t segment, uint16_t offset, std::size_t rowStride, const uint8_t* source,
-              std::size_t sourceStride, std::size_t n, std::size_t rows);
+void PokeRows(uint16_t segment, uint16_t offset, std::size_t rowStride, const uint8_t* source, std::size_t sourceStride,
+              std::size_t n, std::size_t rows);
 
 // ---------------------------------------------------------------- interrupts
 // A handler stands for a far code address in the interrupt vector table.
@@ -123,7 +123,7 @@ constexpr uint8_t kAnyFile = 0x3F;
 
 // The search record (the DTA): the found entry and where the search stands.
 struct SearchRec {
-  std::string name;       // 8.3 name as stored, at most 12 characters
+  std::string name;  // 8.3 name as stored, at most 12 characters
   uint8_t attributes = 0;
   uint32_t size = 0;
   // Search state, private to the PC model.

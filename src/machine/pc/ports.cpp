@@ -27,12 +27,8 @@ void TimerControl(uint8_t value) {
 void TimerData(uint8_t value) {
   detail::Machine& m = machine;
   switch (m.timerAccess) {
-    case 1:
-      ProgramTimer(value);
-      break;
-    case 2:
-      ProgramTimer(static_cast<uint32_t>(value) << 8);
-      break;
+    case 1: ProgramTimer(value); break;
+    case 2: ProgramTimer(static_cast<uint32_t>(value) << 8); break;
     default:
       if (!m.timerWantHigh) {
         m.timerLow = value;
@@ -96,66 +92,34 @@ void UpdateHercules() {
 uint8_t InPort(uint16_t port) {
   detail::Machine& m = machine;
   switch (port) {
-    case kPortInterruptController:
-      return 0;
-    case kPortKeyboardData:
-      return m.port60;
-    case kPortKeyboardControl:
-      return m.port61;
-    case kPortGame:
-      return ReadGamePort();
-    case kPortEgaSequencerIndex:
-      return m.seqIndex;
-    case kPortEgaSequencerData:
-      return m.seq[m.seqIndex & 7];
-    case kPortEgaGraphicsIndex:
-      return m.gcIndex;
-    case kPortEgaGraphicsData:
-      return m.gc[m.gcIndex & 15];
-    case kPortHgcCrtcIndex:
-      return m.crtcIndex;
-    case kPortHgcCrtcData:
-      return m.crtc[m.crtcIndex & 31];
-    default:
-      return 0xFF;
+    case kPortInterruptController: return 0;
+    case kPortKeyboardData: return m.port60;
+    case kPortKeyboardControl: return m.port61;
+    case kPortGame: return ReadGamePort();
+    case kPortEgaSequencerIndex: return m.seqIndex;
+    case kPortEgaSequencerData: return m.seq[m.seqIndex & 7];
+    case kPortEgaGraphicsIndex: return m.gcIndex;
+    case kPortEgaGraphicsData: return m.gc[m.gcIndex & 15];
+    case kPortHgcCrtcIndex: return m.crtcIndex;
+    case kPortHgcCrtcData: return m.crtc[m.crtcIndex & 31];
+    default: return 0xFF;
   }
 }
 
 void OutPort(uint16_t port, uint8_t value) {
   detail::Machine& m = machine;
   switch (port) {
-    case kPortInterruptController:
-      break;  // end of interrupt: nothing is held in service between deliveries
-    case kPortTimer0:
-      TimerData(value);
-      break;
-    case kPortTimerControl:
-      TimerControl(value);
-      break;
-    case kPortKeyboardControl:
-      m.port61 = value;
-      break;
-    case kPortGame:
-      StartGamePort();
-      break;
-    case kPortEgaSequencerIndex:
-      m.seqIndex = value;
-      break;
-    case kPortEgaSequencerData:
-      m.seq[m.seqIndex & 7] = value;
-      break;
-    case kPortEgaGraphicsIndex:
-      m.gcIndex = value;
-      break;
-    case kPortEgaGraphicsData:
-      m.gc[m.gcIndex & 15] = value;
-      break;
-    case kPortHgcCrtcIndex:
-      m.crtcIndex = value;
-      break;
-    case kPortHgcCrtcData:
-      m.crtc[m.crtcIndex & 31] = value;
-      break;
+    case kPortInterruptController: break;  // end of interrupt: nothing is held in service between deliveries
+    case kPortTimer0: TimerData(value); break;
+    case kPortTimerControl: TimerControl(value); break;
+    case kPortKeyboardControl: m.port61 = value; break;
+    case kPortGame: StartGamePort(); break;
+    case kPortEgaSequencerIndex: m.seqIndex = value; break;
+    case kPortEgaSequencerData: m.seq[m.seqIndex & 7] = value; break;
+    case kPortEgaGraphicsIndex: m.gcIndex = value; break;
+    case kPortEgaGraphicsData: m.gc[m.gcIndex & 15] = value; break;
+    case kPortHgcCrtcIndex: m.crtcIndex = value; break;
+    case kPortHgcCrtcData: m.crtc[m.crtcIndex & 31] = value; break;
     case kPortHgcMode:
       m.herculesMode = value;
       UpdateHercules();
@@ -164,8 +128,7 @@ void OutPort(uint16_t port, uint8_t value) {
       m.herculesConfig = value;
       UpdateHercules();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

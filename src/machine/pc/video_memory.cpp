@@ -40,9 +40,7 @@ Place Locate(uint32_t linear) {
   return {Region::None, 0};
 }
 
-uint32_t Linear(uint16_t segment, uint16_t offset) {
-  return (static_cast<uint32_t>(segment) << 4) + offset;
-}
+uint32_t Linear(uint16_t segment, uint16_t offset) { return (static_cast<uint32_t>(segment) << 4) + offset; }
 
 uint8_t EgaRead(uint32_t off) {
   Machine& m = machine;
@@ -190,8 +188,8 @@ void PokeBlock(uint16_t segment, uint16_t offset, const uint8_t* source, std::si
 // Rows that do not overlap and stay inside the segment go at once (the
 // planes of an EGA copy one after another, which for plain writes leaves
 // the same memory as row after row).
-void PokeRows(uint16_t segment, uint16_t offset, std::size_t rowStride, const uint8_t* source,
-              std::size_t sourceStride, std::size_t n, std::size_t rows) {
+void PokeRows(uint16_t segment, uint16_t offset, std::size_t rowStride, const uint8_t* source, std::size_t sourceStride,
+              std::size_t n, std::size_t rows) {
   if (n == 0 || rows == 0) return;
   if (rowStride >= n && static_cast<std::size_t>(offset) + (rows - 1) * rowStride + n <= 0x10000 &&
       detail::FastRows(detail::Linear(segment, offset), rowStride, source, sourceStride, n, rows)) {

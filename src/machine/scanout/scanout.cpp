@@ -124,8 +124,22 @@ void ScanEga(const pc::VideoState& video, Picture& out) {
 // rings of 24 hues (blue, magenta, red, yellow, green, cyan and back to blue)
 // at three intensities, each saturated, medium and pale, and 8 blacks.
 constexpr std::array<DacColour, 16> kEgaDac = {{
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 
 constexpr std::array<uint8_t, 16> kGreyRamp = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
@@ -216,21 +230,11 @@ DacColour VgaDefaultDac(uint8_t index) { return kVgaDac[index]; }
 
 void ScanOut(const pc::VideoState& video, Picture& out, HerculesTint tint) {
   switch (video.mode) {
-    case pc::DisplayMode::Text:
-      ScanText(video, out);
-      return;
-    case pc::DisplayMode::Cga:
-      ScanCga(video, out);
-      return;
-    case pc::DisplayMode::Ega:
-      ScanEga(video, out);
-      return;
-    case pc::DisplayMode::Vga:
-      ScanVga(video, out);
-      return;
-    case pc::DisplayMode::Hercules:
-      ScanHercules(video, out, tint);
-      return;
+    case pc::DisplayMode::Text: ScanText(video, out); return;
+    case pc::DisplayMode::Cga: ScanCga(video, out); return;
+    case pc::DisplayMode::Ega: ScanEga(video, out); return;
+    case pc::DisplayMode::Vga: ScanVga(video, out); return;
+    case pc::DisplayMode::Hercules: ScanHercules(video, out, tint); return;
   }
   // A mode number the model does not know: a black screen of text-mode size
   // rather than a stale picture.

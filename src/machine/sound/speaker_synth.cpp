@@ -14,9 +14,9 @@ namespace {
 // The band-limited step: the integral of a Blackman-windowed sinc, 2K
 // samples wide, cut off a little below half the sample rate so that what
 // folds back lands above 20 kHz.
-constexpr int kHalfWidth = 16;       // K
-constexpr int kPhases = 512;         // table points per sample
-constexpr double kCutoff = 0.43;     // cycles per sample
+constexpr int kHalfWidth = 16;    // K
+constexpr int kPhases = 512;      // table points per sample
+constexpr double kCutoff = 0.43;  // cycles per sample
 
 struct StepTable {
   std::vector<double> s;  // S(x) at x = -K + i / kPhases

@@ -20,13 +20,13 @@ std::string WavHeader(uint64_t dataBytes) {
   h += "RIFF";
   PutLe(h, data + kWavHeaderBytes - 8, 4);
   h += "WAVEfmt ";
-  PutLe(h, 16, 4);                   // fmt chunk size
-  PutLe(h, 1, 2);                    // PCM
-  PutLe(h, 1, 2);                    // mono
+  PutLe(h, 16, 4);  // fmt chunk size
+  PutLe(h, 1, 2);   // PCM
+  PutLe(h, 1, 2);   // mono
   PutLe(h, kSampleRate, 4);
-  PutLe(h, kSampleRate * 2, 4);      // bytes a second
-  PutLe(h, 2, 2);                    // bytes a frame
-  PutLe(h, 16, 2);                   // bits a sample
+  PutLe(h, kSampleRate * 2, 4);  // bytes a second
+  PutLe(h, 2, 2);                // bytes a frame
+  PutLe(h, 16, 2);               // bits a sample
   h += "data";
   PutLe(h, data, 4);
   return h;

@@ -45,7 +45,8 @@ void CgaPutScreenRow(int y0, const uint8_t* row) { pc::PokeBlock(kCgaSegment, Cg
 void CgaPutScreenRows(int y0, int rows, const uint8_t* data, int rowStride) {
   for (int parity = 0; parity < 2 && parity < rows; ++parity) {
     pc::PokeRows(kCgaSegment, CgaRowOffset(y0 + parity), kCgaRowBytes, data + parity * rowStride,
-                 2 * static_cast<std::size_t>(rowStride), kCgaRowBytes, static_cast<std::size_t>(rows - parity + 1) / 2);
+                 2 * static_cast<std::size_t>(rowStride), kCgaRowBytes,
+                 static_cast<std::size_t>(rows - parity + 1) / 2);
   }
 }
 

@@ -22,13 +22,12 @@ extern const AdapterProfile hgcProfile = {
     .dimColour = 2,
 };
 
-
 namespace {
 constexpr uint16_t kHgcSegment = 0xB000;
 constexpr uint8_t kAllowGraphics = 0x01;
 constexpr uint8_t kGraphicsPage0On = 0x0A;
-constexpr int kLineBytes = 90;     // 720 dots, 8 to a byte
-constexpr int kPictureBytes = 80;  // the 320 pixels of a row, two dots each
+constexpr int kLineBytes = 90;          // 720 dots, 8 to a byte
+constexpr int kPictureBytes = 80;       // the 320 pixels of a row, two dots each
 constexpr uint16_t kPageBytes = 32496;  // from the start of page 0 past its last scan line
 
 // 6845 registers 0..11: the timing of the 720-dot graphics page, with four
@@ -57,7 +56,8 @@ void HgcSetVideoMode() {
     pc::OutPort(pc::kPortHgcCrtcData, HerculesCrtcTable[r]);
   }
   for (int i = 0; i < 87; ++i)
-    for (int k = 0; k < 4; ++k) videoCard.herculesLineTable[4 * i + k] = static_cast<uint16_t>(kLineBytes * i + 5 + 0x2000 * k);
+    for (int k = 0; k < 4; ++k)
+      videoCard.herculesLineTable[4 * i + k] = static_cast<uint16_t>(kLineBytes * i + 5 + 0x2000 * k);
   static const uint8_t zeros[kPageBytes] = {};
   pc::PokeBlock(kHgcSegment, 0, zeros, kPageBytes);
 }

@@ -1,19 +1,20 @@
 // The settings where Windows keeps a program's roaming settings
 // (%APPDATA%\fudbal), the kept games and screenshots where it keeps the
 // files of this machine alone (%LOCALAPPDATA%\fudbal).
-#include "hosts/window/window_settings.h"
+#include "hosts/run/user_folders.h"
 
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
-namespace window {
+namespace run {
 namespace {
 
 std::optional<std::filesystem::path> Known(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;
   std::optional<std::filesystem::path> folder;
-  if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK) folder = std::filesystem::path(path) / L"fudbal";
+  if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK)
+    folder = std::filesystem::path(path) / L"fudbal";
   CoTaskMemFree(path);
   return folder;
 }
@@ -28,4 +29,4 @@ std::optional<std::filesystem::path> SettingsFile() {
 
 std::optional<std::filesystem::path> UserDataFolder() { return Known(FOLDERID_LocalAppData); }
 
-}  // namespace window
+}  // namespace run

@@ -1,10 +1,10 @@
 // The settings and the player's files where the XDG base directories put
 // them, under $HOME by default.
-#include "hosts/window/window_settings.h"
+#include "hosts/run/user_folders.h"
 
 #include <cstdlib>
 
-namespace window {
+namespace run {
 namespace {
 
 std::optional<std::filesystem::path> FromEnvironment(const char* variable, const char* underHome) {
@@ -25,4 +25,4 @@ std::optional<std::filesystem::path> SettingsFile() {
 
 std::optional<std::filesystem::path> UserDataFolder() { return FromEnvironment("XDG_DATA_HOME", ".local/share"); }
 
-}  // namespace window
+}  // namespace run
