@@ -19,8 +19,8 @@ namespace net {
 
 class MergedInput final : public run::InputSink {
  public:
-  MergedInput(Seat seat, bool watching, run::InputSink& next) :
-      seat_(seat), keys_(seat), watching_(watching), next_(next) {}
+  MergedInput(Seat seat, bool watching, run::InputSink& next)
+      : seat_(seat), keys_(seat), watching_(watching), next_(next) {}
 
   // The game begins with the agreed input delay.
   void Start(int64_t delayMs);

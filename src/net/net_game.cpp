@@ -129,8 +129,9 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     // The setup screen is the host's: the guest is told what it waits for.
     if (seat_ == Seat::Guest && !watching_ && screen == pc::Screen::Setup && !toldSetup_) {
       toldSetup_ = true;
-      std::fprintf(stderr, "fudbal: team 2 is the computer's until the host gives it to you with F2 on the setup "
-                           "screen\n");
+      std::fprintf(stderr,
+                   "fudbal: team 2 is the computer's until the host gives it to you with F2 on the setup "
+                   "screen\n");
     }
   }
   void FrameDrawn() override {
@@ -190,7 +191,8 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     if (now - pingedAt_ >= kPingEvery) {
       Message ping;
       ping.type = MessageType::Ping;
-      ping.number = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count());
+      ping.number =
+          static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count());
       link_.SendUnsequenced(ping);
       pingedAt_ = now;
     }
@@ -215,7 +217,8 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     Step().SetDelay(TicksToMs(ticks_));
     nextDelay_.reset();
     std::fprintf(stderr, "fudbal: input delay %lld ms (%d ticks) from %lld ms of play\n",
-                 static_cast<long long>(TicksToMs(ticks_)), ticks_, static_cast<long long>(run::ClockToWholeMs(pc::CurrentTime())));
+                 static_cast<long long>(TicksToMs(ticks_)), ticks_,
+                 static_cast<long long>(run::ClockToWholeMs(pc::CurrentTime())));
     ShowStatus(trip_.ms);
   }
 
@@ -306,9 +309,7 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
 
   void Heard(const Message& m) {
     switch (m.type) {
-      case MessageType::Input:
-        input_->Heard(m);
-        break;
+      case MessageType::Input: input_->Heard(m); break;
       case MessageType::Check:
         if (std::optional<Mismatch> mm = report_.Peer(m)) Apart(*mm);
         break;
@@ -325,11 +326,8 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
         link_.SendUnsequenced(pong);
         break;
       }
-      case MessageType::Pong:
-        Timed(m);
-        break;
-      default:
-        break;
+      case MessageType::Pong: Timed(m); break;
+      default: break;
     }
   }
 
@@ -348,7 +346,8 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     if (!watching_ && !link_.Lost() && Step().PeerHorizonMs() < peerLastWordMs_) return;
     if (watching_ && peerBye_ == ByeReason::Ended) End(0, "the game has ended");
     if (peerBye_ == ByeReason::Desync) End(kExitDesync, "the other player's game found the two games apart");
-    if (peerBye_ == ByeReason::Lost) End(kExitLost, "the other player's game heard nothing from this one for 30 seconds");
+    if (peerBye_ == ByeReason::Lost)
+      End(kExitLost, "the other player's game heard nothing from this one for 30 seconds");
     if (peerBye_) End(kExitPeerEnded, "the other player's game has ended");
     End(kExitLost, "the connection to the other player was lost");
   }
@@ -369,15 +368,15 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
 
   void Stats() const {
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - started_).count();
-    std::fprintf(stderr,
-                 "fudbal: network: %.1f s, sent %llu bytes (%.0f/s) in %llu datagrams, received %llu bytes (%.0f/s) "
-                 "in %llu, %llu frames compared, %llu waits, %llu packets dropped\n",
-                 seconds, static_cast<unsigned long long>(link_.BytesSent()), static_cast<double>(link_.BytesSent()) / seconds,
-                 static_cast<unsigned long long>(link_.PacketsSent()),
-                 static_cast<unsigned long long>(link_.BytesReceived()), static_cast<double>(link_.BytesReceived()) / seconds,
-                 static_cast<unsigned long long>(link_.PacketsReceived()),
-                 static_cast<unsigned long long>(report_.Compared()), static_cast<unsigned long long>(stalled_),
-                 static_cast<unsigned long long>(link_.Dropped()));
+    std::fprintf(
+        stderr,
+        "fudbal: network: %.1f s, sent %llu bytes (%.0f/s) in %llu datagrams, received %llu bytes (%.0f/s) "
+        "in %llu, %llu frames compared, %llu waits, %llu packets dropped\n",
+        seconds, static_cast<unsigned long long>(link_.BytesSent()), static_cast<double>(link_.BytesSent()) / seconds,
+        static_cast<unsigned long long>(link_.PacketsSent()), static_cast<unsigned long long>(link_.BytesReceived()),
+        static_cast<double>(link_.BytesReceived()) / seconds, static_cast<unsigned long long>(link_.PacketsReceived()),
+        static_cast<unsigned long long>(report_.Compared()), static_cast<unsigned long long>(stalled_),
+        static_cast<unsigned long long>(link_.Dropped()));
   }
 
   const run::RunOptions& options_;
@@ -406,7 +405,6 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
   bool toldSetup_ = false;
   int64_t peerLastWordMs_ = 0;
   std::optional<std::pair<int, std::string>> ending_;
-
 
   std::optional<SteadyClock::time_point> waitingSince_;
   bool shownWaiting_ = false;

@@ -35,7 +35,8 @@ void Watchers::SendHistory(EnetLink::Caller caller) {
     m.type = MessageType::Input;
     std::size_t to = std::min(delivered.size(), from + kMaxEventsPerMessage);
     while (to < delivered.size() && to > from + 1 && delivered[to].due == delivered[to - 1].due) --to;
-    m.events.assign(delivered.begin() + static_cast<std::ptrdiff_t>(from), delivered.begin() + static_cast<std::ptrdiff_t>(to));
+    m.events.assign(delivered.begin() + static_cast<std::ptrdiff_t>(from),
+                    delivered.begin() + static_cast<std::ptrdiff_t>(to));
     m.horizonMs = to < delivered.size() ? run::ClockToWholeMs(delivered[to].due) - 1 : input_.ReleasedMs();
     link_.SendTo(caller, m);
     if (to >= delivered.size()) return;

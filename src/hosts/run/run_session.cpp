@@ -12,7 +12,9 @@
 
 namespace run {
 
-void RunSession::Keep(std::string role, std::string path) { kept_.push_back(RunFile{std::move(role), std::move(path), {}}); }
+void RunSession::Keep(std::string role, std::string path) {
+  kept_.push_back(RunFile{std::move(role), std::move(path), {}});
+}
 
 bool RunSession::Start(const RunOptions& options, std::string& error) {
   os::KeepStandardDescriptorsOpen();
