@@ -74,7 +74,8 @@ bool EnetLink::MakeHost(const ENetAddress* address, std::size_t peers) {
 
 void EnetLink::Seal(bool host) {
   sealers_.clear();
-  for (uint8_t c = 0; c < kChannels; ++c) sealers_.emplace_back(keys_, host ? Direction::FromHost : Direction::ToHost, c);
+  for (uint8_t c = 0; c < kChannels; ++c)
+    sealers_.emplace_back(keys_, host ? Direction::FromHost : Direction::ToHost, c);
   opens_ = host ? Direction::ToHost : Direction::FromHost;
 }
 
@@ -155,7 +156,8 @@ bool EnetLink::Connect(const PeerAddress& to, milliseconds patience, const std::
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
   }
   if (peer != nullptr) enet_peer_reset(peer);
-  error = "nobody answered at " + where + " to this code (check the address and the code; both players need the "
+  error = "nobody answered at " + where +
+          " to this code (check the address and the code; both players need the "
           "same version of fudbal)";
   return false;
 }
@@ -171,7 +173,8 @@ bool EnetLink::AwaitPlayer(TimePoint until) {
       enet_host_flush(host_);
       lastGreeting_ = Clock::now();
     }
-    const int got = enet_host_service(host_, &event, static_cast<enet_uint32>(std::min<int64_t>(Left(until).count(), 100)));
+    const int got =
+        enet_host_service(host_, &event, static_cast<enet_uint32>(std::min<int64_t>(Left(until).count(), 100)));
     if (got < 0) return false;
     if (got == 0) {
       if (Clock::now() >= until) return false;
@@ -274,8 +277,8 @@ void EnetLink::SendUnsequenced(const Message& message) {
 void EnetLink::SendTo(Caller caller, const Message& message, bool reliable) {
   const uint8_t channel = reliable ? 0 : kUnsequenced;
   const std::vector<uint8_t> bytes = sealers_[channel].Seal(Encode(message));
-  ENetPacket* packet =
-      enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
+                                          reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
   if (packet != nullptr && enet_peer_send(caller, channel, packet) != 0) enet_packet_destroy(packet);
 }
 
@@ -365,8 +368,7 @@ bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>
       std::erase(watchers_, event.peer);
       std::erase_if(early_, [&event](const auto& e) { return e.first == event.peer; });
       break;
-    case ENET_EVENT_TYPE_NONE:
-      break;
+    case ENET_EVENT_TYPE_NONE: break;
   }
   return true;
 }

@@ -80,7 +80,8 @@ std::optional<double> TimedPing(EnetLink& link, const Waiting& waiting, uint64_t
   bool back = false;
   while (!back && SteadyClock::now() - sent < kPingPatience) {
     link.ServiceUntil(
-        kLook, [&back, number](const Message& m) { back = back || (m.type == MessageType::Pong && m.number == number); },
+        kLook,
+        [&back, number](const Message& m) { back = back || (m.type == MessageType::Pong && m.number == number); },
         [&back] { return back; });
     if (!waiting.keep()) throw pc::ProgramExit{0};
     if (link.Lost()) End(kExitLost, "the connection to the other player was lost before the game began");
@@ -112,7 +113,8 @@ std::optional<Message> FirstWord(EnetLink& link, const Waiting& waiting) {
   const auto until = SteadyClock::now() + kFirstWordPatience;
   std::optional<Message> got;
   while (!got && !link.Lost() && SteadyClock::now() < until) {
-    link.ServiceUntil(kLook, [&got](const Message& m) { got = m; }, [&got] { return got.has_value(); });
+    link.ServiceUntil(
+        kLook, [&got](const Message& m) { got = m; }, [&got] { return got.has_value(); });
     if (!waiting.keep()) throw pc::ProgramExit{0};
   }
   return got;
@@ -156,8 +158,9 @@ Message AwaitPlayersHello(EnetLink& link, const Waiting& waiting, const Identity
 }
 
 std::string JoinLine(const Hosting& hosting) {
-  const std::string host = hosting.listen ? (hosting.listen->ipv6 ? "[" + hosting.listen->host + "]" : hosting.listen->host)
-                                          : ThisMachinesAddress();
+  const std::string host = hosting.listen
+                               ? (hosting.listen->ipv6 ? "[" + hosting.listen->host + "]" : hosting.listen->host)
+                               : ThisMachinesAddress();
   return "fudbal --join " + host + ":" + std::to_string(hosting.port) + " " + hosting.code;
 }
 
@@ -211,7 +214,8 @@ Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, co
   });
   if (start.type == MessageType::Bye) {
     if (start.reason == ByeReason::Busy) {
-      End(kExitRefused, "the game at " + link.PeerName() + (watch ? " takes no more watchers" : " has its two players"));
+      End(kExitRefused,
+          "the game at " + link.PeerName() + (watch ? " takes no more watchers" : " has its two players"));
     }
     End(kExitLost, "the other player's game ended before it began");
   }

@@ -54,9 +54,9 @@ class Ipv6Bridge {
   struct Mapping {
     sockaddr_in6 remote{};
     uint64_t id = 0;
-    int v4 = -1;           // bound to 127.0.0.1, ENet's peer there
+    int v4 = -1;  // bound to 127.0.0.1, ENet's peer there
     uint16_t localPort = 0;
-    sockaddr_in enet{};    // where ENet's socket is
+    sockaddr_in enet{};     // where ENet's socket is
     bool answered = false;  // ENet has sent something back
   };
   bool AddMapping(const sockaddr_in6& remote, const sockaddr_in& enet);

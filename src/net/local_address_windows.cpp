@@ -14,8 +14,9 @@ namespace {
 std::string Text(const SOCKET_ADDRESS& address) {
   char text[INET6_ADDRSTRLEN] = "";
   const sockaddr* a = address.lpSockaddr;
-  const void* bytes = a->sa_family == AF_INET ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(a)->sin_addr)
-                                              : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr);
+  const void* bytes = a->sa_family == AF_INET
+                          ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(a)->sin_addr)
+                          : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr);
   inet_ntop(a->sa_family, bytes, text, sizeof text);
   return text;
 }
@@ -36,7 +37,8 @@ std::string ThisMachinesAddress() {
       if (family == AF_INET && v4.empty()) v4 = Text(u->Address);
       const auto* six = reinterpret_cast<const sockaddr_in6*>(u->Address.lpSockaddr);
       // A link-local address needs an interface's name besides.
-      if (family == AF_INET6 && v6.empty() && !IN6_IS_ADDR_LINKLOCAL(&six->sin6_addr)) v6 = "[" + Text(u->Address) + "]";
+      if (family == AF_INET6 && v6.empty() && !IN6_IS_ADDR_LINKLOCAL(&six->sin6_addr))
+        v6 = "[" + Text(u->Address) + "]";
     }
   }
   return !v4.empty() ? v4 : !v6.empty() ? v6 : "127.0.0.1";

@@ -103,7 +103,7 @@ class Lockstep {
   std::vector<pc::InputEvent> unacked_;  // due order
   bool newEvents_ = false;
   int64_t sentHorizonMs_ = -1;
-  int64_t ackedMs_ = -1;      // the other side has this side's word this far
+  int64_t ackedMs_ = -1;  // the other side has this side's word this far
   int64_t sentAckMs_ = -1;
 };
 

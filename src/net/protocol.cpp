@@ -135,8 +135,7 @@ void WriteEvent(Writer& w, const pc::InputEvent& ev) {
       w.Byte(ev.stick);
       w.Byte(ev.down ? 1 : 0);
       break;
-    case Kind::Quit:
-      break;
+    case Kind::Quit: break;
   }
 }
 
@@ -163,8 +162,7 @@ pc::InputEvent ReadEvent(Reader& r) {
       ev.stick = r.Below(2);
       ev.down = r.Flag();
       break;
-    case Kind::Quit:
-      break;
+    case Kind::Quit: break;
   }
   return ev;
 }
@@ -222,12 +220,8 @@ std::vector<uint8_t> Encode(const Message& m) {
       break;
     case MessageType::Ping:
     case MessageType::Pong:
-    case MessageType::Start:
-      w.Number(m.number);
-      break;
-    case MessageType::Input:
-      WriteInput(w, m);
-      break;
+    case MessageType::Start: w.Number(m.number); break;
+    case MessageType::Input: WriteInput(w, m); break;
     case MessageType::Check:
       w.Number(m.number);
       w.Number(static_cast<uint64_t>(m.momentMs));
@@ -262,12 +256,8 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
     }
     case MessageType::Ping:
     case MessageType::Pong:
-    case MessageType::Start:
-      m.number = r.Number();
-      break;
-    case MessageType::Input:
-      ReadInput(r, m);
-      break;
+    case MessageType::Start: m.number = r.Number(); break;
+    case MessageType::Input: ReadInput(r, m); break;
     case MessageType::Check:
       m.number = r.Number();
       m.momentMs = r.Moment();
@@ -287,9 +277,7 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
       if (m.number == 0) r.Fail();
       m.momentMs = r.Moment();
       break;
-    default:
-      r.Fail();
-      break;
+    default: r.Fail(); break;
   }
   if (!r.ok() || !r.AtEnd()) return std::nullopt;
   return m;

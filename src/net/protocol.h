@@ -29,9 +29,9 @@ namespace net {
 constexpr uint32_t kProtocolMagic = 0x46554433;  // "FUD3"
 
 // Bounds a decoded message stays within.
-constexpr std::size_t kMaxNameBytes = 64;        // a version or build string
+constexpr std::size_t kMaxNameBytes = 64;  // a version or build string
 constexpr std::size_t kMaxEventsPerMessage = 4096;
-constexpr int64_t kMaxMoment = 10'000'000'000;   // ms: far beyond any match
+constexpr int64_t kMaxMoment = 10'000'000'000;  // ms: far beyond any match
 
 enum class MessageType : uint8_t {
   Hello = 'H',   // guest -> host: who is asking to play
@@ -39,20 +39,20 @@ enum class MessageType : uint8_t {
   Refuse = 'R',  // host -> guest: not this game; the host's own version and build
   Ping = 'P',    // host -> guest, answered by Pong with the same number
   Pong = 'p',
-  Start = 'S',   // host -> guest: the input delay; both machines power on
-  Input = 'I',   // input events and the sender's horizon
-  Check = 'C',   // the sender's state hash after a frame
-  Bye = 'B',     // the sender's game ends, and why
-  Delay = 'D',   // host -> guest: the input delay in ticks from momentMs on
+  Start = 'S',  // host -> guest: the input delay; both machines power on
+  Input = 'I',  // input events and the sender's horizon
+  Check = 'C',  // the sender's state hash after a frame
+  Bye = 'B',    // the sender's game ends, and why
+  Delay = 'D',  // host -> guest: the input delay in ticks from momentMs on
 };
 
 // Why a game ends, told to the other side.
 enum class ByeReason : uint8_t {
-  Ended = 1,     // the run ended normally (its time limit, or after a quit)
-  Desync = 2,    // the state hashes differed
-  Failed = 3,    // the sender's run stopped on an error
-  Lost = 4,      // the sender heard nothing from the other side for too long
-  Busy = 5,      // a host with its two players, to a third that called
+  Ended = 1,   // the run ended normally (its time limit, or after a quit)
+  Desync = 2,  // the state hashes differed
+  Failed = 3,  // the sender's run stopped on an error
+  Lost = 4,    // the sender heard nothing from the other side for too long
+  Busy = 5,    // a host with its two players, to a third that called
 };
 
 struct Message {

@@ -32,7 +32,9 @@ bool GuestMay(const pc::InputEvent& event) {
   return std::find(kTeam2.begin(), kTeam2.end(), code) != kTeam2.end();
 }
 
-void SeatKeys::ScreenBegins(pc::Screen screen) { screen_ = screen == pc::Screen::Match ? Screen::Match : Screen::Start; }
+void SeatKeys::ScreenBegins(pc::Screen screen) {
+  screen_ = screen == pc::Screen::Match ? Screen::Match : Screen::Start;
+}
 
 std::optional<Key> SeatKeys::PressBecomes(Key key) const {
   if (screen_ != Screen::Match) {

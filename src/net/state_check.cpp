@@ -14,18 +14,12 @@ uint64_t StateHash::Frame(const pc::VideoState& video) {
   Add(&mode, 1);
   switch (video.mode) {
     case pc::DisplayMode::Text:
-    case pc::DisplayMode::Cga:
-      Add(video.b800.data(), video.b800.size());
-      break;
+    case pc::DisplayMode::Cga: Add(video.b800.data(), video.b800.size()); break;
     case pc::DisplayMode::Ega:
       for (const auto& plane : video.planes) Add(plane.data(), plane.size());
       break;
-    case pc::DisplayMode::Vga:
-      Add(video.vga.data(), video.vga.size());
-      break;
-    case pc::DisplayMode::Hercules:
-      Add(video.b000.data(), video.b000.size());
-      break;
+    case pc::DisplayMode::Vga: Add(video.vga.data(), video.vga.size()); break;
+    case pc::DisplayMode::Hercules: Add(video.b000.data(), video.b000.size()); break;
   }
   return hash_;
 }
@@ -38,8 +32,7 @@ std::optional<Mismatch> CheckBook::Peer(uint64_t frame, int64_t momentMs, uint64
   return Match(peer_, own_, {frame, momentMs, hash}, false);
 }
 
-std::optional<Mismatch> CheckBook::Match(std::deque<Entry>& waiting, std::deque<Entry>& other, Entry entry,
-                                         bool own) {
+std::optional<Mismatch> CheckBook::Match(std::deque<Entry>& waiting, std::deque<Entry>& other, Entry entry, bool own) {
   // Frames the other side has passed without a word from this one cannot
   // be compared; they are dropped (the next frame's hash covers them).
   while (!other.empty() && other.front().frame < entry.frame) other.pop_front();

@@ -147,7 +147,8 @@ void Relay::Run(uint16_t port, uint16_t hostPort, Options options) {
       if (!(fds[i].revents & POLLIN)) continue;
       sockaddr_in from{};
       socklen_t length = sizeof from;
-      const ssize_t n = recvfrom(fds[i].fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+      const ssize_t n =
+          recvfrom(fds[i].fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
       if (n < 0) continue;
       if (i == 0) {
         guest = from;

@@ -25,8 +25,8 @@ TEST(PeerAddress, NamesAndAddressesWithAndWithoutAPort) {
     EXPECT_EQ(a->port, c.port);
     EXPECT_EQ(a->ipv6, c.ipv6);
   }
-  for (const char* bad : {"", ":27001", "host:", "host:0", "host:65536", "host:12x", "::1", "[::1", "[]:80",
-                          "[::1]80", "[::1]:"}) {
+  for (const char* bad :
+       {"", ":27001", "host:", "host:0", "host:65536", "host:12x", "::1", "[::1", "[]:80", "[::1]80", "[::1]:"}) {
     EXPECT_FALSE(net::ParsePeerAddress(bad)) << bad;
   }
 }

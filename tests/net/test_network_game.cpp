@@ -44,9 +44,9 @@ void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(pa
 // cursor keys, which its machine turns into team 2's letters. `one.txt`
 // is the same input as one process gets it.
 void WriteMatchScripts(const fs::path& dir) {
-  const std::map<std::string, std::string> guestKey = {
-      {"W", "KP7"}, {"E", "Up"},   {"R", "KP9"},   {"S", "Left"}, {"F", "Right"},
-      {"X", "KP1"}, {"C", "Down"}, {"V", "KP3"},   {"A", "Enter"}, {"Q", "Backspace"}};
+  const std::map<std::string, std::string> guestKey = {{"W", "KP7"},   {"E", "Up"},       {"R", "KP9"},  {"S", "Left"},
+                                                       {"F", "Right"}, {"X", "KP1"},      {"C", "Down"}, {"V", "KP3"},
+                                                       {"A", "Enter"}, {"Q", "Backspace"}};
   const std::string team1 = " KP1 KP2 KP3 KP4 KP6 KP7 KP8 KP9 Enter Backspace ";
   std::istringstream in(ReadFile(fs::path(FUDBAL_SOURCE_DIR) / "tests/determinism/two_people.txt"));
   std::string host, guest, one, line;
@@ -84,9 +84,8 @@ Game PlayMatch(const fs::path& dir, uint16_t hostPort, uint16_t joinPort, int pa
               dir / "host.log");
   EXPECT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
   Player guest(Headless({"--join", hostAddress + ":" + std::to_string(joinPort), net_test::CodeIn(host.Log()),
-                         "--script", (dir / "guest.txt").string(),
-                         "--trace", (dir / "guest.jsonl").string(), "--record", (dir / "record.txt").string(),
-                         "--exit-at-setup", "2"}),
+                         "--script", (dir / "guest.txt").string(), "--trace", (dir / "guest.jsonl").string(),
+                         "--record", (dir / "record.txt").string(), "--exit-at-setup", "2"}),
                dir / "guest.log");
   Game g;
   g.guestCode = guest.Await(patienceMs);
@@ -210,7 +209,6 @@ struct StrangersEnet {
   }
 };
 
-
 // A game that lasts: each side taps a key every half second, in turn, for
 // ten minutes of play, through a relay slow enough that each waits for the
 // other's tap to come, so that there is time to do something to it.
@@ -234,11 +232,12 @@ struct SlowGame {
     if (guestQuitMs != 0) guestTaps += std::to_string(guestQuitMs) + " quit\n";
     WriteFile(dir.path() / "host.txt", taps);
     WriteFile(dir.path() / "guest.txt", guestTaps);
-    hostArgs.insert(hostArgs.begin(), {"--host", std::to_string(hostPort), "--script", (dir.path() / "host.txt").string(),
-                                       "--trace", (dir.path() / "host.jsonl").string()});
-    guestArgs.insert(guestArgs.begin(), {"--join", "127.0.0.1:" + std::to_string(relayPort), "--script",
-                                         (dir.path() / "guest.txt").string(), "--trace",
-                                         (dir.path() / "guest.jsonl").string()});
+    hostArgs.insert(hostArgs.begin(),
+                    {"--host", std::to_string(hostPort), "--script", (dir.path() / "host.txt").string(), "--trace",
+                     (dir.path() / "host.jsonl").string()});
+    guestArgs.insert(guestArgs.begin(),
+                     {"--join", "127.0.0.1:" + std::to_string(relayPort), "--script",
+                      (dir.path() / "guest.txt").string(), "--trace", (dir.path() / "guest.jsonl").string()});
     host = std::make_unique<Player>(Headless(hostArgs), dir.path() / "host.log");
     EXPECT_TRUE(host->AwaitLog("waiting for the other player", 10000)) << host->Log();
     code = net_test::CodeIn(host->Log());
@@ -399,9 +398,9 @@ TEST(NetworkGame, AWatcherBeforeThePlayerWaitsForTheGame) {
   ASSERT_TRUE(watcher.AwaitLog("waiting for its game to begin", 10000)) << watcher.Log();
   // Longer than a caller's patience: the host keeps the watcher waiting.
   std::this_thread::sleep_for(std::chrono::milliseconds(6000));
-  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(port), code, "--script",
-                         (dir.path() / "guest.txt").string()}),
-               dir.path() / "guest.log");
+  Player guest(
+      Headless({"--join", "127.0.0.1:" + std::to_string(port), code, "--script", (dir.path() / "guest.txt").string()}),
+      dir.path() / "guest.log");
   EXPECT_EQ(guest.Await(30000), 0) << guest.Log();
   EXPECT_EQ(host.Await(30000), 0) << host.Log();
   EXPECT_EQ(watcher.Await(30000), 0) << watcher.Log();
@@ -442,8 +441,10 @@ TEST(NetworkGameFaults, AStopSignalEndsEveryWaitBeforeTheGame) {
     int signal;
   };
   const Case cases[] = {
-      {"a watcher whose host still waits", {"--watch", "127.0.0.1:" + std::to_string(port), code},
-       "waiting for its game to begin", SIGTERM},
+      {"a watcher whose host still waits",
+       {"--watch", "127.0.0.1:" + std::to_string(port), code},
+       "waiting for its game to begin",
+       SIGTERM},
       {"a join to nobody", {"--join", nobody, "abcde-fghjk"}, "calling", SIGINT},
       {"a join to nobody", {"--join", nobody, "abcde-fghjk"}, "calling", SIGHUP},
       {"the host waiting for its player", {}, "", SIGINT},
@@ -533,13 +534,15 @@ TEST(NetworkGameFaults, StrangersBeforeThePlayerLeaveTheHostWaiting) {
   // With the code: a caller who says nothing, and one of another build.
   net::EnetLink silent(net::DeriveGameKeys(code));
   std::string error;
-  ASSERT_TRUE(silent.Connect({"127.0.0.1", port, false}, std::chrono::milliseconds(5000), [] { return true; }, error))
+  ASSERT_TRUE(silent.Connect(
+      {"127.0.0.1", port, false}, std::chrono::milliseconds(5000), [] { return true; }, error))
       << error;
   silent.Flush();  // ENet's acknowledgement of the connect, and then not a word
   ASSERT_TRUE(host.AwaitLog("let go a caller who said nothing", 10000)) << host.Log();
   {
     net::EnetLink other(net::DeriveGameKeys(code));
-    ASSERT_TRUE(other.Connect({"127.0.0.1", port, false}, std::chrono::milliseconds(5000), [] { return true; }, error))
+    ASSERT_TRUE(other.Connect(
+        {"127.0.0.1", port, false}, std::chrono::milliseconds(5000), [] { return true; }, error))
         << error;
     other.Send(Hello(net::MessageType::Hello, "0.9"));
     other.Flush();
@@ -581,7 +584,8 @@ TEST(NetworkGameFaults, IPv6CallersLeaveTheirPlacesForThePlayer) {
   for (int i = 0; i < 10; ++i) {
     net::EnetLink& other = *callers.emplace_back(std::make_unique<net::EnetLink>(keys));
     std::string error;
-    ASSERT_TRUE(other.Connect({"::1", port, true}, std::chrono::milliseconds(5000), [] { return true; }, error))
+    ASSERT_TRUE(other.Connect(
+        {"::1", port, true}, std::chrono::milliseconds(5000), [] { return true; }, error))
         << i << ": " << error;
     other.Send(Hello(net::MessageType::Hello, "0.9"));
     other.Flush();
@@ -615,8 +619,8 @@ TEST(NetworkGameFaults, AGuestRefusedByAnotherBuildSaysItsOwnAlone) {
   other.Send(refuse);
   other.Close(std::chrono::milliseconds(1000));
   EXPECT_EQ(guest.Await(10000), net::kExitRefused) << guest.Log();
-  EXPECT_NE(guest.Log().find("plays another version or build of fudbal; this is fudbal " + hello->version +
-                             " (build " + hello->build + ")"),
+  EXPECT_NE(guest.Log().find("plays another version or build of fudbal; this is fudbal " + hello->version + " (build " +
+                             hello->build + ")"),
             std::string::npos)
       << guest.Log();
 }
@@ -639,10 +643,10 @@ TEST(NetworkGameFaults, TwoGamesGoingApartStopBothSayingWhere) {
                         (dir.path() / "host.jsonl").string(), "--max-ms", "60000"}),
               dir.path() / "host.log");
   ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
-  Player guest({FUDBAL_BINARY, "--headless", "--data", otherData.string(), "--join", "127.0.0.1:" + std::to_string(port),
-                net_test::CodeIn(host.Log()),
-                "--trace", (dir.path() / "guest.jsonl").string(), "--max-ms", "60000"},
-               dir.path() / "guest.log");
+  Player guest(
+      {FUDBAL_BINARY, "--headless", "--data", otherData.string(), "--join", "127.0.0.1:" + std::to_string(port),
+       net_test::CodeIn(host.Log()), "--trace", (dir.path() / "guest.jsonl").string(), "--max-ms", "60000"},
+      dir.path() / "guest.log");
   EXPECT_EQ(host.Await(20000), net::kExitDesync) << host.Log();
   EXPECT_EQ(guest.Await(20000), net::kExitDesync) << guest.Log();
   for (const std::string& log : {host.Log(), guest.Log()}) {

@@ -40,7 +40,8 @@ class NetworkWindows : public testing::Test {
 
   std::unique_ptr<net_test::Player> Start(const xvfb::Display& display, std::vector<std::string> args,
                                           const std::string& name) {
-    args.insert(args.begin(), {FUDBAL_BINARY, "--data", FUDBAL_DATA_DIR, "--trace", (dir_.path() / (name + ".jsonl")).string()});
+    args.insert(args.begin(),
+                {FUDBAL_BINARY, "--data", FUDBAL_DATA_DIR, "--trace", (dir_.path() / (name + ".jsonl")).string()});
     return std::make_unique<net_test::Player>(
         args, dir_.path() / (name + ".log"),
         std::vector<std::string>{"DISPLAY=" + display.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
@@ -80,11 +81,12 @@ TEST_F(NetworkWindows, BothWindowsShowTheSameGame) {
   const uint16_t port = net_test::FreeUdpPort();
   auto host = Start(hostDisplay_, {"--host", std::to_string(port)}, "host");
   ASSERT_TRUE(host->AwaitLog("waiting for the other player", 20000)) << host->Log();
-  auto guest = Start(guestDisplay_, {"--join", "127.0.0.1:" + std::to_string(port), net_test::CodeIn(host->Log())},
-                     "guest");
+  auto guest =
+      Start(guestDisplay_, {"--join", "127.0.0.1:" + std::to_string(port), net_test::CodeIn(host->Log())}, "guest");
   // Each title names the person's team, the input delay and the round trip.
   const auto hostWindow = hostDisplay_.FindWindow("fudbal - team 1 .host., input delay .* ms .*, round trip .* ms", 20);
-  const auto guestWindow = guestDisplay_.FindWindow("fudbal - team 2 .guest., input delay .* ms .*, round trip .* ms", 20);
+  const auto guestWindow =
+      guestDisplay_.FindWindow("fudbal - team 2 .guest., input delay .* ms .*, round trip .* ms", 20);
   ASSERT_TRUE(hostWindow && guestWindow) << host->Log() << guest->Log();
   ASSERT_TRUE(hostDisplay_.Focus(*hostWindow));
   ASSERT_TRUE(guestDisplay_.Focus(*guestWindow));
@@ -129,10 +131,10 @@ TEST_F(NetworkWindows, AHostWaitingForAPlayerCanBeClosed) {
   const uint16_t port = net_test::FreeUdpPort();
   auto host = Start(hostDisplay_, {"--host", std::to_string(port)}, "host");
   ASSERT_TRUE(host->AwaitLog("the game's code is", 20000)) << host->Log();
-  const auto window = hostDisplay_.FindWindow(
-      "fudbal - waiting for the other player: fudbal --join .*:" + std::to_string(port) + " " +
-          net_test::CodeIn(host->Log()),
-      20);
+  const auto window =
+      hostDisplay_.FindWindow("fudbal - waiting for the other player: fudbal --join .*:" + std::to_string(port) + " " +
+                                  net_test::CodeIn(host->Log()),
+                              20);
   ASSERT_TRUE(window) << host->Log();
   ASSERT_TRUE(hostDisplay_.SendClose(*window));
   EXPECT_EQ(host->Await(10000), 0) << host->Log();

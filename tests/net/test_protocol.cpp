@@ -44,8 +44,8 @@ Message InputWithEveryKind() {
 }
 
 bool SameEvent(const pc::InputEvent& a, const pc::InputEvent& b) {
-  return a.kind == b.kind && a.due == b.due && a.code == b.code && a.character == b.character &&
-         a.stick == b.stick && a.button == b.button && a.down == b.down && a.x == b.x && a.y == b.y;
+  return a.kind == b.kind && a.due == b.due && a.code == b.code && a.character == b.character && a.stick == b.stick &&
+         a.button == b.button && a.down == b.down && a.x == b.x && a.y == b.y;
 }
 
 TEST(Protocol, EveryMessageReadsBackAsWritten) {
@@ -134,8 +134,8 @@ TEST(Protocol, MalformedPacketsAreRefused) {
   cases.push_back({"event past its horizon", {'I', 10, 0, 1, 11, static_cast<uint8_t>(Kind::Quit)}});
   cases.push_back({"unknown event kind", {'I', 10, 0, 1, 5, 9}});
   cases.push_back({"stick C", {'I', 10, 0, 1, 5, static_cast<uint8_t>(Kind::StickConnected), 2, 1}});
-  cases.push_back({"button that is neither up nor down",
-                   {'I', 10, 0, 1, 5, static_cast<uint8_t>(Kind::Button), 0, 0, 2}});
+  cases.push_back(
+      {"button that is neither up nor down", {'I', 10, 0, 1, 5, static_cast<uint8_t>(Kind::Button), 0, 0, 2}});
   for (double bad : {std::nan(""), 1.5, -std::numeric_limits<double>::infinity()}) {
     Message m;
     m.type = MessageType::Input;

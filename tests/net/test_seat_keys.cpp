@@ -40,15 +40,16 @@ TEST(SeatKeys, EachPersonPlaysTheirTeamWithEitherHalfTheCursorKeysOrEnter) {
     const char* becomes;
   };
   const Case cases[] = {
-      {Seat::Host, "KP7", "KP7"},        {Seat::Host, "W", "KP7"},     {Seat::Host, "Up", "KP8"},
-      {Seat::Host, "V", "KP3"},          {Seat::Host, "A", "Enter"},   {Seat::Host, "Q", "Backspace"},
-      {Seat::Host, "KPEnter", "Enter"},  {Seat::Host, "Esc", "Esc"},   {Seat::Host, "M", "-"},
-      {Seat::Guest, "KP7", "W"},         {Seat::Guest, "W", "W"},      {Seat::Guest, "Left", "S"},
-      {Seat::Guest, "PgDn", "V"},        {Seat::Guest, "Enter", "A"},  {Seat::Guest, "Backspace", "Q"},
-      {Seat::Guest, "Esc", "-"},         {Seat::Guest, "KP5", "-"},    {Seat::Guest, "D", "-"},
+      {Seat::Host, "KP7", "KP7"},       {Seat::Host, "W", "KP7"},    {Seat::Host, "Up", "KP8"},
+      {Seat::Host, "V", "KP3"},         {Seat::Host, "A", "Enter"},  {Seat::Host, "Q", "Backspace"},
+      {Seat::Host, "KPEnter", "Enter"}, {Seat::Host, "Esc", "Esc"},  {Seat::Host, "M", "-"},
+      {Seat::Guest, "KP7", "W"},        {Seat::Guest, "W", "W"},     {Seat::Guest, "Left", "S"},
+      {Seat::Guest, "PgDn", "V"},       {Seat::Guest, "Enter", "A"}, {Seat::Guest, "Backspace", "Q"},
+      {Seat::Guest, "Esc", "-"},        {Seat::Guest, "KP5", "-"},   {Seat::Guest, "D", "-"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PressBecomes(c.seat, pc::Screen::Match, c.key), c.becomes) << (c.seat == Seat::Host ? "host " : "guest ") << c.key;
+    EXPECT_EQ(PressBecomes(c.seat, pc::Screen::Match, c.key), c.becomes)
+        << (c.seat == Seat::Host ? "host " : "guest ") << c.key;
   }
 }
 
@@ -113,13 +114,20 @@ TEST(SeatKeys, TheHostTakesOnlyTheGuestsOwnInput) {
     pc::InputEvent event;
     bool may;
   } cases[] = {
-      {"team 2's W", key("W", true), true},        {"its release", key("W", false), true},
-      {"team 2's kick A", key("A", true), true},   {"team 2's lift Q", key("Q", false), true},
-      {"Esc", key("Esc", true), false},            {"F2", key("F2", true), false},
-      {"F3", key("F3", true), false},              {"team 1's KP8", key("KP8", true), false},
-      {"team 1's Enter", key("Enter", true), false}, {"the extended prefix", key("Up", true), false},
-      {"stick B", stick(Kind::Stick, 1), true},    {"stick A", stick(Kind::Stick, 0), false},
-      {"button of A", stick(Kind::Button, 0), false}, {"stick B plugged", stick(Kind::StickConnected, 1), true},
+      {"team 2's W", key("W", true), true},
+      {"its release", key("W", false), true},
+      {"team 2's kick A", key("A", true), true},
+      {"team 2's lift Q", key("Q", false), true},
+      {"Esc", key("Esc", true), false},
+      {"F2", key("F2", true), false},
+      {"F3", key("F3", true), false},
+      {"team 1's KP8", key("KP8", true), false},
+      {"team 1's Enter", key("Enter", true), false},
+      {"the extended prefix", key("Up", true), false},
+      {"stick B", stick(Kind::Stick, 1), true},
+      {"stick A", stick(Kind::Stick, 0), false},
+      {"button of A", stick(Kind::Button, 0), false},
+      {"stick B plugged", stick(Kind::StickConnected, 1), true},
       {"a quit", quit, true},
   };
   for (const auto& c : cases) EXPECT_EQ(net::GuestMay(c.event), c.may) << c.what;
