@@ -96,7 +96,7 @@ void RealTimeHost::FastForward(bool on) {
 }
 
 void RealTimeHost::UpdateRate() {
-  const int rate = hidden_ || paused_ ? 0 : fastForward_ ? run::kFastForwardRate : 1;
+  const int rate = hidden_ || paused_ ? 0 : fastForward_ || catchingUp_ ? run::kFastForwardRate : 1;
   if (rate == clock_.Rate()) return;
   // Keys let go while the clock stands must not stay held: the game sees
   // every key released when it stops, and nothing until it goes on.
@@ -106,8 +106,23 @@ void RealTimeHost::UpdateRate() {
   if (rate == 1) speaker_.Restart(Now(), pc::SpeakerHz());
 }
 
+void RealTimeHost::ClockStarts() {
+  clock_.Restart();
+  speaker_.Restart(Now(), pc::SpeakerHz());
+}
+
+void RealTimeHost::ClockGoesOnFrom(pc::Clock at) {
+  clock_.SetTo(at);
+  speaker_.Restart(Now(), pc::SpeakerHz());
+}
+
+void RealTimeHost::CatchUp(bool fast) {
+  catchingUp_ = fast;
+  UpdateRate();
+}
+
 const int16_t* RealTimeHost::Audio(int count) {
-  if (clock_.Rate() != 1) return Silence(count);
+  if (clock_.Rate() != 1 || silenced_) return web::Silence(count);
   return speaker_.Fill(count, Now());
 }
 

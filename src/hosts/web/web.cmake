@@ -22,6 +22,21 @@ fudbal_library(fudbal_run DIRS hosts/run EXCLUDE hosts/run/png_writer.cpp
 fudbal_library(fudbal_web DIRS hosts/web
   DEPS fudbal_run fudbal_sound fudbal_scanout fudbal_pc)
 
+# The network game, to join or watch a native host over the page's
+# WebSocket (net/make_link_web.cpp): everything but ENet's transport and
+# the machine's own addresses. libsodium is Debian's, built by Emscripten
+# (packaging/web/build_libsodium.sh, run by make web).
+set(FUDBAL_WEB_LIBRARIES "" CACHE PATH "Where packaging/web/build_libsodium.sh built libsodium (make web does)")
+if(NOT EXISTS "${FUDBAL_WEB_LIBRARIES}/lib/libsodium.a")
+  message(FATAL_ERROR "FUDBAL_WEB_LIBRARIES must name the libraries built by packaging/web/build_libsodium.sh")
+endif()
+add_library(fudbal_web_sodium STATIC IMPORTED)
+set_target_properties(fudbal_web_sodium PROPERTIES IMPORTED_LOCATION ${FUDBAL_WEB_LIBRARIES}/lib/libsodium.a
+  INTERFACE_INCLUDE_DIRECTORIES ${FUDBAL_WEB_LIBRARIES}/include)
+fudbal_library(fudbal_net DIRS net
+  EXCLUDE net/enet_link.cpp net/ipv6_bridge.cpp net/name_lookup.cpp
+  DEPS fudbal_run fudbal_pc fudbal_web_sodium)
+
 # The game's waits give the processor back through Asyncify, with room for
 # the game's deepest stack at a wait.
 set(FUDBAL_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1)
@@ -29,7 +44,9 @@ function(fudbal_web_program name)
   add_executable(${name} src/program/web_main.cpp)
   target_compile_options(${name} PRIVATE ${FUDBAL_WARNINGS})
   target_compile_definitions(${name} PRIVATE FUDBAL_VERSION="${PROJECT_VERSION}")
-  target_link_libraries(${name} PRIVATE fudbal_match fudbal_web)
+  target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  add_dependencies(${name} fudbal_build_identity)
+  target_link_libraries(${name} PRIVATE fudbal_match fudbal_web fudbal_net)
   set_target_properties(${name} PROPERTIES SUFFIX ".js")
   target_link_options(${name} PRIVATE ${FUDBAL_WEB_LINK} ${ARGN})
 endfunction()
