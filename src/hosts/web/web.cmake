@@ -69,7 +69,7 @@ set_property(TARGET fudbal PROPERTY LINK_DEPENDS ${FUDBAL_WEB_DATA}/ZAMBRO.SFT $
 # The site: the program's files and the page's (web/), with their
 # contents' hashes in their names (make_site.cmake), made again whenever
 # either changes.
-set(FUDBAL_PAGE_FILES index.html fudbal-page.js fudbal-games.js fudbal-touch.js fudbal-audio.js fudbal-icon.svg
+set(FUDBAL_PAGE_FILES index.html fudbal-page.js fudbal-games.js fudbal-touch.js fudbal-net.js fudbal-audio.js fudbal-icon.svg
   fudbal-sw.js fudbal.webmanifest)
 list(TRANSFORM FUDBAL_PAGE_FILES PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE page_inputs)
 add_custom_command(OUTPUT ${FUDBAL_SITE}/index.html
