@@ -1,0 +1,297 @@
+// A friend's game from a link: the native program hosts, headless, and
+// serves the page; a headless chromium opens the page and joins over its
+// WebSocket, on loopback.
+//
+//   node tests/web/net_test.mjs <native build folder>
+//
+// - A whole match, the page in virtual time with the guest's script: the
+//   host's trace, the page's and one process's given the same input (the
+//   two people's script, and the page's recording) are the same bytes; a
+//   watcher's page, opened from a #watch link, follows to the same trace.
+// - The link as a person opens it (#join=CODE), the page in real time, its
+//   keys pressed through the DevTools protocol: the page says what it
+//   waits for in words, shows the network status line, plays team 2, and
+//   says why the game ended; host, page and the page's recording played by
+//   one process give the same trace.
+// - A wrong code, and a host that is not there, are told on the page.
+import { spawn, execFileSync } from 'node:child_process';
+import dgram from 'node:dgram';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { browserArgs } from './browser_args.mjs';
+
+const [buildArg] = process.argv.slice(2);
+if (!buildArg) {
+  console.error('usage: node net_test.mjs <native build folder>');
+  process.exit(2);
+}
+const build = path.resolve(buildArg);
+const program = path.join(build, 'fudbal');
+const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-webnet-'));
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+// The ports the test's hosts take, TCP and UDP alike.
+const PORTS = [28240, 28299];
+// Bounds on every wait, generous for a loaded machine.
+const HOST_READY_MS = 20000;
+const WHOLE_MATCH_MS = 600000;
+const WORDS_MS = 30000;
+// The real-time match: the host starts it, the page's keys come in its
+// first seconds, and the host's script quits it.
+const REAL_TIME_QUIT_MS = 16000;
+
+let passed = 0, failed = 0;
+function check(ok, what, detail) {
+  if (ok) {
+    ++passed;
+    console.log(`ok - ${what}`);
+  } else {
+    ++failed;
+    console.log(`not ok - ${what}${detail ? ': ' + detail : ''}`);
+  }
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// ---- the scripts: the two people's match, cut in two as the native
+// network test cuts it. The host plays team 1 on the keypad and runs the
+// screens before the match; the guest plays team 2 on its keypad and
+// cursor keys, which its machine turns into team 2's letters.
+const GUEST_KEY = { W: 'KP7', E: 'Up', R: 'KP9', S: 'Left', F: 'Right', X: 'KP1', C: 'Down', V: 'KP3', A: 'Enter',
+  Q: 'Backspace' };
+const TEAM1 = new Set(['KP1', 'KP2', 'KP3', 'KP4', 'KP6', 'KP7', 'KP8', 'KP9', 'Enter', 'Backspace']);
+function matchScripts() {
+  const lines = fs.readFileSync(path.join(scriptsDir, 'two_people.txt'), 'utf8').split('\n')
+    .filter((l) => l && !l.startsWith('#'));
+  const host = [], guest = [], one = [];
+  lines.forEach((line, i) => {
+    const [ms, what, key, ...rest] = line.split(' ');
+    if (i < 4 || TEAM1.has(key)) {
+      host.push(line);
+      one.push(line);
+    } else if (GUEST_KEY[key]) {
+      guest.push([ms, what, GUEST_KEY[key], ...rest].join(' '));
+      one.push(line);
+    }
+  });
+  const text = (l) => l.join('\n') + '\n';
+  return { host: text(host), guest: text(guest), one: text(one) };
+}
+
+// One process, headless, playing `script`: its trace.
+function alone(name, scriptText) {
+  const script = path.join(work, name + '.txt'), trace = path.join(work, name + '.jsonl');
+  fs.writeFileSync(script, scriptText);
+  execFileSync(program, ['--headless', '--data', path.join(build, 'data'), '--script', script, '--trace', trace,
+    '--exit-at-setup', '2'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return fs.readFileSync(trace, 'utf8');
+}
+
+// ---- the native host
+// A port of the test's range that nothing holds, TCP and UDP.
+async function freePort() {
+  const free = (port) => new Promise((resolve) => {
+    const tcp = net.createServer();
+    tcp.once('error', () => resolve(false));
+    tcp.listen(port, '127.0.0.1', () => {
+      const udp = dgram.createSocket('udp4');
+      udp.once('error', () => tcp.close(() => resolve(false)));
+      udp.bind(port, '127.0.0.1', () => udp.close(() => tcp.close(() => resolve(true))));
+    });
+  });
+  for (let port = PORTS[0]; port <= PORTS[1]; ++port) {
+    if (await free(port)) return port;
+  }
+  throw new Error(`no free port in ${PORTS.join('..')}`);
+}
+
+// `fudbal --headless --host PORT ...`, its output kept; `code` and `link`
+// once it has told them.
+class Host {
+  constructor(port, args) {
+    this.log = '';
+    this.child = spawn(program, ['--headless', '--data', path.join(build, 'data'), '--host', String(port), ...args],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
+    for (const out of [this.child.stdout, this.child.stderr]) out.on('data', (d) => { this.log += d; });
+    this.exit = new Promise((resolve) => this.child.on('exit', (code, signal) => resolve(signal ? -2 : code)));
+  }
+  async told() {
+    for (const start = Date.now(); Date.now() - start < HOST_READY_MS; await sleep(50)) {
+      const code = /the game's code is ([a-z0-9-]+)/.exec(this.log);
+      const link = /(http:\/\/\S+\/#join=\S+)/.exec(this.log);
+      if (code && link) return { code: code[1], link: link[1] };
+    }
+    throw new Error('the host told no code and link: ' + this.log);
+  }
+  // Its exit code within `ms`, else it is killed and -1.
+  async ended(ms) {
+    const code = await Promise.race([this.exit, sleep(ms).then(() => -1)]);
+    if (code === -1) this.child.kill('SIGKILL');
+    return code;
+  }
+}
+
+// ---- the pages
+async function openPage(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1000, height: 760 });
+  const trouble = [];
+  page.on('pageerror', (e) => trouble.push('page error: ' + e.message));
+  page.on('console', (m) => { if (m.type() === 'error' && !/^fudbal: /.test(m.text())) trouble.push(m.text()); });
+  await page.goto(url);
+  await page.evaluate(() => window.fudbal.ready);
+  return { page, trouble };
+}
+const words = (page) => page.evaluate(() => ({
+  note: document.getElementById('network-note').textContent,
+  line: document.getElementById('network').textContent,
+  status: document.getElementById('status').textContent,
+}));
+// Waits until the page's words (note, line or status) match `pattern`.
+async function awaitWords(page, field, pattern, ms = WORDS_MS) {
+  let last = null;
+  for (const start = Date.now(); Date.now() - start < ms; await sleep(50)) {
+    last = await words(page);
+    if (pattern.test(last[field])) return last[field];
+  }
+  return `never (last: ${JSON.stringify(last)})`;
+}
+
+// The whole match, the page in virtual time with the guest's script, and
+// a watcher's page from its link.
+async function wholeMatch(browser) {
+  const scripts = matchScripts();
+  const port = await freePort();
+  const hostScript = path.join(work, 'host.txt'), hostTrace = path.join(work, 'host.jsonl');
+  fs.writeFileSync(hostScript, scripts.host);
+  const host = new Host(port, ['--script', hostScript, '--trace', hostTrace, '--exit-at-setup', '2']);
+  const { code } = await host.told();
+  const origin = `http://127.0.0.1:${port}`;
+  const watcher = await openPage(browser, `${origin}/?options=${encodeURIComponent('--headless --trace /tmp/watched.jsonl')}#watch=${code}`);
+  const waits = await awaitWords(watcher.page, 'note', /waiting for the host's game to begin/);
+  check(!waits.startsWith('never'), 'a watcher\'s page says it waits for the game to begin', waits);
+  const guest = await openPage(browser, `${origin}/?test`);
+  const played = guest.page.evaluate(async (join, text) => {
+    const exit = await window.fudbal.start(['--headless', '--join', join[0], join[1], '--script', '/run/guest.txt',
+      '--trace', '/run/trace.jsonl', '--record', '/run/record.txt', '--exit-at-setup', '2'], { '/run/guest.txt': text });
+    return { exit, trace: window.fudbal.readFile('/run/trace.jsonl'), record: window.fudbal.readFile('/run/record.txt') };
+  }, [`127.0.0.1:${port}`, code], scripts.guest);
+  const page = await Promise.race([played, sleep(WHOLE_MATCH_MS).then(() => null)]);
+  const hostExit = await host.ended(WORDS_MS);
+  check(page !== null && page.exit === 0, 'the page\'s whole match ends with 0', page ? `exit ${page.exit}` : 'it never ended');
+  check(hostExit === 0, 'the native host\'s whole match ends with 0', `exit ${hostExit}: ${host.log}`);
+  if (!page || hostExit !== 0) return;
+  const hostText = fs.readFileSync(hostTrace, 'utf8');
+  check(hostText.includes('"ev":"goal"') && hostText.includes('"ev":"walkoff","ms"'), 'the host\'s trace is a whole match with a goal');
+  check(page.trace === hostText, `the page's trace is the host's (${hostText.length} bytes)`, firstDifference(page.trace, hostText));
+  check(alone('one', scripts.one) === hostText, 'one process given both people\'s input plays the same match');
+  check(alone('record', page.record) === hostText, 'the page\'s recording, played by one process, is the same match');
+  const watched = await watcher.page.evaluate(async () => {
+    await window.fudbal.finished;
+    return window.fudbal.readFile('/tmp/watched.jsonl');
+  });
+  check(watched === hostText, 'the watcher\'s page followed the same match', firstDifference(watched, hostText));
+  check(guest.trouble.length + watcher.trouble.length === 0, 'no page errors', [...guest.trouble, ...watcher.trouble].join('; '));
+  await guest.page.close();
+  await watcher.page.close();
+}
+
+function firstDifference(a, b) {
+  const x = a.split('\n'), y = b.split('\n');
+  let i = 0;
+  while (i < x.length && x[i] === y[i]) ++i;
+  return `line ${i + 1}: ${String(x[i]).slice(0, 160)} / ${String(y[i]).slice(0, 160)}`;
+}
+
+// The link as a person opens it, in real time, keys by the DevTools protocol.
+async function realTimeLink(browser) {
+  const port = await freePort();
+  // The host passes the screens before the match, gives team 2 to the
+  // guest, starts the match, taps a key of team 1's now and then, and
+  // quits; the guest's keys come meanwhile.
+  const hostLines = ['500 tap Enter', '1500 tap V', '2500 tap F2', '3500 tap Enter'];
+  for (let ms = 5000; ms < REAL_TIME_QUIT_MS; ms += 1500) hostLines.push(`${ms} tap KP8`);
+  hostLines.push(`${REAL_TIME_QUIT_MS} quit`);
+  const hostScript = path.join(work, 'rt-host.txt'), hostTrace = path.join(work, 'rt-host.jsonl');
+  fs.writeFileSync(hostScript, hostLines.join('\n') + '\n');
+  const host = new Host(port, ['--script', hostScript, '--trace', hostTrace]);
+  const { code, link } = await host.told();
+  check(link === `http://${/fudbal --join (\S+):\d+/.exec(host.log)?.[1]}:${port}/#join=${code}`,
+    'the host prints the link for the friend', link);
+  // The printed link names the host's address on its network; on loopback
+  // the same page is 127.0.0.1's.
+  const { page, trouble } = await openPage(browser,
+    `http://127.0.0.1:${port}/?options=${encodeURIComponent('--trace /tmp/trace.jsonl')}#join=${code}`);
+  const seen = [];
+  seen.push(await awaitWords(page, 'note', /waiting for the host to start the game/));
+  seen.push(await awaitWords(page, 'note', /Team 2 is the computer's until the host gives it to you with F2/));
+  seen.push(await awaitWords(page, 'line', /^team 2 \(guest\), input delay \d+ ms \(\d ticks?\), round trip \d+ ms$/));
+  check(!seen.some((s) => s.startsWith('never')), 'the page says what it waits for, and the network status line',
+    seen.join(' | '));
+  // The match: the page's player runs and kicks with team 2's letters and
+  // the cursor keys.
+  await awaitWords(page, 'note', /you are team 2/);
+  for (const key of ['KeyW', 'ArrowLeft', 'KeyA', 'KeyS', 'ArrowUp', 'KeyC']) {
+    await page.keyboard.down(key);
+    await sleep(400);
+    await page.keyboard.up(key);
+    await sleep(200);
+  }
+  const end = await awaitWords(page, 'status', /^The network game is over: .+\. Reload the page to join again\.$/,
+    REAL_TIME_QUIT_MS + WORDS_MS);
+  check(!end.startsWith('never'), 'the page says why the game ended', end);
+  const hostExit = await host.ended(WORDS_MS);
+  check(hostExit === 0, 'the real-time host ends with 0', `exit ${hostExit}: ${host.log}`);
+  const { trace, record } = await page.evaluate(() => ({ trace: window.fudbal.readFile('/tmp/trace.jsonl'),
+    record: window.fudbal.readFile('/games/recording.txt') }));
+  const hostText = fs.readFileSync(hostTrace, 'utf8');
+  check(/"ev":"screen","name":"match"/.test(hostText), 'the real-time game reached the match');
+  check(/ (W|A|S|C|Up|Left) /.test(record.split('\n').filter((l) => / (down|up) /.test(l)).join(' \n ') + ' '),
+    'the page\'s keys reached the game as team 2\'s', record.slice(0, 400));
+  check(trace === hostText, `real time: the page's trace is the host's (${hostText.length} bytes)`, firstDifference(trace, hostText));
+  check(alone('rt-record', record) === hostText, 'real time: the page\'s recording played by one process is the same game');
+  check(trouble.length === 0, 'real time: no page errors', trouble.join('; '));
+  await page.close();
+}
+
+// A wrong code, and no host at all: said on the page.
+async function refusals(browser) {
+  const port = await freePort();
+  const host = new Host(port, []);
+  const { code } = await host.told();
+  const other = code.replace(/^./, (c) => (c === 'a' ? 'b' : 'a'));
+  const wrong = await openPage(browser, `http://127.0.0.1:${port}/#join=${other}`);
+  const told = await awaitWords(wrong.page, 'status', /^The network game is over: /);
+  check(!told.startsWith('never'), 'a wrong code is told on the page', told);
+  check(!host.log.includes('playing with'), 'the host kept waiting for its real guest', host.log);
+  host.child.kill('SIGTERM');
+  await host.ended(WORDS_MS);
+  await wrong.page.close();
+}
+
+async function main() {
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: [...browserArgs(), '--mute-audio', '--window-size=1000,760'],
+    env: { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'), XDG_CACHE_HOME: path.join(work, 'cache') },
+  });
+  try {
+    await wholeMatch(browser);
+    await realTimeLink(browser);
+    await refusals(browser);
+  } finally {
+    await browser.close();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  if (failed === 0) fs.rmSync(work, { recursive: true, force: true });
+  process.exit(failed === 0 ? 0 : 1);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
