@@ -405,6 +405,10 @@
   const PAUSED = 'Paused: F9 or the Pause button goes on.';
   function setPaused(on) {
     if (!ready || on === paused) return;
+    if (window.fudbalNet.linked) {
+      say('A network game goes on at both players\' pace: no pause.');
+      return;
+    }
     paused = on;
     Module._fudbal_pause(on ? 1 : 0);
     wakeGame();
@@ -413,7 +417,7 @@
     say(on ? PAUSED : '');
   }
   function setFast(on) {
-    if (!ready || on === fast) return;
+    if (!ready || on === fast || window.fudbalNet.linked) return;
     fast = on;
     Module._fudbal_fast_forward(on ? 1 : 0);
     wakeGame();

@@ -96,7 +96,11 @@ void RealTimeHost::FastForward(bool on) {
 }
 
 void RealTimeHost::UpdateRate() {
-  const int rate = hidden_ || paused_ ? 0 : fastForward_ || catchingUp_ ? run::kFastForwardRate : 1;
+  // A network game goes at both machines' pace: a hidden page does not
+  // stop it, and the player has no pause or fast forward of their own.
+  const bool stopped = !networked_ && (hidden_ || paused_);
+  const bool fast = catchingUp_ || (!networked_ && fastForward_);
+  const int rate = stopped ? 0 : fast ? run::kFastForwardRate : 1;
   if (rate == clock_.Rate()) return;
   // Keys let go while the clock stands must not stay held: the game sees
   // every key released when it stops, and nothing until it goes on.
@@ -107,7 +111,9 @@ void RealTimeHost::UpdateRate() {
 }
 
 void RealTimeHost::ClockStarts() {
+  networked_ = true;
   clock_.Restart();
+  UpdateRate();
   speaker_.Restart(Now(), pc::SpeakerHz());
 }
 

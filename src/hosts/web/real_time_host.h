@@ -75,7 +75,8 @@ class RealTimeHost final : public PageHost {
   std::vector<PageKey> pageKeys_;
   bool releaseKeys_ = false;
   const bool watching_;
-  bool hidden_ = false, paused_ = false, fastForward_ = false, catchingUp_ = false, silenced_ = false;
+  bool hidden_ = false, paused_ = false, fastForward_ = false;
+  bool networked_ = false, catchingUp_ = false, silenced_ = false;
   bool audioRuns_ = false;
   pc::Clock silentSince_ = 0;  // kNever while the speaker sounds
   std::vector<pc::InputEvent> batch_;
