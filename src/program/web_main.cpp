@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "build_identity.h"
 #include "game/match/match_loop.h"
 #include "hosts/web/page.h"
 #include "hosts/web/web_host.h"
 #include "hosts/run/run_options.h"
+#ifdef FUDBAL_WEB_NETWORK
+#include "build_identity.h"
 #include "net/net_game.h"
+#endif
 
 namespace {
 
@@ -29,7 +31,12 @@ int Run(int argc, char** argv) {
   // A page joins or watches a native host (the page's WebSocket); it is
   // the same game as the native program of its source, and says so.
   if (!options.netJoin.empty() || options.netHost) {
+#ifdef FUDBAL_WEB_NETWORK
     return net::RunNetworkGame(options, game::Main, {FUDBAL_VERSION, FUDBAL_BUILD}, web::RunInBrowser);
+#else
+    std::fprintf(stderr, "fudbal: this build has no network game (make web builds the page with one)\n");
+    return 2;
+#endif
   }
   return web::RunInBrowser(options, game::Main);
 }
