@@ -69,7 +69,10 @@
       line.textContent = '';
       note.textContent = '';
       const why = lastWord || ENDS[code] || `code ${code}`;
-      return `The network game is over: ${why}. Reload the page to ${watching ? 'watch' : 'join'} again.`;
+      // A host closes the connection of a caller whose first word does not
+      // open with the game's key, and says nothing more to it.
+      const hint = /lost before the game began/.test(why) ? ' (is the code in the link the host\'s?)' : '';
+      return `The network game is over: ${why}${hint}. Reload the page to ${watching ? 'watch' : 'join'} again.`;
     },
   };
 })();

@@ -50,6 +50,7 @@ import zlib from 'node:zlib';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { browserArgs } from './browser_args.mjs';
+import { check, results } from './checks.mjs';
 import { firstDifference, readPng } from './png.mjs';
 
 const [siteArg, buildArg] = process.argv.slice(2);
@@ -82,16 +83,6 @@ const TOUCH_DEVICES = { phone: { width: 844, height: 390, deviceScaleFactor: 3 }
 // How long after a screen is shown the test presses the next key.
 const KEY_AFTER_MS = 500;
 
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) {
-    ++passed;
-    console.log(`ok - ${what}`);
-  } else {
-    ++failed;
-    console.log(`not ok - ${what}${detail ? ': ' + detail : ''}`);
-  }
-}
 
 // ---- the local server: the site folder, nothing else
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
@@ -821,14 +812,14 @@ async function main() {
     await browser.close().catch(() => {});
     server.close();
   }
-  if (failed === 0) fs.rmSync(work, { recursive: true, force: true });
+  if (results.failed === 0) fs.rmSync(work, { recursive: true, force: true });
   else console.log(`runs kept in ${work}`);
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  console.log(`${results.passed} passed, ${results.failed} failed`);
+  process.exit(results.failed === 0 ? 0 : 1);
 }
 
 main().catch((e) => {
   console.log(`not ok - the test could not run: ${e.stack || e}`);
-  console.log(`${passed} passed, ${failed + 1} failed`);
+  console.log(`${results.passed} passed, ${results.failed + 1} failed`);
   process.exit(1);
 });

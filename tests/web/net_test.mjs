@@ -22,6 +22,7 @@ import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { browserArgs } from './browser_args.mjs';
+import { check, results } from './checks.mjs';
 
 const [buildArg] = process.argv.slice(2);
 if (!buildArg) {
@@ -43,16 +44,6 @@ const WORDS_MS = 30000;
 // first seconds, and the host's script quits it.
 const REAL_TIME_QUIT_MS = 16000;
 
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) {
-    ++passed;
-    console.log(`ok - ${what}`);
-  } else {
-    ++failed;
-    console.log(`not ok - ${what}${detail ? ': ' + detail : ''}`);
-  }
-}
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ---- the scripts: the two people's match, cut in two as the native
@@ -286,12 +277,15 @@ async function main() {
   } finally {
     await browser.close();
   }
-  console.log(`${passed} passed, ${failed} failed`);
-  if (failed === 0) fs.rmSync(work, { recursive: true, force: true });
-  process.exit(failed === 0 ? 0 : 1);
+  console.log(`${results.passed} passed, ${results.failed} failed`);
+  if (results.failed === 0) fs.rmSync(work, { recursive: true, force: true });
+  else console.log(`runs kept in ${work}`);
+  process.exit(results.failed === 0 ? 0 : 1);
 }
 
 main().catch((e) => {
-  console.error(e);
+  console.log(`not ok - the test could not run: ${e.stack || e}`);
+  console.log(`${results.passed} passed, ${results.failed + 1} failed`);
+  console.log(`runs kept in ${work}`);
   process.exit(1);
 });
