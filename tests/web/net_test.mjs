@@ -13,16 +13,15 @@
 //   waits for in words, shows the network status line, plays team 2, and
 //   says why the game ended; host, page and the page's recording played by
 //   one process give the same trace.
-// - A wrong code, and a host that is not there, are told on the page.
-import { spawn, execFileSync } from 'node:child_process';
-import dgram from 'node:dgram';
+// - A wrong code is told on the page, and the host waits on for its guest.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { browserArgs } from './browser_args.mjs';
 import { check, results } from './checks.mjs';
+import { freePort, Host, sleep } from './native_host.mjs';
 
 const [buildArg] = process.argv.slice(2);
 if (!buildArg) {
@@ -34,17 +33,12 @@ const program = path.join(build, 'fudbal');
 const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-webnet-'));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-// The ports the test's hosts take, TCP and UDP alike.
-const PORTS = [28240, 28299];
 // Bounds on every wait, generous for a loaded machine.
-const HOST_READY_MS = 20000;
 const WHOLE_MATCH_MS = 600000;
 const WORDS_MS = 30000;
 // The real-time match: the host starts it, the page's keys come in its
 // first seconds, and the host's script quits it.
 const REAL_TIME_QUIT_MS = 16000;
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ---- the scripts: the two people's match, cut in two as the native
 // network test cuts it. The host plays team 1 on the keypad and runs the
@@ -78,50 +72,6 @@ function alone(name, scriptText) {
   execFileSync(program, ['--headless', '--data', path.join(build, 'data'), '--script', script, '--trace', trace,
     '--exit-at-setup', '2'], { stdio: ['ignore', 'ignore', 'inherit'] });
   return fs.readFileSync(trace, 'utf8');
-}
-
-// ---- the native host
-// A port of the test's range that nothing holds, TCP and UDP.
-async function freePort() {
-  const free = (port) => new Promise((resolve) => {
-    const tcp = net.createServer();
-    tcp.once('error', () => resolve(false));
-    tcp.listen(port, '127.0.0.1', () => {
-      const udp = dgram.createSocket('udp4');
-      udp.once('error', () => tcp.close(() => resolve(false)));
-      udp.bind(port, '127.0.0.1', () => udp.close(() => tcp.close(() => resolve(true))));
-    });
-  });
-  for (let port = PORTS[0]; port <= PORTS[1]; ++port) {
-    if (await free(port)) return port;
-  }
-  throw new Error(`no free port in ${PORTS.join('..')}`);
-}
-
-// `fudbal --headless --host PORT ...`, its output kept; `code` and `link`
-// once it has told them.
-class Host {
-  constructor(port, args) {
-    this.log = '';
-    this.child = spawn(program, ['--headless', '--data', path.join(build, 'data'), '--host', String(port), ...args],
-      { stdio: ['ignore', 'pipe', 'pipe'] });
-    for (const out of [this.child.stdout, this.child.stderr]) out.on('data', (d) => { this.log += d; });
-    this.exit = new Promise((resolve) => this.child.on('exit', (code, signal) => resolve(signal ? -2 : code)));
-  }
-  async told() {
-    for (const start = Date.now(); Date.now() - start < HOST_READY_MS; await sleep(50)) {
-      const code = /the game's code is ([a-z0-9-]+)/.exec(this.log);
-      const link = /(http:\/\/\S+\/#join=\S+)/.exec(this.log);
-      if (code && link) return { code: code[1], link: link[1] };
-    }
-    throw new Error('the host told no code and link: ' + this.log);
-  }
-  // Its exit code within `ms`, else it is killed and -1.
-  async ended(ms) {
-    const code = await Promise.race([this.exit, sleep(ms).then(() => -1)]);
-    if (code === -1) this.child.kill('SIGKILL');
-    return code;
-  }
 }
 
 // ---- the pages
@@ -158,7 +108,7 @@ async function wholeMatch(browser) {
   const port = await freePort();
   const hostScript = path.join(work, 'host.txt'), hostTrace = path.join(work, 'host.jsonl');
   fs.writeFileSync(hostScript, scripts.host);
-  const host = new Host(port, ['--script', hostScript, '--trace', hostTrace, '--exit-at-setup', '2']);
+  const host = new Host(program, build, port, ['--script', hostScript, '--trace', hostTrace, '--exit-at-setup', '2']);
   const { code } = await host.told();
   const origin = `http://127.0.0.1:${port}`;
   const watcher = await openPage(browser, `${origin}/?options=${encodeURIComponent('--headless --trace /tmp/watched.jsonl')}#watch=${code}`);
@@ -208,7 +158,7 @@ async function realTimeLink(browser) {
   hostLines.push(`${REAL_TIME_QUIT_MS} quit`);
   const hostScript = path.join(work, 'rt-host.txt'), hostTrace = path.join(work, 'rt-host.jsonl');
   fs.writeFileSync(hostScript, hostLines.join('\n') + '\n');
-  const host = new Host(port, ['--script', hostScript, '--trace', hostTrace]);
+  const host = new Host(program, build, port, ['--script', hostScript, '--trace', hostTrace]);
   const { code, link } = await host.told();
   check(link === `http://${/fudbal --join (\S+):\d+/.exec(host.log)?.[1]}:${port}/#join=${code}`,
     'the host prints the link for the friend', link);
@@ -251,7 +201,7 @@ async function realTimeLink(browser) {
 // A wrong code, and no host at all: said on the page.
 async function refusals(browser) {
   const port = await freePort();
-  const host = new Host(port, []);
+  const host = new Host(program, build, port, []);
   const { code } = await host.told();
   const other = code.replace(/^./, (c) => (c === 'a' ? 'b' : 'a'));
   const wrong = await openPage(browser, `http://127.0.0.1:${port}/#join=${other}`);
