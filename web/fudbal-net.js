@@ -44,6 +44,12 @@
     13: 'the two games went apart',
   };
 
+  // Once the match is on, what the page waited for is over: the status
+  // line above stays.
+  window.addEventListener('fudbal-screen', (e) => {
+    if (link && e.detail === 'match') note.textContent = '';
+  });
+
   window.fudbalNet = {
     // A link to a friend's game on this visit.
     linked: link !== null,

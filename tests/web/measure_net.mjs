@@ -16,7 +16,7 @@ import { treeSeconds } from './processor.mjs';
 
 const build = path.resolve(process.argv[2] || 'build');
 const seconds = Number(process.argv[3] || 30);
-const MATCH_STARTS_MS = 4000;
+const MATCH_STARTS_MS = 4000;  // of the host's script
 const SETTLE_MS = 3000;
 
 async function share(pid, ms) {
@@ -46,10 +46,8 @@ const blank = await share(pid, seconds * 1000);
 const host = new Host(path.join(build, 'fudbal'), build, port, ['--script', script], { FUDBAL_NET_STATS: '1' });
 const { code } = await host.told();
 await page.goto(`http://127.0.0.1:${port}/#join=${code}`);
-while (!/you are team 2/.test(await page.evaluate(() => document.getElementById('network-note').textContent))) {
-  await sleep(50);
-}
-await sleep(MATCH_STARTS_MS + SETTLE_MS);
+while (await page.evaluate(() => document.body.dataset.screen) !== 'match') await sleep(50);
+await sleep(SETTLE_MS);
 // The page's player holds a direction now and then, as a person would.
 const keys = (async () => {
   for (const end = Date.now() + seconds * 1000; Date.now() < end;) {

@@ -90,8 +90,9 @@ const words = (page) => page.evaluate(() => ({
   note: document.getElementById('network-note').textContent,
   line: document.getElementById('network').textContent,
   status: document.getElementById('status').textContent,
+  screen: document.body.dataset.screen || '',
 }));
-// Waits until the page's words (note, line or status) match `pattern`.
+// Waits until the page's words (note, line, status) or its screen match `pattern`.
 async function awaitWords(page, field, pattern, ms = WORDS_MS) {
   let last = null;
   for (const start = Date.now(); Date.now() - start < ms; await sleep(50)) {
@@ -174,7 +175,8 @@ async function realTimeLink(browser) {
     seen.join(' | '));
   // The match: the page's player runs and kicks with team 2's letters and
   // the cursor keys.
-  await awaitWords(page, 'note', /you are team 2/);
+  const match = await awaitWords(page, 'screen', /^match$/);
+  check(match === 'match', 'the host starts the match', match);
   for (const key of ['KeyW', 'ArrowLeft', 'KeyA', 'KeyS', 'ArrowUp', 'KeyC']) {
     await page.keyboard.down(key);
     await sleep(400);
