@@ -75,10 +75,26 @@ function alone(name, scriptText) {
 }
 
 // ---- the pages
+// The page's words are kept as they come (a note may stand for a moment
+// only): its note of what it waits for, its network status line, its
+// status (the end), and the screen the game shows.
+const SAID = { note: 'network-note', line: 'network', status: 'status' };
+function keepWords(ids) {
+  window.said = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    for (const [field, id] of Object.entries(ids)) {
+      const element = document.getElementById(id);
+      new MutationObserver(() => window.said.push([field, element.textContent]))
+        .observe(element, { childList: true, characterData: true, subtree: true });
+    }
+    window.addEventListener('fudbal-screen', (e) => window.said.push(['screen', e.detail]));
+  });
+}
 async function openPage(browser, url) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 1000, height: 760 });
+  await page.evaluateOnNewDocument(keepWords, SAID);
   const trouble = [];
   page.on('pageerror', (e) => trouble.push('page error: ' + e.message));
   page.on('console', (m) => { if (m.type() === 'error' && !/^fudbal: /.test(m.text())) trouble.push(m.text()); });
@@ -86,20 +102,16 @@ async function openPage(browser, url) {
   await page.evaluate(() => window.fudbal.ready);
   return { page, trouble };
 }
-const words = (page) => page.evaluate(() => ({
-  note: document.getElementById('network-note').textContent,
-  line: document.getElementById('network').textContent,
-  status: document.getElementById('status').textContent,
-  screen: document.body.dataset.screen || '',
-}));
-// Waits until the page's words (note, line, status) or its screen match `pattern`.
+// Waits until the page has said, in `field`, words that match `pattern`:
+// those words, or what it said last when it never did.
 async function awaitWords(page, field, pattern, ms = WORDS_MS) {
-  let last = null;
+  let said = [];
   for (const start = Date.now(); Date.now() - start < ms; await sleep(50)) {
-    last = await words(page);
-    if (pattern.test(last[field])) return last[field];
+    said = (await page.evaluate(() => window.said)).filter(([f]) => f === field).map(([, text]) => text);
+    const match = said.find((text) => pattern.test(text));
+    if (match !== undefined) return match;
   }
-  return `never (last: ${JSON.stringify(last)})`;
+  return `never (last: ${JSON.stringify(said.slice(-3))})`;
 }
 
 // The whole match, the page in virtual time with the guest's script, and
