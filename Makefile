@@ -174,6 +174,7 @@ test-web: build web
 	@command -v npm >/dev/null || { echo "test-web needs Node.js with npm"; exit 1; }
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/browser_test.mjs $(WEB_BUILD)/site $(BUILD)
+	node tests/web/page_link_test.mjs $(WEB_BUILD)/site
 
 # The Windows program, cross-built: the libraries from Debian's source
 # packages (built once per version into $(WINDOWS_BUILD)/libraries), the

@@ -43,7 +43,7 @@ EM_JS(void, fudbal_ws_open, (const char* url), {
   s.ws.onopen = function() { s.state = 1; wake(); };
   s.ws.onmessage = function(e) {
     if (typeof e.data === 'string' || e.data.byteLength > 65536) {
-      s.ws.close(1003);
+      s.ws.close(4003);
       return;
     }
     s.queue.push(new Uint8Array(e.data));
