@@ -59,6 +59,8 @@
     // The network game's status line: what it waits for, its delay and round trip.
     status(text) {
       line.textContent = text;
+      // The tab's title says it too, as the window's title does.
+      document.title = text ? `fudbal: ${text}` : 'fudbal';
     },
     // A line the program wrote on its error output.
     programLine(text) {
@@ -74,6 +76,7 @@
       if (!link) return null;
       line.textContent = '';
       note.textContent = '';
+      document.title = 'fudbal';
       const why = lastWord || ENDS[code] || `code ${code}`;
       // A host closes the connection of a caller whose first word does not
       // open with the game's key, and says nothing more to it.
