@@ -42,6 +42,18 @@ class Player {
   std::filesystem::path log_;
 };
 
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& text);
+
+// The two people's scripts of a whole match, cut from the two-person
+// determinism script, in `dir`: host.txt (the start and setup screens, and
+// team 1), guest.txt (team 2 on the guest's own keys) and one.txt (the same
+// input as one process gets it).
+void WriteMatchScripts(const std::filesystem::path& dir);
+// One process playing `script` (in `dir`) headless to the second setup
+// screen: its trace, written to `name`.
+std::string PlayAlone(const std::filesystem::path& dir, const std::string& script, const std::string& name);
+
 // The game's code a host's log tells ("the game's code is xxxxx-xxxxx"),
 // or "" when it has told none.
 std::string CodeIn(const std::string& log);

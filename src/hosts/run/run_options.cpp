@@ -56,6 +56,8 @@ enum class Opt : uint8_t {
   ListGames,
   Host,
   Listen,
+  NoWeb,
+  Site,
   Join,
   Watch,
   Help,
@@ -91,6 +93,8 @@ constexpr OptionEntry kOptions[] = {
     {"--list-games", Opt::ListGames, "", "list the kept games: date, teams, score, length"},
     {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
     {"--listen", Opt::Listen, "ADDRESS", "with --host: on this address of the machine alone (IPv6 in brackets)"},
+    {"--no-web", Opt::NoWeb, "", "with --host: no page and no WebSocket on the TCP port of the same number"},
+    {"--site", Opt::Site, "DIR", "with --host: the page served to browsers from DIR (as make web builds it)"},
     {"--join", Opt::Join, "ADDRESS[:PORT] CODE",
      "join the network game hosted at ADDRESS with its code (IPv6 in brackets)"},
     {"--watch", Opt::Watch, "ADDRESS[:PORT] CODE", "follow the network game hosted at ADDRESS, a few seconds behind"},
@@ -235,6 +239,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         }
         break;
       case Opt::Listen: options.netListen = value; break;
+      case Opt::NoWeb: options.netNoWeb = true; break;
+      case Opt::Site: options.netSite = value; break;
       case Opt::Join:
         if (options.netWatch) return Fail(error, "--join and --watch cannot go together");
         options.netJoin = value;
@@ -270,6 +276,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     return Fail(error, std::string("--host and ") + (options.netWatch ? "--watch" : "--join") + " cannot go together");
   }
   if (!options.netListen.empty() && !options.netHost) return Fail(error, "--listen goes with --host");
+  if ((options.netNoWeb || !options.netSite.empty()) && !options.netHost) {
+    return Fail(error, std::string(options.netNoWeb ? "--no-web" : "--site") + " goes with --host");
+  }
+  if (options.netNoWeb && !options.netSite.empty()) return Fail(error, "--no-web serves no page: not with --site");
   if ((options.netHost || !options.netJoin.empty()) && !options.watchReplay.empty()) {
     return Fail(error, "--watch-replay plays a game alone: not with --host, --join or --watch");
   }
