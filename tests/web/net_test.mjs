@@ -39,6 +39,10 @@ const WORDS_MS = 30000;
 // The real-time match: the host starts it, the page's keys come in its
 // first seconds, and the host's script quits it.
 const REAL_TIME_QUIT_MS = 16000;
+// The page's player's keys, its letters and cursor keys, and the team 2
+// letters they are to the game.
+const PAGE_KEYS = ['KeyW', 'ArrowLeft', 'KeyA', 'KeyS', 'ArrowUp', 'KeyC'];
+const TEAM2_PRESSES = ['W', 'S', 'A', 'S', 'E', 'C'];
 
 // ---- the scripts: the two people's match, cut in two as the native
 // network test cuts it. The host plays team 1 on the keypad and runs the
@@ -124,7 +128,7 @@ async function wholeMatch(browser) {
   const host = new Host(program, build, port, ['--script', hostScript, '--trace', hostTrace, '--exit-at-setup', '2']);
   const { code } = await host.told();
   const origin = `http://127.0.0.1:${port}`;
-  const watcher = await openPage(browser, `${origin}/?options=${encodeURIComponent('--headless --trace /tmp/watched.jsonl')}#watch=${code}`);
+  const watcher = await openPage(browser, `${origin}/?options=${encodeURIComponent('--headless --trace /tmp/watched.jsonl --exit-at-setup 2')}#watch=${code}`);
   const waits = await awaitWords(watcher.page, 'note', /waiting for the host's game to begin/);
   check(!waits.startsWith('never'), 'a watcher\'s page says it waits for the game to begin', waits);
   const guest = await openPage(browser, `${origin}/?test`);
@@ -189,7 +193,7 @@ async function realTimeLink(browser) {
   // the cursor keys.
   const match = await awaitWords(page, 'screen', /^match$/);
   check(match === 'match', 'the host starts the match', match);
-  for (const key of ['KeyW', 'ArrowLeft', 'KeyA', 'KeyS', 'ArrowUp', 'KeyC']) {
+  for (const key of PAGE_KEYS) {
     await page.keyboard.down(key);
     await sleep(400);
     await page.keyboard.up(key);
@@ -203,9 +207,10 @@ async function realTimeLink(browser) {
   const { trace, record } = await page.evaluate(() => ({ trace: window.fudbal.readFile('/tmp/trace.jsonl'),
     record: window.fudbal.readFile('/games/recording.txt') }));
   const hostText = fs.readFileSync(hostTrace, 'utf8');
-  check(/"ev":"screen","name":"match"/.test(hostText), 'the real-time game reached the match');
-  check(/ (W|A|S|C|Up|Left) /.test(record.split('\n').filter((l) => / (down|up) /.test(l)).join(' \n ') + ' '),
-    'the page\'s keys reached the game as team 2\'s', record.slice(0, 400));
+  check(/"ev":"screen","ms":[\d.]+,"name":"match"/.test(hostText), 'the real-time game reached the match', hostText);
+  const pressed = record.split('\n').map((l) => l.split(' ')).filter(([, what, key]) => what === 'down' && /^[A-Z]$/.test(key))
+    .map(([, , key]) => key).filter((key) => key !== 'V');
+  check(pressed.join(' ') === TEAM2_PRESSES.join(' '), 'the page\'s keys reached the game, as team 2\'s letters', pressed.join(' '));
   check(trace === hostText, `real time: the page's trace is the host's (${hostText.length} bytes)`, firstDifference(trace, hostText));
   check(alone('rt-record', record) === hostText, 'real time: the page\'s recording played by one process is the same game');
   check(trouble.length === 0, 'real time: no page errors', trouble.join('; '));
