@@ -175,7 +175,7 @@ test-web: build web
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/browser_test.mjs $(WEB_BUILD)/site $(BUILD)
 	node tests/web/page_link_test.mjs $(WEB_BUILD)/site
-	node tests/web/net_test.mjs $(BUILD)
+	node tests/web/net_test.mjs $(WEB_BUILD)/site $(BUILD)
 
 # The Windows program, cross-built: the libraries from Debian's source
 # packages (built once per version into $(WINDOWS_BUILD)/libraries), the

@@ -5,7 +5,7 @@
 // processor share (all of its processes, as a share of one core) during
 // the match against a blank page's.
 //
-//   node tests/web/measure_net.mjs <native build folder> [seconds]
+//   node tests/web/measure_net.mjs <site folder> <native build folder> [seconds]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -14,8 +14,9 @@ import { browserArgs } from './browser_args.mjs';
 import { freePort, Host, sleep } from './native_host.mjs';
 import { treeSeconds } from './processor.mjs';
 
-const build = path.resolve(process.argv[2] || 'build');
-const seconds = Number(process.argv[3] || 30);
+const site = path.resolve(process.argv[2] || 'build-web/site');
+const build = path.resolve(process.argv[3] || 'build');
+const seconds = Number(process.argv[4] || 30);
 const MATCH_STARTS_MS = 4000;  // of the host's script
 const SETTLE_MS = 3000;
 
@@ -43,7 +44,8 @@ const page = await browser.newPage();
 await page.setViewport({ width: 1000, height: 760 });
 await page.goto('about:blank');
 const blank = await share(pid, seconds * 1000);
-const host = new Host(path.join(build, 'fudbal'), build, port, ['--script', script], { FUDBAL_NET_STATS: '1' });
+const host = new Host(path.join(build, 'fudbal'), build, port, ['--site', site, '--script', script],
+  { FUDBAL_NET_STATS: '1' });
 const { code } = await host.told();
 await page.goto(`http://127.0.0.1:${port}/#join=${code}`);
 while (await page.evaluate(() => document.body.dataset.screen) !== 'match') await sleep(50);

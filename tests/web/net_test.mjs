@@ -2,7 +2,7 @@
 // serves the page; a headless chromium opens the page and joins over its
 // WebSocket, on loopback.
 //
-//   node tests/web/net_test.mjs <native build folder>
+//   node tests/web/net_test.mjs <site folder> <native build folder>
 //
 // - A whole match, the page in virtual time with the guest's script: the
 //   host's trace, the page's and one process's given the same input (the
@@ -23,11 +23,13 @@ import { browserArgs } from './browser_args.mjs';
 import { check, results } from './checks.mjs';
 import { freePort, Host, sleep } from './native_host.mjs';
 
-const [buildArg] = process.argv.slice(2);
-if (!buildArg) {
-  console.error('usage: node net_test.mjs <native build folder>');
+const [siteArg, buildArg] = process.argv.slice(2);
+if (!siteArg || !buildArg) {
+  console.error('usage: node net_test.mjs <site folder> <native build folder>');
   process.exit(2);
 }
+// The host serves the site under test, wherever it was built.
+const site = path.resolve(siteArg);
 const build = path.resolve(buildArg);
 const program = path.join(build, 'fudbal');
 const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
@@ -125,7 +127,8 @@ async function wholeMatch(browser) {
   const port = await freePort();
   const hostScript = path.join(work, 'host.txt'), hostTrace = path.join(work, 'host.jsonl');
   fs.writeFileSync(hostScript, scripts.host);
-  const host = new Host(program, build, port, ['--script', hostScript, '--trace', hostTrace, '--exit-at-setup', '2']);
+  const host = new Host(program, build, port,
+    ['--site', site, '--script', hostScript, '--trace', hostTrace, '--exit-at-setup', '2']);
   const { code } = await host.told();
   const origin = `http://127.0.0.1:${port}`;
   const watcher = await openPage(browser, `${origin}/?options=${encodeURIComponent('--headless --trace /tmp/watched.jsonl --exit-at-setup 2')}#watch=${code}`);
@@ -175,7 +178,7 @@ async function realTimeLink(browser) {
   hostLines.push(`${REAL_TIME_QUIT_MS} quit`);
   const hostScript = path.join(work, 'rt-host.txt'), hostTrace = path.join(work, 'rt-host.jsonl');
   fs.writeFileSync(hostScript, hostLines.join('\n') + '\n');
-  const host = new Host(program, build, port, ['--script', hostScript, '--trace', hostTrace]);
+  const host = new Host(program, build, port, ['--site', site, '--script', hostScript, '--trace', hostTrace]);
   const { code, link } = await host.told();
   check(link === `http://${/fudbal --join (\S+):\d+/.exec(host.log)?.[1]}:${port}/#join=${code}`,
     'the host prints the link for the friend', link);
@@ -220,7 +223,7 @@ async function realTimeLink(browser) {
 // A wrong code, and no host at all: said on the page.
 async function refusals(browser) {
   const port = await freePort();
-  const host = new Host(program, build, port, []);
+  const host = new Host(program, build, port, ['--site', site]);
   const { code } = await host.told();
   const other = code.replace(/^./, (c) => (c === 'a' ? 'b' : 'a'));
   const wrong = await openPage(browser, `http://127.0.0.1:${port}/#join=${other}`);
