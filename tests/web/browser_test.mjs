@@ -52,14 +52,9 @@ import puppeteer from 'puppeteer-core';
 import { browserArgs } from './browser_args.mjs';
 import { check, results } from './checks.mjs';
 import { firstDifference, readPng } from './png.mjs';
+import { serveSiteFile, siteAndBuild } from './site_files.mjs';
 
-const [siteArg, buildArg] = process.argv.slice(2);
-if (!siteArg || !buildArg) {
-  console.error('usage: node browser_test.mjs <site folder> <native build folder>');
-  process.exit(2);
-}
-const site = path.resolve(siteArg);
-const build = path.resolve(buildArg);
+const { site, build } = siteAndBuild('browser_test.mjs');
 const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-web-'));
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -85,19 +80,8 @@ const KEY_AFTER_MS = 500;
 
 
 // ---- the local server: the site folder, nothing else
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
 function serve() {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
+  const server = http.createServer((req, res) => serveSiteFile(site, req, res));
   return new Promise((resolve, reject) => {
     // A port taken by another run is tried no more: its listening callback
     // would fire with the next port's.

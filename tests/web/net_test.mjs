@@ -22,15 +22,10 @@ import puppeteer from 'puppeteer-core';
 import { browserArgs } from './browser_args.mjs';
 import { check, results } from './checks.mjs';
 import { freePort, Host, sleep } from './native_host.mjs';
+import { siteAndBuild } from './site_files.mjs';
 
-const [siteArg, buildArg] = process.argv.slice(2);
-if (!siteArg || !buildArg) {
-  console.error('usage: node net_test.mjs <site folder> <native build folder>');
-  process.exit(2);
-}
 // The host serves the site under test, wherever it was built.
-const site = path.resolve(siteArg);
-const build = path.resolve(buildArg);
+const { site, build } = siteAndBuild('net_test.mjs');
 const program = path.join(build, 'fudbal');
 const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-webnet-'));

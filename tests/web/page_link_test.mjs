@@ -20,6 +20,7 @@ import { WebSocketServer } from 'ws';
 import { browserArgs } from './browser_args.mjs';
 import { check, results } from './checks.mjs';
 import { freePort, sleep } from './native_host.mjs';
+import { serveSiteFile } from './site_files.mjs';
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-pagelink-'));
@@ -28,23 +29,11 @@ const CODE = 'k7mp3-x9qaz';
 const SEAL_OVERHEAD = 40;
 const GAME_ENDS_MS = 60000;
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
-  '.webmanifest': 'application/manifest+json' };
-
 // The site on `port`, and a WebSocket on /play that `answer` plays (none
 // when it is null), taken up only `lateMs` after the start.
 function serve(port, answer, lateMs) {
   const seen = { calls: [], closes: [] };
-  const server = http.createServer((req, res) => {
-    const name = new URL(req.url, 'http://x').pathname;
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
+  const server = http.createServer((req, res) => serveSiteFile(site, req, res));
   const sockets = new WebSocketServer({ noServer: true, handleProtocols: (p) => (p.has('fudbal') ? 'fudbal' : false) });
   const opensAt = Date.now() + lateMs;
   server.on('upgrade', (req, socket, head) => {
