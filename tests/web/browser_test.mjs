@@ -49,7 +49,7 @@ import os from 'node:os';
 import zlib from 'node:zlib';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { browserArgs } from './browser_args.mjs';
+import { launchChromium } from './browser_args.mjs';
 import { check, results } from './checks.mjs';
 import { firstDifference, readPng } from './png.mjs';
 import { serveSiteFile, siteAndBuild } from './site_files.mjs';
@@ -57,7 +57,6 @@ import { serveSiteFile, siteAndBuild } from './site_files.mjs';
 const { site, build } = siteAndBuild('browser_test.mjs');
 const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-web-'));
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const firefox = process.env.FIREFOX || '/usr/bin/firefox-esr';
 
 // The moments of the picture check (ms of the two-people script): the
@@ -496,14 +495,7 @@ async function firefoxChecks(origin, scripts, nativeSnapshots) {
 async function main() {
   const { server, origin } = await serve();
   if (!(await servesThisSite(origin))) throw new Error(`${origin} answers with another site`);
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: [...browserArgs(), '--mute-audio', '--window-size=1000,760'],
-    // Its crash reports' settings and its desktop settings' cache go to the
-    // test's own folder, not to the home of whoever runs the test.
-    env: { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'), XDG_CACHE_HOME: path.join(work, 'cache') },
-  });
+  const browser = await launchChromium(work);
   try {
     const pageTrouble = [];
 

@@ -18,8 +18,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
-import { browserArgs } from './browser_args.mjs';
+import { launchChromium } from './browser_args.mjs';
 import { check, results } from './checks.mjs';
 import { freePort, Host, sleep } from './native_host.mjs';
 import { siteAndBuild } from './site_files.mjs';
@@ -29,7 +28,6 @@ const { site, build } = siteAndBuild('net_test.mjs');
 const program = path.join(build, 'fudbal');
 const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-webnet-'));
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 // Bounds on every wait, generous for a loaded machine.
 const WHOLE_MATCH_MS = 600000;
 const WORDS_MS = 30000;
@@ -231,12 +229,7 @@ async function refusals(browser) {
 }
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: [...browserArgs(), '--mute-audio', '--window-size=1000,760'],
-    env: { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'), XDG_CACHE_HOME: path.join(work, 'cache') },
-  });
+  const browser = await launchChromium(work);
   try {
     await wholeMatch(browser);
     await realTimeLink(browser);

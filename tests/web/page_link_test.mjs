@@ -15,9 +15,8 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 import { WebSocketServer } from 'ws';
-import { browserArgs } from './browser_args.mjs';
+import { launchChromium } from './browser_args.mjs';
 import { check, results } from './checks.mjs';
 import { freePort, sleep } from './native_host.mjs';
 import { serveSiteFile } from './site_files.mjs';
@@ -102,12 +101,7 @@ async function playCase(browser, row) {
 }
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: [...browserArgs(), '--mute-audio'],
-    env: { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'), XDG_CACHE_HOME: path.join(work, 'cache') },
-  });
+  const browser = await launchChromium(work);
   try {
     for (const row of CASES) await playCase(browser, row);
   } finally {
