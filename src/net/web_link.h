@@ -88,7 +88,7 @@ class WebLink final : public Link, public WebSocketEndpoint {
   WebServer::Counts Tally() const { return server_->Tally(); }
 
   // The server's thread hands over here (and the fuzz target).
-  void Opened(uint64_t id, const std::string& peer) override;
+  void Opened(uint64_t id, const std::string& peer, const std::string& path) override;
   void Received(uint64_t id, std::vector<uint8_t> message) override;
   void Closed(uint64_t id) override;
 

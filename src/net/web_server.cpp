@@ -59,6 +59,7 @@ struct WebServer::Connection {
   // WebSocket
   uint64_t id = 0;
   WebSocketEndpoint* handler = nullptr;
+  std::string path;
   bool told = false;  // Closed has been said
   bool heard = false;
   std::vector<uint8_t> in;
@@ -93,6 +94,8 @@ WebServer::~WebServer() {
   stop_ = true;
   lws_cancel_service(context_);
   if (thread_.joinable()) thread_.join();
+  // Its connections end here, told to their endpoints on this thread.
+  lws_context_destroy(context_);
 }
 
 bool WebServer::Start(uint16_t port, const std::string& address, std::string& error) {
@@ -136,7 +139,6 @@ void WebServer::Run() {
   while (!stop_) {
     if (lws_service(context_, 0) < 0) break;
   }
-  lws_context_destroy(context_);
 }
 
 void WebServer::Post(Command command) {
@@ -282,6 +284,7 @@ int WebServer::Accept(lws* wsi) {
     const bool here = e.path.ends_with('/') ? path.starts_with(e.path) : path == e.path;
     if (here && protocol != nullptr && protocol->name != nullptr && e.protocol == protocol->name) {
       c->handler = e.handler;
+      c->path = path;
       return 0;
     }
   }
@@ -355,7 +358,7 @@ int WebServer::Event(lws* wsi, int reason, void* in, std::size_t len) {
       Connection* c = Of(wsi);
       if (c == nullptr || c->handler == nullptr) return -1;
       c->id = nextId_++;
-      c->handler->Opened(c->id, c->address);
+      c->handler->Opened(c->id, c->address, c->path);
       lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, static_cast<int>(bounds_.firstMessageSeconds));
       return 0;
     }

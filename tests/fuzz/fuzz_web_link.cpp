@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       case 0:
         if (callers.count(id) == 0) {
           callers.emplace(id, net::Sealer(Keys(), net::Direction::ToHost, 0));
-          link.Opened(id, "192.0.2.1");
+          link.Opened(id, "192.0.2.1", net::kPlayPath);
         }
         break;
       case 1: link.Received(id, in.Take(in.Byte())); break;
