@@ -51,7 +51,7 @@ uint16_t FreeWebPort() {
       free = free && bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
       close(fd);
     }
-    if (free) return port;
+    if (free && net_test::ClaimPort(port)) return port;
   }
   return 0;
 }
