@@ -116,6 +116,9 @@ bool WebServer::Start(uint16_t port, const std::string& address, std::string& er
   // Its own pipe and listening sockets besides the connections.
   info.fd_limit_per_thread = static_cast<unsigned>(bounds_.connections) + 8;
   info.options = LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND;
+  // An IPv4 address alone: on an IPv6 socket libwebsockets would take it
+  // for every address.
+  if (address.find(':') == std::string::npos && !address.empty()) info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
   context_ = lws_create_context(&info);
   // A machine without IPv6 listens on IPv4 alone.
   if (context_ == nullptr && address.empty()) {
@@ -189,8 +192,8 @@ bool WebServer::Admit(int fd) {
   char name[64] = "";
   lws_get_peer_simple_fd(fd, name, sizeof name);
   const std::string address = Unmapped(name);
-  const auto same =
-      std::count_if(connections_.begin(), connections_.end(), [&address](const auto& c) { return c->address == address; });
+  const auto same = std::count_if(connections_.begin(), connections_.end(),
+                                  [&address](const auto& c) { return c->address == address; });
   if (static_cast<int>(connections_.size()) < bounds_.connections && same < bounds_.perAddress) return true;
   ++refused_;
   return false;

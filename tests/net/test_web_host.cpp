@@ -418,6 +418,20 @@ TEST_F(WebHost, NoWebOpensNoTcpPortAndAMissingSiteIsSaid) {
   EXPECT_NE(host_->Await(20000), -1) << host_->Log();
 }
 
+// --listen ADDRESS holds for the web side too.
+TEST_F(WebHost, TheWebSideListensOnlyWhereTheGameDoes) {
+  if (!net_test::HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  StartHost({"--listen", "127.0.0.1", "--site", (dir_.path() / "no-such-site").string()});
+  EXPECT_EQ(StatusOf(Get("/")), 404) << "on 127.0.0.1";
+  const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 to{};
+  to.sin6_family = AF_INET6;
+  to.sin6_port = htons(port_);
+  to.sin6_addr = in6addr_loopback;
+  EXPECT_NE(connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0) << "nothing on [::1]";
+  close(fd);
+}
+
 // ---------------------------------------------------------------- the site
 
 TEST(WebSite, ARequestsPathNamesOnlyAPlainFileOfTheSite) {
