@@ -418,6 +418,32 @@ TEST_F(WebHost, NoWebOpensNoTcpPortAndAMissingSiteIsSaid) {
   EXPECT_NE(host_->Await(20000), -1) << host_->Log();
 }
 
+// The TCP port taken by another program: the game is hosted for the
+// program's guests alone, and says why browsers cannot join.
+TEST_F(WebHost, ATakenTcpPortLeavesTheGameOnEnetAlone) {
+  const uint16_t port = FreeWebPort();
+  const int taken = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 any{};
+  any.sin6_family = AF_INET6;
+  any.sin6_port = htons(port);
+  ASSERT_EQ(bind(taken, reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+  WriteMatchScriptsOnce();
+  Player host(Headless({"--host", std::to_string(port), "--script", (dir_.path() / "host.txt").string(), "--trace",
+                        (dir_.path() / "host.jsonl").string(), "--exit-at-setup", "2"}),
+              dir_.path() / "taken.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 20000)) << host.Log();
+  EXPECT_NE(host.Log().find("browsers cannot join: cannot open TCP port " + std::to_string(port)), std::string::npos)
+      << host.Log();
+  EXPECT_EQ(host.Log().find("#join="), std::string::npos) << host.Log();
+  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(port), net_test::CodeIn(host.Log()), "--script",
+                         (dir_.path() / "guest.txt").string(), "--exit-at-setup", "2"}),
+               dir_.path() / "taken-guest.log");
+  EXPECT_EQ(guest.Await(120000), 0) << guest.Log();
+  EXPECT_EQ(host.Await(60000), 0) << host.Log();
+  close(taken);
+}
+
 // --listen ADDRESS holds for the web side too.
 TEST_F(WebHost, TheWebSideListensOnlyWhereTheGameDoes) {
   if (!net_test::HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
