@@ -9,7 +9,8 @@
 # make fuzz             the fuzz targets, FUZZ_SECONDS each (clang)
 # make deb              the Debian package fudbal_<version>_<arch>.deb, checked by lintian
 # make web              the game as a web page in $(WEB_BUILD)/site (Emscripten)
-# make test-web         that page in a headless chromium against the native game
+# make test-web         that page in a headless chromium against the native game, and as
+#                       fudbal --host serves it, under its headers
 # make windows          fudbal-<version>-windows-x86_64.zip, cross-built with mingw-w64
 #                       on Debian's library sources ($(WINDOWS_BUILD))
 # make test-windows     that build under Wine: the native traces, sound, pictures and window
@@ -174,6 +175,7 @@ test-web: build web
 	@command -v npm >/dev/null || { echo "test-web needs Node.js with npm"; exit 1; }
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/browser_test.mjs $(WEB_BUILD)/site $(BUILD)
+	node tests/web/host_page.mjs $(WEB_BUILD)/site $(BUILD)
 
 # The Windows program, cross-built: the libraries from Debian's source
 # packages (built once per version into $(WINDOWS_BUILD)/libraries), the
