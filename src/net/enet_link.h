@@ -82,6 +82,7 @@ class EnetLink final : public Link {
 
  private:
   bool Init(std::string& error);
+  void LetWatchersHaveAll(std::chrono::milliseconds patience);
   // One ENet event; false when none came within `wait`.
   bool Next(std::chrono::milliseconds wait, const Take& take);
   void Received(const ENetEvent& event, const Take& take);

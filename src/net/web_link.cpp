@@ -63,7 +63,7 @@ void WebLink::Hand(Event event) {
   [[maybe_unused]] const ssize_t n = write(wake_[1], &byte, 1);  // a full pipe wakes already
 }
 
-void WebLink::Opened(uint64_t id, const std::string& peer) {
+void WebLink::Opened(uint64_t id, const std::string& peer, const std::string&) {
   Hand({Event::Kind::Opened, id, std::vector<uint8_t>(peer.begin(), peer.end())});
 }
 void WebLink::Received(uint64_t id, std::vector<uint8_t> message) {

@@ -34,7 +34,7 @@ namespace net {
 constexpr const char* kPlayPath = "/play";
 constexpr const char* kPlayProtocol = "fudbal";
 
-class WebLink final : public Link, private WebSocketEndpoint {
+class WebLink final : public Link, public WebSocketEndpoint {
  public:
   // `site`: the page to serve beside the game, or none.
   WebLink(const GameKeys& keys, std::optional<Site> site, WebBounds bounds = {});
@@ -87,12 +87,12 @@ class WebLink final : public Link, private WebSocketEndpoint {
   // What the server has turned away or closed for breaking its bounds.
   WebServer::Counts Tally() const { return server_->Tally(); }
 
- private:
-  // The server's thread.
-  void Opened(uint64_t id, const std::string& peer) override;
+  // The server's thread hands over here (and the fuzz target).
+  void Opened(uint64_t id, const std::string& peer, const std::string& path) override;
   void Received(uint64_t id, std::vector<uint8_t> message) override;
   void Closed(uint64_t id) override;
 
+ private:
   struct Event {
     enum class Kind : uint8_t { Opened, Message, Closed } kind;
     uint64_t id;

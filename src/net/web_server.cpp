@@ -59,6 +59,7 @@ struct WebServer::Connection {
   // WebSocket
   uint64_t id = 0;
   WebSocketEndpoint* handler = nullptr;
+  std::string path;
   bool told = false;  // Closed has been said
   bool heard = false;
   std::vector<uint8_t> in;
@@ -93,6 +94,8 @@ WebServer::~WebServer() {
   stop_ = true;
   lws_cancel_service(context_);
   if (thread_.joinable()) thread_.join();
+  // Its connections end here, told to their endpoints on this thread.
+  lws_context_destroy(context_);
 }
 
 bool WebServer::Start(uint16_t port, const std::string& address, std::string& error) {
@@ -113,6 +116,9 @@ bool WebServer::Start(uint16_t port, const std::string& address, std::string& er
   // Its own pipe and listening sockets besides the connections.
   info.fd_limit_per_thread = static_cast<unsigned>(bounds_.connections) + 8;
   info.options = LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND;
+  // An IPv4 address alone: on an IPv6 socket libwebsockets would take it
+  // for every address.
+  if (address.find(':') == std::string::npos && !address.empty()) info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
   context_ = lws_create_context(&info);
   // A machine without IPv6 listens on IPv4 alone.
   if (context_ == nullptr && address.empty()) {
@@ -136,7 +142,6 @@ void WebServer::Run() {
   while (!stop_) {
     if (lws_service(context_, 0) < 0) break;
   }
-  lws_context_destroy(context_);
 }
 
 void WebServer::Post(Command command) {
@@ -187,8 +192,8 @@ bool WebServer::Admit(int fd) {
   char name[64] = "";
   lws_get_peer_simple_fd(fd, name, sizeof name);
   const std::string address = Unmapped(name);
-  const auto same =
-      std::count_if(connections_.begin(), connections_.end(), [&address](const auto& c) { return c->address == address; });
+  const auto same = std::count_if(connections_.begin(), connections_.end(),
+                                  [&address](const auto& c) { return c->address == address; });
   if (static_cast<int>(connections_.size()) < bounds_.connections && same < bounds_.perAddress) return true;
   ++refused_;
   return false;
@@ -282,6 +287,7 @@ int WebServer::Accept(lws* wsi) {
     const bool here = e.path.ends_with('/') ? path.starts_with(e.path) : path == e.path;
     if (here && protocol != nullptr && protocol->name != nullptr && e.protocol == protocol->name) {
       c->handler = e.handler;
+      c->path = path;
       return 0;
     }
   }
@@ -355,7 +361,7 @@ int WebServer::Event(lws* wsi, int reason, void* in, std::size_t len) {
       Connection* c = Of(wsi);
       if (c == nullptr || c->handler == nullptr) return -1;
       c->id = nextId_++;
-      c->handler->Opened(c->id, c->address);
+      c->handler->Opened(c->id, c->address, c->path);
       lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, static_cast<int>(bounds_.firstMessageSeconds));
       return 0;
     }

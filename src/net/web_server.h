@@ -55,8 +55,8 @@ struct WebBounds {
 class WebSocketEndpoint {
  public:
   virtual ~WebSocketEndpoint() = default;
-  // `peer` is the caller's address as text.
-  virtual void Opened(uint64_t id, const std::string& peer) = 0;
+  // `peer` is the caller's address as text, `path` the one it asked for.
+  virtual void Opened(uint64_t id, const std::string& peer, const std::string& path) = 0;
   virtual void Received(uint64_t id, std::vector<uint8_t> message) = 0;
   virtual void Closed(uint64_t id) = 0;
 };

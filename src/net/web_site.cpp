@@ -22,8 +22,6 @@ bool Hex(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-bool EndsWith(std::string_view name, std::string_view end) { return name.ends_with(end); }
-
 // The hashes of the blocks of one kind of inline element (<script> without
 // src, <style>), as a policy's sources.
 std::string InlineHashes(std::string_view html, std::string_view tag) {
@@ -78,7 +76,7 @@ std::string_view ContentTypeOf(std::string_view name) {
       {".txt", "text/plain; charset=utf-8"},
   };
   for (const auto& [end, type] : kTypes) {
-    if (EndsWith(name, end)) return type;
+    if (name.ends_with(end)) return type;
   }
   return "application/octet-stream";
 }

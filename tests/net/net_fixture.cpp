@@ -39,7 +39,7 @@ int BoundSocket(uint16_t port) {
 // another before its host binds it: each port a test takes is locked for
 // the life of its process (the lock file's descriptor is kept open), and
 // the others pass it by.
-static bool ClaimPort(uint16_t port) {
+bool ClaimPort(uint16_t port) {
   static const std::string folder = [] {
     const std::string f = "/tmp/fudbal-test-ports";
     mkdir(f.c_str(), 0777);

@@ -18,6 +18,9 @@ namespace net_test {
 // A UDP port of 27700..27799 that nothing holds now and no other test
 // process has taken, a different one at each call of this process.
 uint16_t FreeUdpPort();
+// Whether `port` is this process's for its tests: no other test program
+// takes it while this one runs.
+bool ClaimPort(uint16_t port);
 
 // One copy of the program, its output and errors in a log; killed with the
 // object if it is still running.

@@ -442,6 +442,9 @@ TEST(NetworkGameFaults, CommandLinesThatCannotMakeAGame) {
       {{"--listen", "127.0.0.1"}, 2, "--listen goes with --host"},
       {{"--host", "--listen", "[::1"}, 2, "--listen [::1: not an address"},
       {{"--host", "--listen", "192.0.2.77"}, net::kExitRefused, "cannot open UDP port 29400 on 192.0.2.77"},
+      {{"--no-web"}, 2, "--no-web goes with --host"},
+      {{"--site", "."}, 2, "--site goes with --host"},
+      {{"--host", "--no-web", "--site", "."}, 2, "--no-web serves no page: not with --site"},
   };
   for (const Case& c : cases) {
     Player p(Headless(c.args), dir.path() / "p.log");

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/net_fixture.h"
@@ -50,7 +51,7 @@ uint16_t FreeWebPort() {
       free = free && bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
       close(fd);
     }
-    if (free) return port;
+    if (free && net_test::ClaimPort(port)) return port;
   }
   return 0;
 }
@@ -159,6 +160,48 @@ TEST_F(WebHost, AWebSocketGuestPlaysTheMatchOneProcessPlays) {
   EXPECT_NE(host_->Log().find("fudbal: network: "), std::string::npos) << host_->Log();
 }
 
+// Watchers come from either transport whatever the player's: one who calls
+// before the player waits for the game (longer than a caller's patience,
+// greeted meanwhile), and sees the host's game.
+struct Transports {
+  const char* name;
+  bool guestOverWebSocket, watcherOverWebSocket;
+};
+
+class WatcherOf : public WebHost, public testing::WithParamInterface<Transports> {};
+
+TEST_P(WatcherOf, AWatcherBeforeThePlayerSeesTheHostsGame) {
+  WriteFile(dir_.path() / "host.txt", "500 tap Enter\n1500 tap V\n3000 tap KP8\n");
+  WriteFile(dir_.path() / "guest.txt", "4000 tap W\n6000 quit\n");
+  WriteFile(dir_.path() / "one.txt", "");
+  StartHost();
+  const auto program = [](bool webSocket) -> std::vector<std::string> {
+    if (webSocket) return {FUDBAL_WS_GUEST, "--headless", "--data", FUDBAL_DATA_DIR};
+    return Headless({});
+  };
+  const std::string at = "127.0.0.1:" + std::to_string(port_);
+  std::vector<std::string> watch = program(GetParam().watcherOverWebSocket);
+  watch.insert(watch.end(), {"--watch", at, code_, "--trace", (dir_.path() / "watcher.jsonl").string()});
+  Player watcher(watch, dir_.path() / "watcher.log");
+  ASSERT_TRUE(watcher.AwaitLog("waiting for its game to begin", 10000)) << watcher.Log();
+  std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+  std::vector<std::string> join = program(GetParam().guestOverWebSocket);
+  join.insert(join.end(), {"--join", at, code_, "--script", (dir_.path() / "guest.txt").string()});
+  Player guest(join, dir_.path() / "guest.log");
+  EXPECT_EQ(guest.Await(60000), 0) << guest.Log();
+  EXPECT_EQ(host_->Await(60000), 0) << host_->Log();
+  EXPECT_EQ(watcher.Await(60000), 0) << watcher.Log();
+  const std::string trace = ReadFile(dir_.path() / "host.jsonl");
+  EXPECT_NE(trace.find("\"ev\":\"end\""), std::string::npos);
+  EXPECT_EQ(ReadFile(dir_.path() / "watcher.jsonl"), trace) << "the watcher saw the host's game";
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, WatcherOf,
+                         testing::Values(Transports{"webSocketWatcherEnetGuest", false, true},
+                                         Transports{"enetWatcherWebSocketGuest", true, false},
+                                         Transports{"bothOverWebSocket", true, true}),
+                         [](const testing::TestParamInfo<Transports>& row) { return std::string(row.param.name); });
+
 // ---------------------------------------------------------------- strangers
 
 // What a stranger's connection sends, given the game's code (which only
@@ -193,9 +236,7 @@ const Stranger kStrangers[] = {
        return Messages{m};
      }},
     {"theHostsOwnDirection",
-     [](const std::string& code) {
-       return Messages{Sealed(code, net::Direction::FromHost, net::MessageType::Hello)};
-     }},
+     [](const std::string& code) { return Messages{Sealed(code, net::Direction::FromHost, net::MessageType::Hello)}; }},
     {"replayedMessage",
      [](const std::string& code) {
        const std::vector<uint8_t> m = Hello(code);
@@ -375,6 +416,46 @@ TEST_F(WebHost, NoWebOpensNoTcpPortAndAMissingSiteIsSaid) {
   // A stop ends the wait at once, the web server's thread or not.
   host_->Signal(SIGTERM);
   EXPECT_NE(host_->Await(20000), -1) << host_->Log();
+}
+
+// The TCP port taken by another program: the game is hosted for the
+// program's guests alone, and says why browsers cannot join.
+TEST_F(WebHost, ATakenTcpPortLeavesTheGameOnEnetAlone) {
+  const uint16_t port = FreeWebPort();
+  const int taken = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 any{};
+  any.sin6_family = AF_INET6;
+  any.sin6_port = htons(port);
+  ASSERT_EQ(bind(taken, reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+  WriteMatchScriptsOnce();
+  Player host(Headless({"--host", std::to_string(port), "--script", (dir_.path() / "host.txt").string(), "--trace",
+                        (dir_.path() / "host.jsonl").string(), "--exit-at-setup", "2"}),
+              dir_.path() / "taken.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 20000)) << host.Log();
+  EXPECT_NE(host.Log().find("browsers cannot join: cannot open TCP port " + std::to_string(port)), std::string::npos)
+      << host.Log();
+  EXPECT_EQ(host.Log().find("#join="), std::string::npos) << host.Log();
+  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(port), net_test::CodeIn(host.Log()), "--script",
+                         (dir_.path() / "guest.txt").string(), "--exit-at-setup", "2"}),
+               dir_.path() / "taken-guest.log");
+  EXPECT_EQ(guest.Await(120000), 0) << guest.Log();
+  EXPECT_EQ(host.Await(60000), 0) << host.Log();
+  close(taken);
+}
+
+// --listen ADDRESS holds for the web side too.
+TEST_F(WebHost, TheWebSideListensOnlyWhereTheGameDoes) {
+  if (!net_test::HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  StartHost({"--listen", "127.0.0.1", "--site", (dir_.path() / "no-such-site").string()});
+  EXPECT_EQ(StatusOf(Get("/")), 404) << "on 127.0.0.1";
+  const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 to{};
+  to.sin6_family = AF_INET6;
+  to.sin6_port = htons(port_);
+  to.sin6_addr = in6addr_loopback;
+  EXPECT_NE(connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0) << "nothing on [::1]";
+  close(fd);
 }
 
 // ---------------------------------------------------------------- the site
