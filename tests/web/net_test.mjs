@@ -11,8 +11,8 @@
 // - The link as a person opens it (#join=CODE), the page in real time, its
 //   keys pressed through the DevTools protocol: the page says what it
 //   waits for in words, shows the network status line, plays team 2, and
-//   says why the game ended; host, page and the page's recording played by
-//   one process give the same trace.
+//   says why the game ended; host, page, a watcher's page in real time and
+//   the page's recording played by one process give the same trace.
 // - A wrong code is told on the page, and the host waits on for its guest.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -176,7 +176,10 @@ async function realTimeLink(browser) {
   check(link === `http://${/fudbal --join (\S+):\d+/.exec(host.log)?.[1]}:${port}/#join=${code}`,
     'the host prints the link for the friend', link);
   // The printed link names the host's address on its network; on loopback
-  // the same page is 127.0.0.1's.
+  // the same page is 127.0.0.1's. A watcher's page comes first, as a
+  // person would open it, in real time too.
+  const watcher = await openPage(browser,
+    `http://127.0.0.1:${port}/?options=${encodeURIComponent('--trace /tmp/watched.jsonl')}#watch=${code}`);
   const { page, trouble } = await openPage(browser,
     `http://127.0.0.1:${port}/?options=${encodeURIComponent('--trace /tmp/trace.jsonl')}#join=${code}`);
   const seen = [];
@@ -209,11 +212,19 @@ async function realTimeLink(browser) {
   check(pressed.join(' ') === TEAM2_PRESSES.join(' '), 'the page\'s keys reached the game, as team 2\'s letters', pressed.join(' '));
   check(trace === hostText, `real time: the page's trace is the host's (${hostText.length} bytes)`, firstDifference(trace, hostText));
   check(alone('rt-record', record) === hostText, 'real time: the page\'s recording played by one process is the same game');
-  check(trouble.length === 0, 'real time: no page errors', trouble.join('; '));
+  const watched = await watcher.page.evaluate(async (ms) => {
+    const exit = await Promise.race([window.fudbal.finished, new Promise((resolve) => setTimeout(() => resolve('never'), ms))]);
+    return { exit, trace: exit === 'never' ? '' : window.fudbal.readFile('/tmp/watched.jsonl') };
+  }, WORDS_MS);
+  check(watched.exit === 0 && watched.trace === hostText, 'real time: the watcher\'s page followed the same game',
+    `exit ${watched.exit}, ${firstDifference(watched.trace, hostText)}`);
+  check(trouble.length + watcher.trouble.length === 0, 'real time: no page errors',
+    [...trouble, ...watcher.trouble].join('; '));
   await page.close();
+  await watcher.page.close();
 }
 
-// A wrong code, and no host at all: said on the page.
+// A wrong code: said on the page, and the host waits on.
 async function refusals(browser) {
   const port = await freePort();
   const host = new Host(program, build, port, ['--site', site]);
