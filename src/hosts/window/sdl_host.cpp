@@ -29,6 +29,7 @@
 #include "hosts/run/real_clock.h"
 #include "hosts/window/screen.h"
 #include "hosts/window/speaker_output.h"
+#include "hosts/window/tick_batch.h"
 #include "hosts/window/user_files.h"
 #include "hosts/window/window_controls.h"
 #include "hosts/window/window_settings.h"
@@ -155,7 +156,7 @@ void LaunchNoSessionBus() {
 class WindowedHost final : public run::SessionHost {
  public:
   WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker,
-               WindowControls& controls, const ScancodeMap& keyMap, bool watching)
+               WindowControls& controls, const ScancodeMap& keyMap, bool watching, bool pairsTicks)
       : SessionHost(session),
         clock_(clock),
         screen_(screen),
@@ -163,9 +164,10 @@ class WindowedHost final : public run::SessionHost {
         speaker_(speaker),
         controls_(controls),
         keyMap_(keyMap),
-        watching_(watching) {}
+        watching_(watching),
+        pairsTicks_(pairsTicks) {}
 
-  pc::Clock Now() override { return clock_.Now(); }
+  pc::Clock Now() override { return ticks_.Now(clock_.Now()); }
 
   void Sleep(pc::Clock until) override {
     EndIfAsked(Now());
@@ -179,7 +181,7 @@ class WindowedHost final : public run::SessionHost {
     pc::Clock wake = session_.LiveWake(until);
     if (closing_) wake = std::min(wake, quitDue_);
     if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
-    if (wake <= now) return;
+    if (wake <= now || TakenEarly(until, wake)) return;
     if (clock_.Rate() == 0) {
       // Paused: nothing is due until the player goes on.
       if (SDL_WaitEventTimeout(&pending_, kPausedLookMs) == 1) havePending_ = true;
@@ -206,6 +208,7 @@ class WindowedHost final : public run::SessionHost {
       // is delivered at its time: the next poll looks at the events if due.
       std::this_thread::sleep_until(wakeAt);
     }
+    ticks_.Woke();
   }
 
   void PollInput() override {
@@ -278,6 +281,14 @@ class WindowedHost final : public run::SessionHost {
                                   [](const pc::InputEvent& ev) { return ev.kind == pc::InputEvent::Kind::ScanCode; });
     std::erase_if(batch_, [](const pc::InputEvent& ev) { return ev.kind != pc::InputEvent::Kind::Quit; });
     if (keys) controls_.Say("watching a kept game: the game's keys do nothing (F10 ends)");
+  }
+
+  // A fast timer's tick taken in the wake-up just had (TickBatch): only
+  // for the machine's own interrupt at real pace. A network game keeps
+  // both machines at the real clock.
+  bool TakenEarly(pc::Clock until, pc::Clock wake) {
+    if (!pairsTicks_ || wake != until || closing_ || clock_.Rate() != 1) return false;
+    return ticks_.TakeEarly(clock_.Now(), wake);
   }
 
   // Script input is posted ahead of its time; what is posted and not yet
@@ -369,6 +380,8 @@ class WindowedHost final : public run::SessionHost {
   const ScancodeMap& keyMap_;
   KeyboardInput keyboard_;
   bool watching_ = false;
+  bool pairsTicks_ = false;
+  TickBatch ticks_;
   bool skipWait_ = false;
   pc::Clock postedUntil_ = 0;
   run::ResultWatch results_;
@@ -583,7 +596,8 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     WindowControls controls(clock, screen, speaker, settings, kept, settingsFile);
     if (!sound) controls.NoSoundDevice();
     TellSkipped(controls, skipped);
-    WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
+    WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty(),
+                      layer == nullptr);
     WindowFront front(controls, screen, speaker, clock);
     if (!options.watchReplay.empty()) {
       controls.SetStatus("watching " + std::filesystem::path(options.watchReplay).filename().string());
