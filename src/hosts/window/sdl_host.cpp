@@ -23,6 +23,7 @@
 #include "hosts/run/match_result.h"
 #include "hosts/run/quoted.h"
 #include "hosts/run/run_session.h"
+#include "hosts/run/user_folders.h"
 #include "hosts/window/event_wait.h"
 #include "hosts/window/game_controllers.h"
 #include "hosts/window/keyboard_input.h"
@@ -150,6 +151,28 @@ bool Closes(const SDL_Event& event) {
 void LaunchNoSessionBus() {
 #ifndef _WIN32
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 0);
+#endif
+}
+
+// As SDL starts, libX11 reads the locale's Compose table (thousands of
+// lines, the dead keys of the name editor), some 5 ms of the start-up,
+// unless it finds the table compiled in a cache of the player's: its own
+// ~/.compose-cache when the player made one, or where XCOMPOSECACHE points.
+// A folder in the game's cache stands in; libX11 writes the table there
+// once and checks it against the table's file every time.
+void CacheComposeTable() {
+#ifndef _WIN32
+  const char* home = std::getenv("HOME");
+  if (std::getenv("XCOMPOSECACHE") != nullptr || home == nullptr) return;
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::path(home) / ".compose-cache", ec)) return;
+  const auto cache = run::UserCacheFolder();
+  if (!cache) return;
+  const std::filesystem::path folder = *cache / "compose";
+  std::filesystem::create_directories(folder, ec);
+  // libX11 takes no folder that others may write in.
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  if (!ec) setenv("XCOMPOSECACHE", folder.c_str(), 0);
 #endif
 }
 
@@ -559,6 +582,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   // window as headless.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   LaunchNoSessionBus();
+  CacheComposeTable();
   // With no window there is no run, but the files the options asked for
   // are still finished, so that none is left half written.
   if (!StartVideo()) {
