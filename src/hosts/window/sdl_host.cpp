@@ -208,7 +208,7 @@ class WindowedHost final : public run::SessionHost {
     if (clock_.Rate() == 0) {
       // Paused: nothing is due until the player goes on.
       if (SDL_WaitEventTimeout(&pending_, kPausedLookMs) == 1) havePending_ = true;
-      lastLook_ = Now();
+      lastLook_ = clock_.Now();
       return;
     }
     const auto wakeAt = clock_.TimePointOf(wake);
@@ -219,13 +219,13 @@ class WindowedHost final : public run::SessionHost {
       // With a joystick present SDL's wait looks for events every
       // millisecond; looking every few milliseconds costs a quarter as much.
       std::this_thread::sleep_until(clock_.TimePointOf(std::min(wake, lastLook_ + kLookInterval)));
-      if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
+      if (clock_.Now() - lastLook_ >= kLookInterval) LookAtEvents();
     } else if (realMs >= kRealLookInterval) {
       // Woken early by any event: the machine polls, then sleeps again. A
       // wait that ran out saw no event come in all along.
       const int ms = static_cast<int>(std::min<int64_t>(realMs.count(), 1000));
       if (events_.Wait(pending_, ms)) havePending_ = true;
-      lastLook_ = Now();
+      lastLook_ = clock_.Now();
     } else {
       // A short wait, or the last fraction of a millisecond, so that a tick
       // is delivered at its time: the next poll looks at the events if due.
@@ -241,7 +241,7 @@ class WindowedHost final : public run::SessionHost {
     if (closing_ && Now() >= quitDue_ + kCloseGrace) throw pc::ProgramExit{0};
     batch_.clear();
     due_ = run::LiveDue(Now());
-    if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
+    if (clock_.Now() - lastLook_ >= kLookInterval) LookAtEvents();
     if (havePending_) {
       havePending_ = false;
       Handle(pending_);
@@ -340,7 +340,7 @@ class WindowedHost final : public run::SessionHost {
   // controllers into SDL's queue.
   void LookAtEvents() {
     SDL_PumpEvents();
-    lastLook_ = Now();
+    lastLook_ = clock_.Now();
   }
 
   void PresentIfDue() {
@@ -418,7 +418,7 @@ class WindowedHost final : public run::SessionHost {
   bool closing_ = false;
   pc::Clock quitDue_ = 0;
   pc::Clock lastPresent_ = -kPresentInterval;
-  pc::Clock lastLook_ = -kLookInterval;
+  pc::Clock lastLook_ = -kLookInterval;  // real time: a moment taken early is no look
 };
 
 // What the window does for a network game: its title, its speaker, its
