@@ -23,7 +23,6 @@
 #include "hosts/run/match_result.h"
 #include "hosts/run/quoted.h"
 #include "hosts/run/run_session.h"
-#include "hosts/run/user_folders.h"
 #include "hosts/window/event_wait.h"
 #include "hosts/window/game_controllers.h"
 #include "hosts/window/keyboard_input.h"
@@ -156,23 +155,12 @@ void LaunchNoSessionBus() {
 
 // As SDL starts, libX11 reads the locale's Compose table (thousands of
 // lines, the dead keys of the name editor), some 5 ms of the start-up,
-// unless it finds the table compiled in a cache of the player's: its own
-// ~/.compose-cache when the player made one, or where XCOMPOSECACHE points.
-// A folder in the game's cache stands in; libX11 writes the table there
+// unless it finds the table compiled in a cache. Where the player keeps
+// none, a folder of the game's stands in: libX11 writes the table there
 // once and checks it against the table's file every time.
 void CacheComposeTable() {
 #ifndef _WIN32
-  const char* home = std::getenv("HOME");
-  if (std::getenv("XCOMPOSECACHE") != nullptr || home == nullptr) return;
-  std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::path(home) / ".compose-cache", ec)) return;
-  const auto cache = run::UserCacheFolder();
-  if (!cache) return;
-  const std::filesystem::path folder = *cache / "compose";
-  std::filesystem::create_directories(folder, ec);
-  // libX11 takes no folder that others may write in.
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
-  if (!ec) setenv("XCOMPOSECACHE", folder.c_str(), 0);
+  if (const auto folder = ComposeCacheFolder()) setenv("XCOMPOSECACHE", folder->c_str(), 0);
 #endif
 }
 
