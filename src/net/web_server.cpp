@@ -1,7 +1,11 @@
 #include "net/web_server.h"
 
+#include <arpa/inet.h>
 #include <libwebsockets.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,8 +24,28 @@ constexpr std::string_view kNotFound = "not found\n";
 constexpr std::string_view kNothingPolicy =
     "default-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
-void Log(int level, const char* line) {
-  if (level == LLL_ERR) std::fprintf(stderr, "fudbal: web server: %s", line);
+// Whether TCP `port` can be listened on at `address` (every address when
+// empty) now. libwebsockets leaves a little memory behind, and says more
+// than the person needs, when it cannot: the port is tried first.
+bool CanListen(uint16_t port, const std::string& address) {
+  sockaddr_in6 six{};
+  sockaddr_in four{};
+  six.sin6_family = AF_INET6;
+  six.sin6_port = htons(port);
+  four.sin_family = AF_INET;
+  four.sin_port = htons(port);
+  const bool isFour = !address.empty() && inet_pton(AF_INET, address.c_str(), &four.sin_addr) == 1;
+  if (!address.empty() && !isFour && inet_pton(AF_INET6, address.c_str(), &six.sin6_addr) != 1) return false;
+  int fd = isFour ? -1 : socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool useFour = fd < 0;
+  if (useFour) fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  const bool bound = useFour ? bind(fd, reinterpret_cast<const sockaddr*>(&four), sizeof four) == 0
+                             : bind(fd, reinterpret_cast<const sockaddr*>(&six), sizeof six) == 0;
+  close(fd);
+  return bound;
 }
 
 std::span<const uint8_t> Bytes(std::string_view text) {
@@ -99,7 +123,15 @@ WebServer::~WebServer() {
 }
 
 bool WebServer::Start(uint16_t port, const std::string& address, std::string& error) {
-  lws_set_log_level(LLL_ERR, Log);
+  // What goes wrong is told in the game's words (`error`), not
+  // libwebsockets' own.
+  lws_set_log_level(0, nullptr);
+  const std::string taken = "cannot open TCP port " + std::to_string(port) + (address.empty() ? "" : " on " + address) +
+                            " (is another program using it?)";
+  if (!CanListen(port, address)) {
+    error = taken;
+    return false;
+  }
   lws_context_creation_info info{};
   info.port = port;
   info.iface = address.empty() ? nullptr : address.c_str();
@@ -126,8 +158,7 @@ bool WebServer::Start(uint16_t port, const std::string& address, std::string& er
     context_ = lws_create_context(&info);
   }
   if (context_ == nullptr) {
-    error = "cannot open TCP port " + std::to_string(port) + (address.empty() ? "" : " on " + address) +
-            " (is another program using it?)";
+    error = taken;
     return false;
   }
   thread_ = std::thread([this] { Run(); });

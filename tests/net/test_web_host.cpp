@@ -436,6 +436,7 @@ TEST_F(WebHost, ATakenTcpPortLeavesTheGameOnEnetAlone) {
   EXPECT_NE(host.Log().find("browsers cannot join: cannot open TCP port " + std::to_string(port)), std::string::npos)
       << host.Log();
   EXPECT_EQ(host.Log().find("#join="), std::string::npos) << host.Log();
+  EXPECT_EQ(host.Log().find("ERROR"), std::string::npos) << "said once, in the game's words: " << host.Log();
   Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(port), net_test::CodeIn(host.Log()), "--script",
                          (dir_.path() / "guest.txt").string(), "--exit-at-setup", "2"}),
                dir_.path() / "taken-guest.log");
