@@ -15,6 +15,7 @@
   const note = document.getElementById('network-note');
   // The last thing the program said of the game, for the page's last word.
   let lastWord = '';
+  let shownStatus = '';
 
   // The page's own server is the host: its name and port as a native
   // --join takes them (an IPv6 address keeps its brackets).
@@ -58,6 +59,10 @@
     args: () => (link ? [watching ? '--watch' : '--join', hostAddress(), link[2]] : []),
     // The network game's status line: what it waits for, its delay and round trip.
     status(text) {
+      // The program tells it again each second, mostly unchanged: the
+      // page is laid out and painted again only for new words.
+      if (text === shownStatus) return;
+      shownStatus = text;
       line.textContent = text;
       // The tab's title says it too, as the window's title does.
       document.title = text ? `fudbal: ${text}` : 'fudbal';
@@ -75,6 +80,7 @@
     ended(code) {
       if (!link) return null;
       line.textContent = '';
+      shownStatus = '';
       note.textContent = '';
       document.title = 'fudbal';
       const why = lastWord || ENDS[code] || `code ${code}`;
