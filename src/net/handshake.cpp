@@ -157,6 +157,22 @@ Message AwaitPlayersHello(Link& link, const Waiting& waiting, const Identity& me
   }
 }
 
+// The game so far, up to the host's word on this side's own.
+Resumption AwaitResumption(Link& link, const Waiting& waiting, const std::function<void(const Message&)>& besides) {
+  Resumption r;
+  r.own = Await(link, waiting, MessageType::Resume, SteadyClock::now(), [&](const Message& m) {
+    if (m.type == MessageType::Input) {
+      r.history.push_back(m);
+    } else {
+      besides(m);
+    }
+  });
+  if (r.own.type != MessageType::Resume) End(kExitLost, "the other player's game ended before this one was back in it");
+  std::fprintf(stderr, "fudbal: back in the game; the host has this side's word up to %lld ms of play\n",
+               static_cast<long long>(r.own.horizonMs));
+  return r;
+}
+
 std::string JoinLine(const Hosting& hosting) {
   const std::string host = hosting.listen
                                ? (hosting.listen->ipv6 ? "[" + hosting.listen->host + "]" : hosting.listen->host)
@@ -193,7 +209,8 @@ Agreement HostGame(Link& link, const Hosting& hosting, const Identity& me, const
   return a;
 }
 
-Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const Waiting& waiting, bool watch) {
+Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const Waiting& waiting, Calling calling) {
+  const bool watch = calling == Calling::Watch;
   std::string error;
   waiting.front.ShowStatus("joining " + to.host);
   std::fprintf(stderr, "fudbal: calling %s:%u\n", to.ipv6 ? ("[" + to.host + "]").c_str() : to.host.c_str(), to.port);
@@ -201,17 +218,21 @@ Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const 
     if (!waiting.keep()) throw pc::ProgramExit{0};
     End(kExitRefused, "cannot join: " + error);
   }
-  link.Send(Hello(watch ? MessageType::Watch : MessageType::Hello, me));
+  link.Send(Hello(watch                        ? MessageType::Watch
+                  : calling == Calling::Rejoin ? MessageType::Rejoin
+                                               : MessageType::Hello,
+                  me));
   link.Flush();
   // A watcher may come before the second player: it is told what it waits for.
   if (watch) std::fprintf(stderr, "fudbal: connected to %s, waiting for its game to begin\n", link.PeerName().c_str());
-  const Message start = Await(link, waiting, MessageType::Start, SteadyClock::now(), [&link](const Message& m) {
+  const auto answerPings = [&link](const Message& m) {
     if (m.type != MessageType::Ping) return;
     Message pong = m;
     pong.type = MessageType::Pong;
     link.SendUnsequenced(pong);
     link.Flush();
-  });
+  };
+  const Message start = Await(link, waiting, MessageType::Start, SteadyClock::now(), answerPings);
   if (start.type == MessageType::Bye) {
     if (start.reason == ByeReason::Busy) {
       End(kExitRefused,
@@ -224,6 +245,7 @@ Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const 
                           Describe(me.version, me.build));
   }
   Agreement a;
+  if (calling == Calling::Rejoin) a.resumption = AwaitResumption(link, waiting, answerPings);
   a.delayMs = static_cast<int64_t>(std::min<uint64_t>(start.number, 10000));
   a.ticks = static_cast<int>(std::llround(static_cast<double>(a.delayMs) / static_cast<double>(TicksToMs(1))));
   return a;

@@ -70,12 +70,15 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
                             return front.KeepWaiting();
                           }};
     Agreement a = seat_ == Seat::Host ? HostGame(link_, {Port(), listen_, code_}, me_, waiting)
-                                      : JoinGame(link_, *joinAt_, me_, waiting, watching_);
+                                      : JoinGame(link_, *joinAt_, me_, waiting, HowCalling());
     input_.emplace(seat_, watching_, session.Input());
     input_->Start(a.delayMs);
+    if (a.resumption) Resume(*a.resumption);
     if (seat_ == Seat::Host) {
       watchers_.emplace(link_, *input_, me_.version, me_.build);
-      link_.OnCaller([this](Link::Caller c, const Message& m) { return watchers_->Take(c, m); });
+      link_.OnCaller([this](Link::Caller c, const Message& m) {
+        return m.type == MessageType::Rejoin ? Rejoined(c, m) : watchers_->Take(c, m);
+      });
     }
     Tell(a);
     session.SetInput(*input_);
@@ -146,6 +149,46 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
  private:
   Lockstep& Step() { return input_->Step(); }
   const Lockstep& Step() const { return input_->Step(); }
+  Calling HowCalling() const {
+    return watching_ ? Calling::Watch : options_.netRejoin ? Calling::Rejoin : Calling::Play;
+  }
+
+  // The guest back in the game: its machine runs through what has been
+  // played as fast as it can (its script read at the pace of its machine,
+  // what the host has of it dropped), and it was told the setup already.
+  void Resume(const Resumption& r) {
+    input_->Resume(r.own, r.history);
+    toldSetup_ = true;
+  }
+
+  // A caller asks for the guest's seat: the same game, and then it has the
+  // seat, the game so far, where its word stood, and this side's word again.
+  bool Rejoined(Link::Caller caller, const Message& rejoin) {
+    if (rejoin.magic != kProtocolMagic || rejoin.version != me_.version || rejoin.build != me_.build) {
+      Message refuse;
+      refuse.type = MessageType::Refuse;
+      link_.SendTo(caller, refuse);
+      std::fprintf(stderr, "fudbal: turned away a caller with another version or build of fudbal\n");
+      return false;
+    }
+    if (!link_.TakeSeat(caller)) return false;
+    Message start;
+    start.type = MessageType::Start;
+    start.number = static_cast<uint64_t>(Step().DelayMs());
+    link_.Send(start);
+    watchers_->SendHistory(caller);
+    link_.Send(input_->Rejoined());
+    if (nextDelay_) link_.Send(*nextDelay_);
+    link_.Flush();
+    peerBye_.reset();
+    // This side's word goes again once the guest has taken the game so
+    // far: sent before, it would overtake that and be taken for news.
+    rejoining_ = true;
+    std::fprintf(stderr, "fudbal: the other player is back, at %lld ms of play\n",
+                 static_cast<long long>(run::ClockToWholeMs(pc::CurrentTime())));
+    return true;
+  }
+
   uint16_t Port() const { return options_.netPort != 0 ? options_.netPort : kDefaultPort; }
 
   // How far the machine may run: as far as both sides' word goes, and a
@@ -259,7 +302,9 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
     if (shownWaiting_ && shownSeconds_ != seconds) {
       shownSeconds_ = seconds;
-      front_->ShowStatus("waiting for the other player (" + std::to_string(seconds) + " s)");
+      const std::string what =
+          seat_ == Seat::Host && link_.Lost() ? "the other player to come back" : "the other player";
+      front_->ShowStatus("waiting for " + what + " (" + std::to_string(seconds) + " s)");
     }
     stalled_ += 1;
   }
@@ -300,6 +345,7 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
   // Input goes unsequenced: a lost datagram holds nothing up, and what
   // it carried comes again with the next.
   void SendPromises(int64_t minStepMs) {
+    if (rejoining_) return;
     const SteadyClock::time_point now = SteadyClock::now();
     if (std::optional<Message> m = Step().Outgoing(minStepMs, now - lastSent_ >= kRepeatEvery)) {
       link_.SendUnsequenced(*m);
@@ -310,7 +356,10 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
 
   void Heard(const Message& m) {
     switch (m.type) {
-      case MessageType::Input: input_->Heard(m); break;
+      case MessageType::Input:
+        rejoining_ = false;
+        input_->Heard(m);
+        break;
       case MessageType::Check:
         if (std::optional<Mismatch> mm = report_.Peer(m)) Apart(*mm);
         break;
@@ -343,6 +392,8 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     }
     if (silent && !link_.Lost() && !watching_) End(kExitLost, "the other player has not answered for 30 seconds");
     if (!waiting || (!link_.Lost() && !peerBye_)) return;
+    // The host's player may come back on a new connection while its seat waits.
+    if (seat_ == Seat::Host && !peerBye_ && !silent) return;
     // A goodbye that overtook the other side's last word waits for it.
     if (!watching_ && !link_.Lost() && Step().PeerHorizonMs() < peerLastWordMs_) return;
     if (watching_ && peerBye_ == ByeReason::Ended) End(0, "the game has ended");
@@ -405,6 +456,7 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
   std::optional<ByeReason> peerBye_;
   bool hostGone_ = false;  // a watcher's host went silent or its connection ended
   bool toldSetup_ = false;
+  bool rejoining_ = false;  // the guest is back and has not yet taken the game so far
   int64_t peerLastWordMs_ = 0;
   std::optional<std::pair<int, std::string>> ending_;
 

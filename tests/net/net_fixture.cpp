@@ -53,10 +53,12 @@ static bool ClaimPort(uint16_t port) {
   return false;
 }
 
-uint16_t FreeUdpPort() {
+uint16_t FreeUdpPort() { return FreeUdpPortOf(27700, 100); }
+
+uint16_t FreeUdpPortOf(uint16_t first, int count) {
   static int next = static_cast<int>(getpid() * 7 % 100);
-  for (int tries = 0; tries < 100; ++tries) {
-    const uint16_t port = static_cast<uint16_t>(27700 + next++ % 100);
+  for (int tries = 0; tries < count; ++tries) {
+    const uint16_t port = static_cast<uint16_t>(first + next++ % count);
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in any{};
     any.sin_family = AF_INET;

@@ -18,6 +18,8 @@ namespace net_test {
 // A UDP port of 27700..27799 that nothing holds now and no other test
 // process has taken, a different one at each call of this process.
 uint16_t FreeUdpPort();
+// The same among the `count` ports from `first`.
+uint16_t FreeUdpPortOf(uint16_t first, int count);
 
 // One copy of the program, its output and errors in a log; killed with the
 // object if it is still running.

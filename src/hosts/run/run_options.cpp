@@ -58,6 +58,7 @@ enum class Opt : uint8_t {
   Listen,
   Join,
   Watch,
+  Rejoin,
   Help,
   Version,
 };
@@ -94,6 +95,7 @@ constexpr OptionEntry kOptions[] = {
     {"--join", Opt::Join, "ADDRESS[:PORT] CODE",
      "join the network game hosted at ADDRESS with its code (IPv6 in brackets)"},
     {"--watch", Opt::Watch, "ADDRESS[:PORT] CODE", "follow the network game hosted at ADDRESS, a few seconds behind"},
+    {"--rejoin", Opt::Rejoin, "", "with --join: back in a game under way whose connection ended, in its seat"},
     {"--help", Opt::Help, "", "this text (also -h)"},
     {"--version", Opt::Version, "", "the program's version"},
 };
@@ -246,6 +248,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         options.netWatch = true;
         if (!TakeCode(argc, argv, i, optName, options, error)) return false;
         break;
+      case Opt::Rejoin: options.netRejoin = true; break;
       case Opt::Fullscreen: options.fullscreen = options.given.fullscreen = true; break;
       case Opt::IntegerScale: options.integerScale = options.given.integerScale = true; break;
       case Opt::SpeakerFilter: options.speakerFilter = options.given.speakerFilter = true; break;
@@ -270,6 +273,8 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
     return Fail(error, std::string("--host and ") + (options.netWatch ? "--watch" : "--join") + " cannot go together");
   }
   if (!options.netListen.empty() && !options.netHost) return Fail(error, "--listen goes with --host");
+  if (options.netRejoin && (options.netJoin.empty() || options.netWatch))
+    return Fail(error, "--rejoin goes with --join");
   if ((options.netHost || !options.netJoin.empty()) && !options.watchReplay.empty()) {
     return Fail(error, "--watch-replay plays a game alone: not with --host, --join or --watch");
   }

@@ -46,9 +46,10 @@ struct RunOptions {
   bool netHost = false;
   std::string netJoin;
   std::string netCode;
-  bool netWatch = false;  // --watch ADDRESS[:PORT] CODE: follow that game without playing (netJoin)
-  uint16_t netPort = 0;   // 0: kDefaultNetPort
-  std::string netListen;  // --listen ADDRESS: the host's one address ("" = all)
+  bool netRejoin = false;  // --rejoin with --join: take the guest's seat again in a game under way
+  bool netWatch = false;   // --watch ADDRESS[:PORT] CODE: follow that game without playing (netJoin)
+  uint16_t netPort = 0;    // 0: kDefaultNetPort
+  std::string netListen;   // --listen ADDRESS: the host's one address ("" = all)
   bool help = false;
   bool version = false;
 };
