@@ -84,7 +84,7 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     session.SetInput(*input_);
     started_ = delayLookedAt_ = SteadyClock::now();
     front.GameStarts();
-    return clock_.emplace(*this, *this, session, front, watching_);
+    return clock_.emplace(*this, *this, session, front, watching_ || a.resumption.has_value());
   }
 
   void JoinAt(const PeerAddress& to) { joinAt_ = to; }
