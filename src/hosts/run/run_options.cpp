@@ -58,6 +58,8 @@ enum class Opt : uint8_t {
   Listen,
   Join,
   Watch,
+  Relay,
+  RelayAt,
   Help,
   Version,
 };
@@ -90,10 +92,14 @@ constexpr OptionEntry kOptions[] = {
     {"--watch-replay", Opt::WatchReplay, "FILE", "play a kept game or a recording back in the window"},
     {"--list-games", Opt::ListGames, "", "list the kept games: date, teams, score, length"},
     {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
-    {"--listen", Opt::Listen, "ADDRESS", "with --host: on this address of the machine alone (IPv6 in brackets)"},
+    {"--listen", Opt::Listen, "ADDRESS",
+     "with --host or --relay: on this address of the machine alone (IPv6 in brackets)"},
+    {"--relay-at", Opt::RelayAt, "ADDRESS[:PORT]",
+     "with --host: host through the relay at ADDRESS (TCP, default 29400)"},
     {"--join", Opt::Join, "ADDRESS[:PORT] CODE",
      "join the network game hosted at ADDRESS with its code (IPv6 in brackets)"},
     {"--watch", Opt::Watch, "ADDRESS[:PORT] CODE", "follow the network game hosted at ADDRESS, a few seconds behind"},
+    {"--relay", Opt::Relay, "[PORT]", "run a relay on TCP PORT (default 29400) for games hosted with --relay-at"},
     {"--help", Opt::Help, "", "this text (also -h)"},
     {"--version", Opt::Version, "", "the program's version"},
 };
@@ -235,6 +241,14 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         }
         break;
       case Opt::Listen: options.netListen = value; break;
+      case Opt::Relay:
+        options.relay = true;
+        if (!value.empty()) {
+          if (!ParseWhole(value, 1, 65535, n)) return Fail(error, badValue + " (a TCP port, 1 to 65535)");
+          options.netPort = static_cast<uint16_t>(n);
+        }
+        break;
+      case Opt::RelayAt: options.relayAt = value; break;
       case Opt::Join:
         if (options.netWatch) return Fail(error, "--join and --watch cannot go together");
         options.netJoin = value;
@@ -269,7 +283,16 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
   if (options.netHost && !options.netJoin.empty()) {
     return Fail(error, std::string("--host and ") + (options.netWatch ? "--watch" : "--join") + " cannot go together");
   }
-  if (!options.netListen.empty() && !options.netHost) return Fail(error, "--listen goes with --host");
+  if (options.relay && (options.netHost || !options.netJoin.empty())) {
+    return Fail(error, "--relay runs a relay alone: not with --host, --join or --watch");
+  }
+  if (!options.netListen.empty() && !options.netHost && !options.relay) {
+    return Fail(error, "--listen goes with --host or --relay");
+  }
+  if (!options.relayAt.empty() && !options.netHost) return Fail(error, "--relay-at goes with --host");
+  if (!options.relayAt.empty() && !options.netListen.empty()) {
+    return Fail(error, "--relay-at and --listen cannot go together: a host through a relay listens on no port");
+  }
   if ((options.netHost || !options.netJoin.empty()) && !options.watchReplay.empty()) {
     return Fail(error, "--watch-replay plays a game alone: not with --host, --join or --watch");
   }

@@ -49,6 +49,8 @@ struct RunOptions {
   bool netWatch = false;  // --watch ADDRESS[:PORT] CODE: follow that game without playing (netJoin)
   uint16_t netPort = 0;   // 0: kDefaultNetPort
   std::string netListen;  // --listen ADDRESS: the host's one address ("" = all)
+  std::string relayAt;    // --relay-at ADDRESS[:PORT]: --host through the relay there
+  bool relay = false;     // --relay [PORT]: run a relay on TCP netPort, no game
   bool help = false;
   bool version = false;
 };
