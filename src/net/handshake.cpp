@@ -176,7 +176,13 @@ Agreement HostGame(Link& link, const Hosting& hosting, const Identity& me, const
   const std::string join = JoinLine(hosting);
   std::fprintf(stderr, "fudbal: the game's code is %s; the other player joins with\n  %s\n", hosting.code.c_str(),
                join.c_str());
-  std::fprintf(stderr, "fudbal: waiting for the other player on UDP port %u\n", hosting.port);
+  if (hosting.relayed) {
+    std::fprintf(stderr, "  or on a page of fudbal's site: #join=%s@%s\n", hosting.code.c_str(),
+                 join.substr(join.find(' ', 7) + 1, join.rfind(' ') - join.find(' ', 7) - 1).c_str());
+    std::fprintf(stderr, "fudbal: waiting for the other player through the relay\n");
+  } else {
+    std::fprintf(stderr, "fudbal: waiting for the other player on UDP port %u\n", hosting.port);
+  }
   waiting.front.ShowStatus("waiting for the other player: " + join);
   AwaitPlayersHello(link, waiting, me);
   Agreement a;

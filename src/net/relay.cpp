@@ -45,11 +45,13 @@ struct RelaySockets final : RelayWire {
     lws_callback_on_writable(it->second.wsi);
     return true;
   }
+  // What was queued goes first (a host's last word to a side it lets go),
+  // within a bound: a side that does not read is cut off.
   void Close(Id id) override {
     const auto it = connections.find(id);
     if (it == connections.end()) return;
     it->second.closing = true;
-    it->second.out.Clear();
+    lws_set_timeout(it->second.wsi, PENDING_TIMEOUT_CLOSE_SEND, 2);
     lws_callback_on_writable(it->second.wsi);
   }
 
@@ -77,8 +79,10 @@ struct RelaySockets final : RelayWire {
   int Writable(lws* wsi, PerConnection* per) {
     const auto it = connections.find(per->id);
     if (it == connections.end()) return -1;
-    if (it->second.closing) return Refuse(wsi, it);
-    return it->second.out.WriteNext(wsi) ? 0 : -1;
+    if (it->second.closing && it->second.out.Empty()) return Refuse(wsi, it);
+    if (!it->second.out.WriteNext(wsi)) return -1;
+    if (it->second.closing) lws_callback_on_writable(wsi);
+    return 0;
   }
   int Refuse(lws* wsi, std::map<Id, Connection>::iterator it) {
     connections.erase(it);
