@@ -53,11 +53,11 @@ static bool ClaimPort(uint16_t port) {
   return false;
 }
 
-uint16_t FreeUdpPort() {
+static uint16_t FreePort(int type, uint16_t first) {
   static int next = static_cast<int>(getpid() * 7 % 100);
   for (int tries = 0; tries < 100; ++tries) {
-    const uint16_t port = static_cast<uint16_t>(27700 + next++ % 100);
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const uint16_t port = static_cast<uint16_t>(first + next++ % 100);
+    const int fd = socket(AF_INET, type, 0);
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_port = htons(port);
@@ -67,6 +67,9 @@ uint16_t FreeUdpPort() {
   }
   return 0;
 }
+
+uint16_t FreeUdpPort() { return FreePort(SOCK_DGRAM, 27700); }
+uint16_t FreeTcpPort() { return FreePort(SOCK_STREAM, 28300); }
 
 std::string CodeIn(const std::string& log) {
   const std::string says = "the game's code is ";

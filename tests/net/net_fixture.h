@@ -18,6 +18,8 @@ namespace net_test {
 // A UDP port of 27700..27799 that nothing holds now and no other test
 // process has taken, a different one at each call of this process.
 uint16_t FreeUdpPort();
+// A TCP port of 28300..28399 (the relay's tests'), the same way.
+uint16_t FreeTcpPort();
 
 // One copy of the program, its output and errors in a log; killed with the
 // object if it is still running.
