@@ -121,7 +121,7 @@ void RelayRooms::Forget(Id id, TimePoint now, std::string_view why) {
   if (!wire_.Send(host, EncodeSideFrame(SideKind::Left, c.side))) Drop(host, now, "did not read");
 }
 
-void RelayRooms::EndGame(const std::string& gameId, TimePoint now, std::string_view why) {
+void RelayRooms::EndGame(std::string gameId, TimePoint now, std::string_view why) {
   const auto it = games_.find(gameId);
   if (it == games_.end()) return;
   const Game game = std::move(it->second);

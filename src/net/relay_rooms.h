@@ -120,7 +120,7 @@ class RelayRooms {
   // side's host is told.
   void Drop(Id id, TimePoint now, std::string_view why);
   void Forget(Id id, TimePoint now, std::string_view why);
-  void EndGame(const std::string& gameId, TimePoint now, std::string_view why);
+  void EndGame(std::string gameId, TimePoint now, std::string_view why);  // a copy: the game holds its id
   std::size_t FromAddress(std::string_view address) const;
 
   RelayBounds bounds_;
