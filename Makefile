@@ -45,7 +45,7 @@ SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_lea
                         UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 # Debian / Ubuntu packages the build and the tests need.
-PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libsodium-dev libgtest-dev libgmock-dev \
+PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libsodium-dev libwebsockets-dev libgtest-dev libgmock-dev \
            libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils openbox sox clang libclang-rt-dev llvm libmpfr-dev libfmt-dev \
            emscripten node-acorn
 
@@ -90,7 +90,7 @@ build: configure
 # first make run installs only the game's packages, not the compilers and
 # Emscripten of the tests (some 1.5 GB): a first build folder is made
 # without the tests, which make test adds, and make run keeps them there.
-GAME_PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libsodium-dev libfmt-dev
+GAME_PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libsodium-dev libwebsockets-dev libfmt-dev
 game:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(GAME_PACKAGES)"
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DFUDBAL_WERROR=$(WERROR) \
@@ -138,7 +138,7 @@ fuzz: deps
 # hardening flags, warnings reported but stopping nothing; installed under
 # /usr with the program among the games. lintian's errors fail the target.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libfmt-dev libenet-dev libsodium-dev dpkg-dev \
+deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libfmt-dev libenet-dev libsodium-dev libwebsockets-dev dpkg-dev \
   file lintian appstream
 deb: deps
 	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=OFF \
