@@ -2,14 +2,20 @@
 // a watcher, and the relay's bounds as its sockets meet them.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <deque>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/match_scripts.h"
 #include "net/net_fixture.h"
@@ -203,6 +209,174 @@ TEST(RelayGame, AGameNobodySaysAnythingInIsDropped) {
   auto guest = r.Side(net::RelayRole::Guest);
   ASSERT_TRUE(guest);
   EXPECT_TRUE(ClosedWithin(*guest, 10s)) << "the game is gone";
+}
+
+// Between a guest and the relay: it carries the TCP stream each way late
+// by `delayMs`, holds everything while the line is cut, and can flip one
+// bit of the guest's `flipFrame`th WebSocket message (its payload, which
+// the guest's mask leaves where it is), as a relay that alters would.
+class LineToTheRelay {
+ public:
+  LineToTheRelay(uint16_t relayPort, int delayMs, int flipFrame)
+      : port(net_test::FreeTcpPort()), relayPort_(relayPort), delay_(delayMs), flipFrame_(flipFrame) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at = Loopback(port);
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    listen(listener_, 1);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~LineToTheRelay() {
+    stop_ = true;
+    thread_.join();
+    for (const int fd : {listener_, guest_, relay_})
+      if (fd >= 0) close(fd);
+  }
+  void Cut(bool cut) { cut_ = cut; }
+  bool Flipped() const { return flipped_; }
+  uint16_t port;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Chunk {
+    Clock::time_point due;
+    std::vector<uint8_t> bytes;
+  };
+  static sockaddr_in Loopback(uint16_t p) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(p);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+  }
+  void Run() {
+    pollfd p{listener_, POLLIN, 0};
+    while (!stop_ && poll(&p, 1, 50) <= 0) {
+    }
+    if (stop_) return;
+    guest_ = accept(listener_, nullptr, nullptr);
+    relay_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to = Loopback(relayPort_);
+    if (connect(relay_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return;
+    // A side that ends its stream has what it sent delivered, then the end.
+    bool guestOpen = true, relayOpen = true;
+    while (!stop_ && (guestOpen || relayOpen || !toRelay_.empty() || !toGuest_.empty())) {
+      pollfd fds[2] = {{guestOpen ? guest_ : -1, POLLIN, 0}, {relayOpen ? relay_ : -1, POLLIN, 0}};
+      poll(fds, 2, 5);
+      guestOpen = guestOpen && Take(fds[0], guest_, toRelay_, true);
+      relayOpen = relayOpen && Take(fds[1], relay_, toGuest_, false);
+      Give(toRelay_, relay_);
+      Give(toGuest_, guest_);
+      if (!guestOpen && toRelay_.empty()) shutdown(relay_, SHUT_WR);
+      if (!relayOpen && toGuest_.empty()) shutdown(guest_, SHUT_WR);
+    }
+  }
+  bool Take(const pollfd& p, int fd, std::deque<Chunk>& queue, bool fromGuest) {
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return true;
+    uint8_t buffer[16384];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    std::vector<uint8_t> bytes(buffer, buffer + n);
+    if (fromGuest) Watch(bytes);
+    queue.push_back({Clock::now() + std::chrono::milliseconds(delay_), std::move(bytes)});
+    return true;
+  }
+  void Give(std::deque<Chunk>& queue, int fd) {
+    while (!cut_ && !queue.empty() && queue.front().due <= Clock::now()) {
+      const std::vector<uint8_t>& b = queue.front().bytes;
+      if (write(fd, b.data(), b.size()) != static_cast<ssize_t>(b.size())) return;
+      queue.pop_front();
+    }
+  }
+  // The guest's bytes after its upgrade are masked WebSocket frames.
+  void Watch(std::vector<uint8_t>& bytes) {
+    for (uint8_t& byte : bytes) {
+      if (!upgraded_) {
+        tail_ = tail_ << 8 | byte;
+        upgraded_ = tail_ == 0x0d0a0d0a;
+        continue;
+      }
+      Frame(byte);
+    }
+  }
+  void Frame(uint8_t& byte) {
+    header_.push_back(byte);
+    if (header_.size() == 2) {
+      const uint8_t len = header_[1] & 0x7f;
+      need_ = 2 + (len == 126 ? 2 : len == 127 ? 8 : 0) + 4;
+      length_ = len < 126 ? len : 0;
+      return;
+    }
+    if (header_.size() < 2 || header_.size() <= need_) {
+      if (header_.size() > 2 && header_.size() + 4 <= need_) length_ = length_ << 8 | byte;
+      if (header_.size() == need_ && length_ == 0) NextFrame();
+      return;
+    }
+    // A payload byte: the flip goes into the message's last one.
+    if (++payload_ == length_) {
+      if (++frames_ == flipFrame_) {
+        byte ^= 0x10;
+        flipped_ = true;
+      }
+      NextFrame();
+    }
+  }
+  void NextFrame() {
+    header_.clear();
+    need_ = 2;
+    length_ = 0;
+    payload_ = 0;
+  }
+
+  uint16_t relayPort_;
+  int delay_, flipFrame_;
+  int listener_ = -1, guest_ = -1, relay_ = -1;
+  std::atomic<bool> stop_{false}, cut_{false}, flipped_{false};
+  std::deque<Chunk> toRelay_, toGuest_;
+  bool upgraded_ = false;
+  uint32_t tail_ = 0;
+  std::vector<uint8_t> header_;
+  std::size_t need_ = 2;
+  uint64_t length_ = 0, payload_ = 0;
+  int frames_ = 0;
+  std::thread thread_;
+};
+
+// A game that lasts, through a line that alters a message and goes dead
+// for a while: the altered message is dropped (it does not open), what
+// the line held comes late, and the game goes on to the same end on both.
+TEST(RelayGame, AnAlteredMessageAndADeadLineThroughTheRelayChangeNothing) {
+  ScratchDirectory dir("fudbal-relay");
+  RelayProgram relay(dir.path());
+  LineToTheRelay line(relay.port, 40, 60);
+  std::string taps = "500 tap Enter\n1500 tap V\n", guestTaps;
+  for (int ms = 3000; ms <= 24000; ms += 500) {
+    taps += std::to_string(ms + 250) + " tap KP8\n";
+    guestTaps += std::to_string(ms) + " tap W\n";
+  }
+  net_test::WriteFile(dir.path() / "host.txt", taps);
+  net_test::WriteFile(dir.path() / "guest.txt", guestTaps + "25000 quit\n");
+  Player host(Headless({"--host", "--relay-at", relay.At(), "--script", (dir.path() / "host.txt").string(), "--trace",
+                        (dir.path() / "host.jsonl").string()}),
+              dir.path() / "host.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
+  Player guest(Headless({"--join", "127.0.0.1:" + std::to_string(line.port), RelayedCodeIn(host.Log()), "--script",
+                         (dir.path() / "guest.txt").string(), "--trace", (dir.path() / "guest.jsonl").string()}),
+               dir.path() / "guest.log");
+  ASSERT_TRUE(host.AwaitLog("playing with", 20000)) << host.Log();
+  std::this_thread::sleep_for(2000ms);
+  line.Cut(true);
+  std::this_thread::sleep_for(4500ms);
+  line.Cut(false);
+  EXPECT_EQ(guest.Await(120000), 0) << guest.Log();
+  EXPECT_EQ(host.Await(120000), 0) << host.Log();
+  EXPECT_TRUE(line.Flipped());
+  EXPECT_EQ(host.Log().find(" 0 packets dropped"), std::string::npos) << "the altered message was dropped\n"
+                                                                      << host.Log();
+  const std::string trace = ReadFile(dir.path() / "host.jsonl");
+  EXPECT_NE(trace.find("{\"ev\":\"end\",\"ms\":25000,\"code\":0}"), std::string::npos) << trace.substr(0, 300);
+  EXPECT_EQ(ReadFile(dir.path() / "guest.jsonl"), trace);
 }
 
 }  // namespace
