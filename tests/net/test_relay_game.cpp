@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "net/match_scripts.h"
+#include "net/net_game.h"
 #include "net/net_fixture.h"
 #include "net/relay.h"
 #include "net/relay_socket.h"
@@ -115,6 +116,35 @@ TEST(RelayGame, AWrongCodeThroughTheRelayIsLetGoAndTheRealGuestStillPlays) {
                dir.path() / "guest.log");
   EXPECT_EQ(guest.Await(60000), 0) << guest.Log();
   EXPECT_EQ(host.Await(60000), 0) << host.Log();
+}
+
+TEST(RelayGame, CommandLinesThatCannotMakeARelayedGame) {
+  ScratchDirectory dir("fudbal-relay");
+  RelayProgram relay(dir.path());
+  const std::string nobody = "127.0.0.1:" + std::to_string(net_test::FreeTcpPort());
+  const std::string named = "abcdefghjkmn.abcde-fghjk";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--relay", "0"}, 2, "a TCP port, 1 to 65535"},
+      {{"--relay", "--host"}, 2, "--relay runs a relay alone"},
+      {{"--relay", std::to_string(relay.port), "--listen", "127.0.0.1"}, 2, "cannot listen on TCP port"},
+      {{"--relay-at", "127.0.0.1"}, 2, "--relay-at goes with --host"},
+      {{"--host", "--relay-at", "127.0.0.1", "--listen", "127.0.0.1"}, 2, "--relay-at and --listen cannot go together"},
+      {{"--host", "--relay-at", "[::1"}, 2, "--relay-at [::1: not an address"},
+      {{"--host", "--relay-at", nobody}, net::kExitRefused, "no relay answered at " + nobody},
+      {{"--join", nobody, named}, net::kExitRefused, "cannot join: no relay answered at " + nobody},
+      {{"--join", relay.At(), named}, net::kExitRefused, "has no game abcdefghjkmn (has its host started?)"},
+      {{"--join", relay.At(), "abcdefghjkm.abcde-fghjk"}, 2, "not a game's code"},
+  };
+  for (const Case& c : cases) {
+    Player p(Headless(c.args), dir.path() / "p.log");
+    EXPECT_EQ(p.Await(30000), c.code) << c.args[1] << p.Log();
+    EXPECT_NE(p.Log().find(c.says), std::string::npos) << p.Log();
+  }
 }
 
 // The relay in this process with small bounds, and sides of our own.
@@ -285,7 +315,7 @@ class LineToTheRelay {
   void Give(std::deque<Chunk>& queue, int fd) {
     while (!cut_ && !queue.empty() && queue.front().due <= Clock::now()) {
       const std::vector<uint8_t>& b = queue.front().bytes;
-      if (write(fd, b.data(), b.size()) != static_cast<ssize_t>(b.size())) return;
+      if (send(fd, b.data(), b.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(b.size())) return;
       queue.pop_front();
     }
   }

@@ -126,6 +126,16 @@ bool TakeCode(int argc, const char* const* argv, int& i, const std::string& opti
   return true;
 }
 
+// --host's or --relay's port, when given.
+bool TakePort(std::string_view value, const char* kind, RunOptions& options, const std::string& badValue,
+              std::string& error) {
+  int64_t n = 0;
+  if (value.empty()) return true;
+  if (!ParseWhole(value, 1, 65535, n)) return Fail(error, badValue + " (a " + kind + " port, 1 to 65535)");
+  options.netPort = static_cast<uint16_t>(n);
+  return true;
+}
+
 }  // namespace
 
 std::optional<int64_t> EffectiveMaxMs(const RunOptions& options) {
@@ -235,18 +245,12 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         break;
       case Opt::Host:
         options.netHost = true;
-        if (!value.empty()) {
-          if (!ParseWhole(value, 1, 65535, n)) return Fail(error, badValue + " (a UDP port, 1 to 65535)");
-          options.netPort = static_cast<uint16_t>(n);
-        }
+        if (!TakePort(value, "UDP", options, badValue, error)) return false;
         break;
       case Opt::Listen: options.netListen = value; break;
       case Opt::Relay:
         options.relay = true;
-        if (!value.empty()) {
-          if (!ParseWhole(value, 1, 65535, n)) return Fail(error, badValue + " (a TCP port, 1 to 65535)");
-          options.netPort = static_cast<uint16_t>(n);
-        }
+        if (!TakePort(value, "TCP", options, badValue, error)) return false;
         break;
       case Opt::RelayAt: options.relayAt = value; break;
       case Opt::Join:
