@@ -179,8 +179,13 @@ bool Relay::Listen(uint16_t port, const std::string& at, std::string& error) {
   info.ka_interval = 10;
   info.max_http_header_data = 2048;
   info.fd_limit_per_thread = static_cast<unsigned>(s.bounds.connections + 32);
-  info.options = LWS_SERVER_OPTION_VALIDATE_UTF8;
+  info.options = LWS_SERVER_OPTION_VALIDATE_UTF8 | LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND;
   s.context = lws_create_context(&info);
+  // A machine without IPv6 listens on IPv4 alone.
+  if (s.context == nullptr && at.empty()) {
+    info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
+    s.context = lws_create_context(&info);
+  }
   if (s.context == nullptr) {
     error = "cannot listen on TCP port " + std::to_string(port) + (at.empty() ? "" : " of " + at) +
             " (is it taken, or the address not this machine's?)";

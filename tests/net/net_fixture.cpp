@@ -108,14 +108,18 @@ Player::~Player() {
   }
 }
 
+// Once reaped, its number is the system's to give again: it is never
+// signalled after that (the destructor's kill would hit another process).
 int Player::Await(int ms) {
+  if (pid_ <= 0) return ended_;
   const std::optional<int> status = xvfb::AwaitExit(pid_, ms);
   if (!status) {
     kill(pid_, SIGKILL);
     xvfb::AwaitExit(pid_, 5000);
-    return -1;
   }
-  return WIFEXITED(*status) ? WEXITSTATUS(*status) : -2;
+  pid_ = 0;
+  ended_ = !status ? -1 : WIFEXITED(*status) ? WEXITSTATUS(*status) : -2;
+  return ended_;
 }
 
 bool Player::AwaitLog(const std::string& text, int ms) const {

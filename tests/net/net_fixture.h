@@ -40,7 +40,8 @@ class Player {
   void Signal(int signal) const;
 
  private:
-  pid_t pid_ = 0;
+  pid_t pid_ = 0;  // 0 once it has ended
+  int ended_ = -1;
   std::filesystem::path log_;
 };
 
