@@ -179,12 +179,20 @@ bool Relay::Listen(uint16_t port, const std::string& at, std::string& error) {
   info.ka_interval = 10;
   info.max_http_header_data = 2048;
   info.fd_limit_per_thread = static_cast<unsigned>(s.bounds.connections + 32);
-  info.options = LWS_SERVER_OPTION_VALIDATE_UTF8 | LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND;
+  // The context first, its listening vhost after: lws leaks a little of a
+  // context whose own vhost cannot bind, none of a vhost.
+  info.options =
+      LWS_SERVER_OPTION_VALIDATE_UTF8 | LWS_SERVER_OPTION_FAIL_UPON_UNABLE_TO_BIND | LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
   s.context = lws_create_context(&info);
+  lws_vhost* vhost = s.context != nullptr ? lws_create_vhost(s.context, &info) : nullptr;
   // A machine without IPv6 listens on IPv4 alone.
-  if (s.context == nullptr && at.empty()) {
+  if (s.context != nullptr && vhost == nullptr && at.empty()) {
     info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
-    s.context = lws_create_context(&info);
+    vhost = lws_create_vhost(s.context, &info);
+  }
+  if (vhost == nullptr && s.context != nullptr) {
+    lws_context_destroy(s.context);
+    s.context = nullptr;
   }
   if (s.context == nullptr) {
     error = "cannot listen on TCP port " + std::to_string(port) + (at.empty() ? "" : " of " + at) +
