@@ -1,10 +1,13 @@
 #include "net/relay_link.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <vector>
 
+#include "net/net_game.h"
 #include "net/relay_socket.h"
+#include "machine/pc/machine.h"
 
 namespace net {
 
@@ -157,10 +160,16 @@ class RelayHostLink final : public RelayedLink {
     error = "the relay at " + relay_ + " refused the game (full, or this game's id taken)";
     return false;
   }
+  // The relay gone (stopped, or the game dropped) ends the wait: nobody
+  // could come any more.
   bool AwaitPlayer(TimePoint until) override {
     while (!peer_) {
       KeepUp();
-      if (socket_->Closed()) return false;
+      if (socket_->Closed()) {
+        std::fprintf(stderr, "fudbal: the relay at %s closed the game (stopped, or the game quiet too long)\n",
+                     relay_.c_str());
+        throw pc::ProgramExit{kExitLost};
+      }
       ServiceUntil(
           std::min(TimeLeft(until), milliseconds(100)), [](const Message&) {}, [this] { return peer_.has_value(); });
       if (!peer_ && Clock::now() >= until) return false;

@@ -118,6 +118,21 @@ TEST(RelayGame, AWrongCodeThroughTheRelayIsLetGoAndTheRealGuestStillPlays) {
   EXPECT_EQ(host.Await(60000), 0) << host.Log();
 }
 
+// A stop signal ends the relay at once and cleanly: each game's line, then
+// the signal's own exit; a host waiting through it is told, and ends.
+TEST(RelayGame, AStoppedRelayEndsItsGamesAndTheirHostsAreTold) {
+  ScratchDirectory dir("fudbal-relay");
+  RelayProgram relay(dir.path());
+  Player host(Headless({"--host", "--relay-at", relay.At()}), dir.path() / "host.log");
+  ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
+  relay.program.Signal(SIGINT);
+  EXPECT_EQ(relay.program.Await(20000), -2) << relay.program.Log();
+  EXPECT_NE(relay.program.Log().find(".. ended after 0:00:0"), std::string::npos) << relay.program.Log();
+  EXPECT_NE(relay.program.Log().find("bytes relayed: the relay stopped"), std::string::npos) << relay.program.Log();
+  EXPECT_EQ(host.Await(20000), net::kExitLost) << host.Log();
+  EXPECT_NE(host.Log().find("the relay at " + relay.At() + " closed the game"), std::string::npos) << host.Log();
+}
+
 TEST(RelayGame, CommandLinesThatCannotMakeARelayedGame) {
   ScratchDirectory dir("fudbal-relay");
   RelayProgram relay(dir.path());
