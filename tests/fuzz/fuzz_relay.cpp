@@ -20,22 +20,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class Input {
- public:
-  explicit Input(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  bool Empty() const { return at_ >= bytes_.size(); }
-  uint8_t Byte() { return Empty() ? 0 : bytes_[at_++]; }
-  Bytes Take(std::size_t n) {
-    Bytes out;
-    while (out.size() < n && !Empty()) out.push_back(Byte());
-    return out;
-  }
-
- private:
-  std::span<const uint8_t> bytes_;
-  std::size_t at_ = 0;
-};
-
 struct Wire final : net::RelayWire {
   bool Send(Id to, std::vector<uint8_t> frame) override {
     FUZZ_CHECK(!closed.contains(to), "nothing goes to a closed connection");
@@ -60,7 +44,7 @@ const char* const kPaths[] = {"/relay/abcdefghjkmn", "/relay/222222222222", "/re
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  Input in(std::span<const uint8_t>(data, size));
+  fuzz::Input in(std::span<const uint8_t>(data, size));
   net::RelayBounds bounds;
   bounds.connections = 12;
   bounds.perAddress = 6;
