@@ -176,11 +176,17 @@ Agreement HostGame(Link& link, const Hosting& hosting, const Identity& me, const
   const std::string join = JoinLine(hosting);
   std::fprintf(stderr, "fudbal: the game's code is %s; the other player joins with\n  %s\n", hosting.code.c_str(),
                join.c_str());
-  if (const std::string page = link.PageAddress(); !page.empty()) {
-    std::fprintf(stderr, "fudbal: or opens in a browser\n  %s#join=%s\nfudbal: a watcher opens %s#watch=%s\n",
-                 page.c_str(), hosting.code.c_str(), page.c_str(), hosting.code.c_str());
+  if (hosting.relayed) {
+    std::fprintf(stderr, "  or on a page of fudbal's site: #join=%s@%s\n", hosting.code.c_str(),
+                 join.substr(join.find(' ', 7) + 1, join.rfind(' ') - join.find(' ', 7) - 1).c_str());
+    std::fprintf(stderr, "fudbal: waiting for the other player through the relay\n");
+  } else {
+    if (const std::string page = link.PageAddress(); !page.empty()) {
+      std::fprintf(stderr, "fudbal: or opens in a browser\n  %s#join=%s\nfudbal: a watcher opens %s#watch=%s\n",
+                   page.c_str(), hosting.code.c_str(), page.c_str(), hosting.code.c_str());
+    }
+    std::fprintf(stderr, "fudbal: waiting for the other player on UDP port %u\n", hosting.port);
   }
-  std::fprintf(stderr, "fudbal: waiting for the other player on UDP port %u\n", hosting.port);
   waiting.front.ShowStatus("waiting for the other player: " + join);
   AwaitPlayersHello(link, waiting, me);
   Agreement a;

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "net/match_scripts.h"
 #include "net/net_fixture.h"
 #include "net/enet_link.h"
 #include "net/protocol.h"

@@ -55,6 +55,8 @@ struct RunOptions {
   bool netNoWeb = false;
   std::string netSite;
   std::vector<std::string> siteFolders;
+  std::string relayAt;    // --relay-at ADDRESS[:PORT]: --host through the relay there
+  bool relay = false;     // --relay [PORT]: run a relay on TCP netPort, no game
   bool help = false;
   bool version = false;
 };

@@ -35,7 +35,7 @@ if(EXISTS "${FUDBAL_WEB_LIBRARIES}/lib/libsodium.a")
     INTERFACE_INCLUDE_DIRECTORIES ${FUDBAL_WEB_LIBRARIES}/include)
   fudbal_library(fudbal_net DIRS net
     EXCLUDE net/enet_link.cpp net/ipv6_bridge.cpp net/name_lookup.cpp net/host_links.cpp net/web_link.cpp
-      net/web_server.cpp net/web_site.cpp
+      net/web_server.cpp net/web_site.cpp net/relay.cpp net/relay_lws.cpp net/relay_socket.cpp net/relay_link.cpp
     DEPS fudbal_run fudbal_pc fudbal_web_sodium)
 elseif(FUDBAL_WEB_LIBRARIES)
   message(FATAL_ERROR "${FUDBAL_WEB_LIBRARIES} holds no libsodium: packaging/web/build_libsodium.sh builds it there")
