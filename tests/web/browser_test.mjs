@@ -25,7 +25,8 @@
 // - A game controller that the page sees through the Gamepad API is
 //   joystick 1: pressing its button on the joystick screen announces it, as
 //   the native run of a script with that button shows.
-// - The still joystick screen paints nothing and wakes about once a tick;
+// - The still joystick screen paints nothing, and once it has been still a
+//   second the game sleeps past the timer's ticks (a few wakes a second);
 //   the audio rests after a few silent seconds and the sound line says so.
 // - A controller alone passes the screens to a match (Start, Back); its
 //   D-pad steers. The browser keeps its own keys, the game takes its.
@@ -250,6 +251,28 @@ async function awaitMotion(page) {
 
 // The timer's ticks in a second of machine time.
 const TICKS_A_SECOND = 1193182 / 65536;
+// A screen still this long has the game sleeping past its ticks (with room).
+const QUIET_AFTER_MS = 1500;
+
+// Null when the game has drawn the line `id` (a canvas) over the picture:
+// shown, within the picture, white letters on a black band.
+async function lineDrawn(page, id) {
+  return page.evaluate((id) => {
+    const line = document.getElementById(id);
+    if (line.hidden) return 'no line shown';
+    const at = line.getBoundingClientRect(), picture = document.getElementById('screen').getBoundingClientRect();
+    if (at.left < picture.left || at.right > picture.right || at.top < picture.top || at.bottom > picture.bottom) {
+      return `the line (${at.left}, ${at.top}, ${at.width} x ${at.height}) is not within the picture`;
+    }
+    const dots = line.getContext('2d').getImageData(0, 0, line.width, line.height).data;
+    let ink = 0, paper = 0;
+    for (let i = 0; i < dots.length; i += 4) {
+      const rgb = (dots[i] << 16) | (dots[i + 1] << 8) | dots[i + 2];
+      if (rgb === 0xFFFFFF) ++ink; else if (rgb === 0) ++paper;
+    }
+    return ink > 0 && paper > ink ? null : `${ink} white and ${paper} black dots`;
+  }, id);
+}
 
 // The game's wake-ups and the page's paints over two seconds of machine
 // time, as counted by the page.
@@ -310,6 +333,44 @@ function touches(cdp, type, points) {
 // holding its button, until the next setup screen. Null when it went so,
 // and the recording of the run (the keys the touches gave), else what
 // went wrong.
+// The setup screen by touch: the Names button brings up the device's
+// keyboard (a text field), whose letter goes into the first name; Esc ends
+// the editing and a kit key changes the kit, as the native run of the same
+// keys shows. Null when all is well.
+async function namesByTouch(browser, origin, size, expected) {
+  const { page, trouble } = await openPage(browser, origin, '', null, { ...size, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  const tap = async (label) => {
+    const at = await page.evaluate((text) => {
+      const b = [...document.querySelectorAll('#screen-keys button, #kit-keys button')].find((e) => e.textContent === text);
+      if (!b) return null;
+      const r = b.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, label);
+    if (!at) return `no "${label}" button`;
+    await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    await touches(cdp, 'touchStart', [{ ...at, id: 1 }]);
+    await touches(cdp, 'touchEnd', []);
+    return null;
+  };
+  let wrong = await awaitScreen(page, 'joystick');
+  for (const [label, next] of [['Start', 'adapter'], ['VGA', 'setup']]) wrong = wrong || await tap(label) || await awaitScreen(page, next);
+  wrong = wrong || await tap('Names');
+  if (!wrong) {
+    const focused = await page.evaluate(() => document.activeElement.id);
+    if (focused !== 'name-input') wrong = `Names leaves the keyboard on "${focused}"`;
+  }
+  if (!wrong) {
+    await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    await cdp.send('Input.insertText', { text: 'z' });
+    const kept = await page.evaluate(() => document.getElementById('name-input').value);
+    if (kept !== '') wrong = `the text field keeps "${kept}"`;
+  }
+  wrong = wrong || await tap('Esc') || await tap('▼') || await awaitPicture(page, expected);
+  await page.close();
+  return wrong || (trouble.length > 0 ? trouble.join('; ') : null);
+}
+
 async function playByTouch(browser, origin, size) {
   const { page, trouble } = await openPage(browser, origin, '?options=--trace%20/tmp/touch.jsonl', null,
     { ...size, isMobile: true, hasTouch: true });
@@ -365,6 +426,8 @@ async function playByTouch(browser, origin, size) {
     await touches(cdp, 'touchEnd', []);
     const wrong = await awaitScreen(page, 'setup');
     if (wrong) return `after the match: ${wrong}`;
+    const result = await lineDrawn(page, 'line-head');
+    if (result) return `after the match, the result over the picture: ${result}`;
     // The game is kept, and its link carries its recording.
     await page.click('#games');
     await page.waitForSelector('#games-list li button', { timeout: STEP_WAIT_MS });
@@ -408,8 +471,10 @@ async function playersControls(page) {
   const pausedAt = await machineMs(page);
   await new Promise((r) => setTimeout(r, 1000));
   const still = await machineMs(page);
-  results.push(['F9 pauses, and the picture says so', still === pausedAt && /Paused/.test(await page.evaluate(() =>
-    window.fudbal.message())) ? null : `machine time ${pausedAt} then ${still} ms`]);
+  const pausedLine = await lineDrawn(page, 'line-foot');
+  results.push(['F9 pauses, and the picture says so (for screen readers too)', still === pausedAt && !pausedLine &&
+    /Paused/.test(await page.evaluate(() => window.fudbal.message())) ? null
+    : `machine time ${pausedAt} then ${still} ms; ${pausedLine}`]);
   await page.click('#shot');
   let shot = null;
   for (const start = Date.now(); !shot && Date.now() - start < STEP_WAIT_MS;) {
@@ -609,9 +674,10 @@ async function main() {
       check(!difference, `real time: ${step.key ? step.key + ' brings' : 'the page opens on'} the ${SCREENS[step.screen]}`,
         difference);
       if (step.screen === 0) {
+        await new Promise((r) => setTimeout(r, QUIET_AFTER_MS));
         const idle = await idleness(page);
-        check(idle.paints === 0 && idle.wakesPerSecond < 2 * TICKS_A_SECOND,
-          'real time: on the still joystick screen the page paints nothing and the game wakes about once a tick',
+        check(idle.paints === 0 && idle.wakesPerSecond < TICKS_A_SECOND / 4,
+          'real time: on the still joystick screen the page paints nothing and the game sleeps past the ticks',
           JSON.stringify(idle));
       }
     }
@@ -806,6 +872,15 @@ async function main() {
       const wrong = await playByTouch(browser, origin, size);
       check(!wrong, `touch, on a ${device} (${size.width} x ${size.height}): a whole match played by touch alone`, wrong);
     }
+    const namesScript = path.join(work, 'names.txt');
+    fs.writeFileSync(namesScript, '500 tap Enter\n1500 tap V\n2500 tap E\n3000 down Z z\n3060 up Z\n3500 tap Esc\n' +
+      '4000 tap Down\n');
+    const namesDir = path.join(work, 'names.snap');
+    native(namesScript, path.join(work, 'names.jsonl'), ['--snap', namesDir, '--snap-at', '4500', '--max-ms', '4600']);
+    const [named] = fs.readdirSync(namesDir).map((n) => readPng(fs.readFileSync(path.join(namesDir, n))));
+    const namesWrong = await namesByTouch(browser, origin, TOUCH_DEVICES.phone, named);
+    check(!namesWrong, 'touch, on a phone: a letter typed on the device\'s keyboard goes into a name, and Esc and a kit key ' +
+      'work as their keys', namesWrong);
     const portrait = await openPage(browser, origin, '', null,
       { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     const turn = await portrait.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "hosts/run/live_input.h"
 #include "hosts/web/page.h"
+#include "hosts/web/page_messages.h"
 
 namespace web {
 namespace {
@@ -24,7 +26,8 @@ void RealTimeHost::Sleep(pc::Clock until) {
   RestAudioIfQuiet();
   const pc::Clock now = Now();
   if (now >= until || !pageKeys_.empty() || releaseKeys_) return;
-  pc::Clock wake = session_.LiveWake(until);
+  quiet_.Look(now);
+  pc::Clock wake = session_.LiveWake(quiet_.Wake(now, until));
   if (audioRuns_ && silentSince_ != run::RunSession::kNever) wake = std::min(wake, silentSince_ + kAudioRestsAfter);
   // Rounded up: the page's timers are no finer than a millisecond, and a
   // tick woken for a little late is still delivered at its own time. A
@@ -53,6 +56,7 @@ void RealTimeHost::PollInput() {
 }
 
 void RealTimeHost::SpeakerChanged(pc::Clock when, uint16_t hz) {
+  quiet_.Sounded();
   if (hz == 0) {
     silentSince_ = std::min(silentSince_, when);
   } else {
@@ -68,7 +72,18 @@ void RealTimeHost::SpeakerChanged(pc::Clock when, uint16_t hz) {
 
 void RealTimeHost::TraceLine(std::string_view line) {
   if (session_.Tracing()) session_.TraceLine(line);
+  TellResult(line);
   if (line.starts_with(R"({"ev":"screen")") || line.starts_with(R"({"ev":"goal")")) PageTraceLine(std::string(line));
+}
+
+void RealTimeHost::TellResult(std::string_view line) {
+  const bool wasPlaying = results_.Playing();
+  const std::optional<run::MatchResult> before = results_.Last();
+  results_.Line(line);
+  // Said at the head from full time until the next match begins.
+  if (results_.Playing() && !wasPlaying) Messages().Set(run::MessagePlace::Head, {});
+  if (results_.Last() != before)
+    Messages().Set(run::MessagePlace::Head, "full time: " + run::ResultText(*results_.Last()));
 }
 
 void RealTimeHost::Key(const PageKey& key) {

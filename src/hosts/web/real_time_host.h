@@ -9,10 +9,12 @@
 
 #include "hosts/hosts_side.h"
 #include "hosts/run/keyboard_input.h"
+#include "hosts/run/match_result.h"
 #include "hosts/run/real_clock.h"
 #include "hosts/run/run_session.h"
 #include "hosts/web/gamepads.h"
 #include "hosts/web/page_host.h"
+#include "hosts/web/quiet_watch.h"
 #include "hosts/web/web_speaker.h"
 
 namespace web {
@@ -55,6 +57,8 @@ class RealTimeHost final : public PageHost {
   // paused, fast while fast forward is held.
   void UpdateRate();
   void RestAudioIfQuiet();
+  // The last match's result over the picture, as the window shows it.
+  void TellResult(std::string_view line);
   // The speaker sounds `hz` from `when` after the page's audio rested: it
   // runs again from there.
   void WakeAudio(pc::Clock when, uint16_t hz);
@@ -63,6 +67,8 @@ class RealTimeHost final : public PageHost {
   WebSpeaker speaker_;
   run::keys::KeyboardInput keys_;
   Gamepads pads_;
+  QuietWatch quiet_;
+  run::ResultWatch results_;
   std::vector<PageKey> pageKeys_;
   bool releaseKeys_ = false;
   const bool watching_;
