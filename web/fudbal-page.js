@@ -320,10 +320,14 @@
     return at !== null && at !== document.body && at !== area && at.closest('header, #touch, dialog') !== null;
   }
 
-  function usedKeyboard() {
-    if (keyboardUsed) return;
-    keyboardUsed = true;
-    document.body.classList.add('keyboard');
+  // The touch controls' choice is kept with the settings: a keyboard's
+  // key puts them aside, a finger on the game area brings them back.
+  function usedKeyboard(on = true) {
+    if (keyboardUsed === on) return;
+    keyboardUsed = on;
+    document.body.classList.toggle('keyboard', on);
+    settings.keyboard = on;
+    saveSettings(settings);
   }
 
   // Keys the game took on their way down, whose release it takes too.
@@ -360,7 +364,8 @@
     Module._fudbal_focus_lost();
     wakeGame();
   });
-  window.addEventListener('pointerdown', () => {
+  window.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'touch' && area.contains(e.target)) usedKeyboard(false);
     startAudio();
     if (audio && audio.context.state === 'suspended' && !audio.resting) audio.context.resume();
   });
@@ -417,6 +422,10 @@
   // ---- the player's controls, as the window's keys: none of them is a
   // key of the game's, and the game never sees them
   const settings = loadSettings();
+  if (settings.keyboard) {
+    keyboardUsed = true;
+    document.body.classList.add('keyboard');
+  }
   let paused = false, fast = false;
   let messageTimer = null;
   function say(text) {
@@ -553,6 +562,7 @@
       return {
         volume: Number.isInteger(kept.volume) && kept.volume >= 0 && kept.volume <= 100 ? kept.volume : first.volume,
         muted: kept.muted === true,
+        keyboard: kept.keyboard === true,
         options: typeof kept.options === 'string' ? kept.options : '',
       };
     } catch {

@@ -371,6 +371,38 @@ async function namesByTouch(browser, origin, size, expected) {
   return wrong || (trouble.length > 0 ? trouble.join('; ') : null);
 }
 
+// The touch controls step aside for a keyboard's key and come back for a
+// finger on the game area, and the page keeps the choice for its next
+// load. Null when all is well.
+async function touchControlsKept(browser, origin, size) {
+  const { page, trouble } = await openPage(browser, origin, '', null, { ...size, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  const shown = async () => (await centreOf(page, '#stick')).shown;
+  const reload = async () => {
+    await page.reload();
+    await page.evaluate(() => window.fudbal.ready);
+  };
+  let wrong = await awaitScreen(page, 'joystick');
+  if (!wrong && !await shown()) wrong = 'no touch controls at first';
+  if (!wrong) {
+    await page.keyboard.press('ShiftLeft');
+    await reload();
+    if (await shown()) wrong = 'after a key and a reload the touch controls are shown';
+  }
+  if (!wrong) {
+    const at = await centreOf(page, '#screen');
+    await touches(cdp, 'touchStart', [{ x: at.x, y: at.y, id: 1 }]);
+    await touches(cdp, 'touchEnd', []);
+    if (!await shown()) wrong = 'a finger on the picture does not bring the touch controls back';
+  }
+  if (!wrong) {
+    await reload();
+    if (!await shown()) wrong = 'brought back, the touch controls are hidden after a reload';
+  }
+  await page.close();
+  return wrong || (trouble.length > 0 ? trouble.join('; ') : null);
+}
+
 async function playByTouch(browser, origin, size) {
   const { page, trouble } = await openPage(browser, origin, '?options=--trace%20/tmp/touch.jsonl', null,
     { ...size, isMobile: true, hasTouch: true });
@@ -881,6 +913,9 @@ async function main() {
     const namesWrong = await namesByTouch(browser, origin, TOUCH_DEVICES.phone, named);
     check(!namesWrong, 'touch, on a phone: a letter typed on the device\'s keyboard goes into a name, and Esc and a kit key ' +
       'work as their keys', namesWrong);
+    const keptWrong = await touchControlsKept(browser, origin, TOUCH_DEVICES.phone);
+    check(!keptWrong, 'touch: a key puts the touch controls aside, a finger brings them back, and a reload keeps each',
+      keptWrong);
     const portrait = await openPage(browser, origin, '', null,
       { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     const turn = await portrait.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
