@@ -279,7 +279,9 @@ void EnetLink::SendTo(Caller caller, const Message& message, bool reliable) {
   const std::vector<uint8_t> bytes = sealers_[channel].Seal(Encode(message));
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
                                           reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-  if (packet != nullptr && enet_peer_send(caller, channel, packet) != 0) enet_packet_destroy(packet);
+  if (packet != nullptr && enet_peer_send(static_cast<ENetPeer*>(caller), channel, packet) != 0) {
+    enet_packet_destroy(packet);
+  }
 }
 
 void EnetLink::SendToWatchers(const Message& message) {
@@ -326,7 +328,7 @@ void EnetLink::Flush() {
   if (host_ != nullptr) enet_host_flush(host_);
 }
 
-void EnetLink::Received(const ENetEvent& event, const std::function<void(const Message&)>& take) {
+void EnetLink::Received(const ENetEvent& event, const Take& take) {
   if (event.peer != peer_) {
     Called(event);
     return;
@@ -337,7 +339,7 @@ void EnetLink::Received(const ENetEvent& event, const std::function<void(const M
   take(*m);
 }
 
-bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>& take) {
+bool EnetLink::Next(milliseconds wait, const Take& take) {
   ENetEvent event;
   const int got = wait.count() > 0 ? enet_host_service(host_, &event, static_cast<enet_uint32>(wait.count()))
                                    : enet_host_check_events(host_, &event);
@@ -373,12 +375,11 @@ bool EnetLink::Next(milliseconds wait, const std::function<void(const Message&)>
   return true;
 }
 
-void EnetLink::Service(milliseconds wait, const std::function<void(const Message&)>& take) {
+void EnetLink::Service(milliseconds wait, const Take& take) {
   ServiceUntil(wait, take, [] { return false; });
 }
 
-void EnetLink::ServiceUntil(milliseconds wait, const std::function<void(const Message&)>& take,
-                            const std::function<bool()>& done) {
+void EnetLink::ServiceUntil(milliseconds wait, const Take& take, const std::function<bool()>& done) {
   if (host_ == nullptr) return;
   DisconnectLeavers();
   // The first wait may sleep; what follows is taken without waiting.

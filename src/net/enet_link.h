@@ -25,92 +25,64 @@
 
 #include "net/address.h"
 #include "net/ipv6_bridge.h"
+#include "net/link.h"
 #include "net/protocol.h"
 #include "net/seal.h"
 
 namespace net {
 
-// Watchers a host takes at most.
-constexpr int kMaxWatchers = 4;
-
-class EnetLink {
+class EnetLink final : public Link {
  public:
-  using TimePoint = std::chrono::steady_clock::time_point;
-
   explicit EnetLink(const GameKeys& keys) : keys_(keys) {}
   EnetLink(const EnetLink&) = delete;
   EnetLink& operator=(const EnetLink&) = delete;
-  ~EnetLink();
+  ~EnetLink() override;
 
-  // Opens UDP `port` for one player to join: on every address of this
-  // machine, IPv4 and IPv6, or on `at` alone (an address, IPv6 in
-  // brackets). False with `error` (the port taken, no network).
-  bool Listen(uint16_t port, const std::optional<PeerAddress>& at, std::string& error);
-  // Connects to a game hosted at `to`, trying again until `patience` has
-  // passed (ENet resends its connect while it is serviced), asking
-  // `keepWaiting` between tries. False with `error` (a name that does not
-  // resolve, nobody answering to this code).
+  // Listens on every address of this machine, IPv4 and IPv6, or on `at`
+  // alone (an address, IPv6 in brackets).
+  bool Listen(uint16_t port, const std::optional<PeerAddress>& at, std::string& error) override;
+  // ENet resends its connect while it is serviced; a name that does not
+  // resolve, or nobody answering to this code, is the error.
   bool Connect(const PeerAddress& to, std::chrono::milliseconds patience, const std::function<bool()>& keepWaiting,
-               std::string& error);
-  // Waits until a player has joined (Listen) or `until`; false at `until`.
+               std::string& error) override;
   // Watchers set aside meanwhile hear from the host every second, so that
   // they do not give it up for silent.
-  bool AwaitPlayer(TimePoint until);
-  // The caller taken as the player said `first`, that it only watches: it
-  // waits for the game with the other early callers, and AwaitPlayer waits
-  // for a player again.
-  void SetAsideWatcher(const Message& first);
-  // The caller taken as the player is not one (silent, another build): it
-  // is let go, and AwaitPlayer waits for a player again.
-  void LetGo();
+  bool AwaitPlayer(TimePoint until) override;
+  void SetAsideWatcher(const Message& first) override;
+  void LetGo() override;
 
-  // Sends a message (queued; Flush or Service sends it), reliably and in
-  // order with the others, or unsequenced: once, maybe lost, maybe late.
-  void Send(const Message& message);
-  void SendUnsequenced(const Message& message);
-  void Flush();
-  // Takes what has come in, waiting up to `wait` for the first of it:
-  // every sound message from the peer goes to `take`. Malformed packets are
-  // counted and dropped.
-  void Service(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take);
-  // The same, stopping as soon as `done` says so: what came after stays
-  // for the next call.
-  void ServiceUntil(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take,
-                    const std::function<bool()>& done);
+  void Send(const Message& message) override;
+  void SendUnsequenced(const Message& message) override;
+  void Flush() override;
+  // Malformed packets are counted and dropped.
+  void Service(std::chrono::milliseconds wait, const Take& take) override;
+  void ServiceUntil(std::chrono::milliseconds wait, const Take& take, const std::function<bool()>& done) override;
 
-  // Someone else calls while the game is on: `take` sees its first message
-  // and says whether it stays, as a watcher (the game's input goes to it
-  // too); otherwise it is told the game has its two players.
-  using Caller = ENetPeer*;
-  // Callers whose first message came before this was set are decided now.
-  void OnCaller(std::function<bool(Caller, const Message&)> take);
-  void SendTo(Caller caller, const Message& message, bool reliable = true);
-  void SendToWatchers(const Message& message);
-  bool HasWatchers() const { return !watchers_.empty(); }
+  void OnCaller(std::function<bool(Caller, const Message&)> take) override;
+  void SendTo(Caller caller, const Message& message, bool reliable = true) override;
+  void SendToWatchers(const Message& message) override;
+  bool HasWatchers() const override { return !watchers_.empty(); }
 
-  bool Connected() const { return peer_ != nullptr; }
-  // The peer's connection ended (it left, or ENet gave up on it).
-  bool Lost() const { return lost_; }
-  TimePoint LastHeard() const { return lastHeard_; }
-  uint64_t Dropped() const { return dropped_; }
-  std::string PeerName() const;
+  bool Connected() const override { return peer_ != nullptr; }
+  bool Lost() const override { return lost_; }
+  TimePoint LastHeard() const override { return lastHeard_; }
+  uint64_t Dropped() const override { return dropped_; }
+  std::string PeerName() const override;
 
-  // Says goodbye: the queued messages go first, then the disconnect,
-  // waiting at most `patience` for it to be acknowledged.
-  void Close(std::chrono::milliseconds patience);
+  // The disconnect follows the queued messages, and is waited for.
+  void Close(std::chrono::milliseconds patience) override;
 
-  // Bytes sent and received on the wire so far (UDP payload, ENet's own
-  // headers and acknowledgements included).
-  uint64_t BytesSent() const;
-  uint64_t BytesReceived() const;
-  uint64_t PacketsSent() const { return host_ != nullptr ? host_->totalSentPackets : 0; }
-  uint64_t PacketsReceived() const { return host_ != nullptr ? host_->totalReceivedPackets : 0; }
+  // UDP payload, ENet's own headers and acknowledgements included.
+  uint64_t BytesSent() const override;
+  uint64_t BytesReceived() const override;
+  uint64_t PacketsSent() const override { return host_ != nullptr ? host_->totalSentPackets : 0; }
+  uint64_t PacketsReceived() const override { return host_ != nullptr ? host_->totalReceivedPackets : 0; }
 
  private:
   bool Init(std::string& error);
   // One ENet event; false when none came within `wait`.
-  bool Next(std::chrono::milliseconds wait, const std::function<void(const Message&)>& take);
-  void Received(const ENetEvent& event, const std::function<void(const Message&)>& take);
+  bool Next(std::chrono::milliseconds wait, const Take& take);
+  void Received(const ENetEvent& event, const Take& take);
 
   void Called(const ENetEvent& event);
   void Decide(ENetPeer* caller, const std::optional<Message>& first);

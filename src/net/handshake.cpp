@@ -34,7 +34,7 @@ constexpr milliseconds kLook(50);
 }
 
 // Takes messages until one is `want` (or `also`), or `kPatience`.
-Message Await(EnetLink& link, const Waiting& waiting, MessageType want, EnetLink::TimePoint since,
+Message Await(Link& link, const Waiting& waiting, MessageType want, Link::TimePoint since,
               const std::function<void(const Message&)>& besides = {}, MessageType also = MessageType::Refuse) {
   std::optional<Message> got;
   while (!got) {
@@ -70,7 +70,7 @@ Message Hello(MessageType type, const Identity& me) {
 
 // A pong to ping `number`, sent unsequenced, in ms; nothing when none
 // came within kPingPatience (lost: it is not counted).
-std::optional<double> TimedPing(EnetLink& link, const Waiting& waiting, uint64_t number) {
+std::optional<double> TimedPing(Link& link, const Waiting& waiting, uint64_t number) {
   Message ping;
   ping.type = MessageType::Ping;
   ping.number = number;
@@ -93,7 +93,7 @@ std::optional<double> TimedPing(EnetLink& link, const Waiting& waiting, uint64_t
 // Round trips of Ping and Pong, in ms: their median and the median of
 // their deviations from it. A lost ping is not counted, so that no resend
 // of ENet's chooses the delay.
-void TimeRoundTrips(EnetLink& link, const Waiting& waiting, Agreement& a) {
+void TimeRoundTrips(Link& link, const Waiting& waiting, Agreement& a) {
   std::vector<double> trips;
   for (uint64_t n = 1; trips.size() < kRoundTrips; ++n) {
     if (n > kMostPings) End(kExitLost, "the other player answered too few of 20 pings before the game");
@@ -109,7 +109,7 @@ void TimeRoundTrips(EnetLink& link, const Waiting& waiting, Agreement& a) {
 
 // What the caller taken as the player says first, or nothing when it is
 // gone or silent for kFirstWordPatience.
-std::optional<Message> FirstWord(EnetLink& link, const Waiting& waiting) {
+std::optional<Message> FirstWord(Link& link, const Waiting& waiting) {
   const auto until = SteadyClock::now() + kFirstWordPatience;
   std::optional<Message> got;
   while (!got && !link.Lost() && SteadyClock::now() < until) {
@@ -126,7 +126,7 @@ bool SameGame(const Message& m, const Identity& me) {
 
 // A caller that is not a player of this game goes, told as little as
 // possible: that it is not this game (a refusal that names nothing).
-void TurnAway(EnetLink& link, const char* why) {
+void TurnAway(Link& link, const char* why) {
   Message refuse;
   refuse.type = MessageType::Refuse;
   link.Send(refuse);
@@ -138,7 +138,7 @@ void TurnAway(EnetLink& link, const char* why) {
 // watcher who calls before the other player waits aside for the game; a
 // caller who says nothing or runs another build is let go; and the host
 // waits on.
-Message AwaitPlayersHello(EnetLink& link, const Waiting& waiting, const Identity& me) {
+Message AwaitPlayersHello(Link& link, const Waiting& waiting, const Identity& me) {
   for (;;) {
     while (!link.AwaitPlayer(SteadyClock::now() + kLook)) {
       if (!waiting.keep()) throw pc::ProgramExit{0};
@@ -170,7 +170,7 @@ std::string Describe(const std::string& version, const std::string& build) {
   return "fudbal " + version + " (build " + build + ")";
 }
 
-Agreement HostGame(EnetLink& link, const Hosting& hosting, const Identity& me, const Waiting& waiting) {
+Agreement HostGame(Link& link, const Hosting& hosting, const Identity& me, const Waiting& waiting) {
   std::string error;
   if (!link.Listen(hosting.port, hosting.listen, error)) End(kExitRefused, error);
   const std::string join = JoinLine(hosting);
@@ -193,7 +193,7 @@ Agreement HostGame(EnetLink& link, const Hosting& hosting, const Identity& me, c
   return a;
 }
 
-Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, const Waiting& waiting, bool watch) {
+Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const Waiting& waiting, bool watch) {
   std::string error;
   waiting.front.ShowStatus("joining " + to.host);
   std::fprintf(stderr, "fudbal: calling %s:%u\n", to.ipv6 ? ("[" + to.host + "]").c_str() : to.host.c_str(), to.port);

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "net/enet_link.h"
+#include "net/link.h"
 #include "net/net_game.h"
 #include "hosts/run/host_layer.h"
 
@@ -44,10 +44,10 @@ struct Hosting {
 
 // Opens the port and waits (as long as it takes, the window answering its
 // system) for a player, then agrees with it.
-Agreement HostGame(EnetLink& link, const Hosting& hosting, const Identity& me, const Waiting& waiting);
+Agreement HostGame(Link& link, const Hosting& hosting, const Identity& me, const Waiting& waiting);
 // Connects to the host and waits for its word; `watch`: to follow the game
 // without playing.
-Agreement JoinGame(EnetLink& link, const PeerAddress& to, const Identity& me, const Waiting& waiting, bool watch);
+Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const Waiting& waiting, bool watch);
 
 // "fudbal 1.0.0 (build abc)".
 std::string Describe(const std::string& version, const std::string& build);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "net/desync_report.h"
-#include "net/enet_link.h"
+#include "net/link.h"
 #include "net/game_code.h"
 #include "net/handshake.h"
 #include "net/merged_input.h"
@@ -56,7 +56,8 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
         seat_(seat),
         watching_(options.netWatch),
         code_(std::move(code)),
-        link_(DeriveGameKeys(code_)),
+        holder_(MakeLink(DeriveGameKeys(code_), options)),
+        link_(*holder_),
         report_(Describe(me.version, me.build) + ", the " + SeatName(seat), options.traceFile, SeatName(seat)) {}
 
   // ---- the layer
@@ -74,7 +75,7 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     input_->Start(a.delayMs);
     if (seat_ == Seat::Host) {
       watchers_.emplace(link_, *input_, me_.version, me_.build);
-      link_.OnCaller([this](EnetLink::Caller c, const Message& m) { return watchers_->Take(c, m); });
+      link_.OnCaller([this](Link::Caller c, const Message& m) { return watchers_->Take(c, m); });
     }
     Tell(a);
     session.SetInput(*input_);
@@ -385,7 +386,8 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
   bool watching_;
   std::string code_;
   std::optional<PeerAddress> joinAt_, listen_;
-  EnetLink link_;
+  std::unique_ptr<Link> holder_;
+  Link& link_;
   DesyncReport report_;
   std::optional<MergedInput> input_;
   std::optional<Watchers> watchers_;

@@ -7,7 +7,7 @@
 
 namespace net {
 
-bool Watchers::Take(EnetLink::Caller caller, const Message& watch) {
+bool Watchers::Take(Link::Caller caller, const Message& watch) {
   if (watch.magic != kProtocolMagic || watch.version != version_ || watch.build != build_) {
     Message refuse;
     refuse.type = MessageType::Refuse;
@@ -27,7 +27,7 @@ bool Watchers::Take(EnetLink::Caller caller, const Message& watch) {
 
 // The events so far in messages of at most kMaxEventsPerMessage, each cut
 // between two moments, the last one promising what has been delivered.
-void Watchers::SendHistory(EnetLink::Caller caller) {
+void Watchers::SendHistory(Link::Caller caller) {
   const std::vector<pc::InputEvent>& delivered = input_.Delivered();
   std::size_t from = 0;
   for (;;) {

@@ -9,26 +9,26 @@
 #include <utility>
 #include <vector>
 
-#include "net/enet_link.h"
+#include "net/link.h"
 #include "net/merged_input.h"
 
 namespace net {
 
 class Watchers {
  public:
-  Watchers(EnetLink& link, const MergedInput& input, std::string version, std::string build)
+  Watchers(Link& link, const MergedInput& input, std::string version, std::string build)
       : link_(link), input_(input), version_(std::move(version)), build_(std::move(build)) {}
 
   // Someone asks to follow the game: the same game, and room for it.
-  bool Take(EnetLink::Caller caller, const Message& watch);
+  bool Take(Link::Caller caller, const Message& watch);
   // What the machine has just been given, with the moment it covers;
   // `force` tells the moment even when it has hardly moved (at the end).
   void Forward(std::vector<pc::InputEvent> ready, bool force);
 
  private:
-  void SendHistory(EnetLink::Caller caller);
+  void SendHistory(Link::Caller caller);
 
-  EnetLink& link_;
+  Link& link_;
   const MergedInput& input_;
   std::string version_, build_;
   int count_ = 0;

@@ -2,7 +2,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -32,8 +35,25 @@ int BoundSocket(uint16_t port) {
 
 }  // namespace
 
+// Test programs run side by side, and a port found free may be taken by
+// another before its host binds it: each port a test takes is locked for
+// the life of its process (the lock file's descriptor is kept open), and
+// the others pass it by.
+static bool ClaimPort(uint16_t port) {
+  static const std::string folder = [] {
+    const std::string f = "/tmp/fudbal-test-ports";
+    mkdir(f.c_str(), 0777);
+    return f;
+  }();
+  const std::string name = folder + "/" + std::to_string(port);
+  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return true;  // nowhere to lock: bind's word alone
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  close(fd);
+  return false;
+}
+
 uint16_t FreeUdpPort() {
-  // Test programs run side by side: each starts at a place of its own.
   static int next = static_cast<int>(getpid() * 7 % 100);
   for (int tries = 0; tries < 100; ++tries) {
     const uint16_t port = static_cast<uint16_t>(27700 + next++ % 100);
@@ -43,7 +63,7 @@ uint16_t FreeUdpPort() {
     any.sin_port = htons(port);
     const bool free = bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
     close(fd);
-    if (free) return port;
+    if (free && ClaimPort(port)) return port;
   }
   return 0;
 }

@@ -15,8 +15,8 @@
 
 namespace net_test {
 
-// A UDP port of 27700..27799 that nothing holds now, a different one at
-// each call of this process.
+// A UDP port of 27700..27799 that nothing holds now and no other test
+// process has taken, a different one at each call of this process.
 uint16_t FreeUdpPort();
 
 // One copy of the program, its output and errors in a log; killed with the

@@ -352,6 +352,20 @@ TEST_F(WindowKeys, NoSoundDeviceAndASkippedSettingAreTold) {
   EXPECT_NE(log.find("): playing silent\n"), std::string::npos) << log;
 }
 
+// ALSA without a device to open: the game's one line says so, and none
+// of ALSA's library's own lines reach stderr.
+TEST_F(WindowKeys, AlsaWithoutADeviceSaysOnlyTheGamesLine) {
+  const fs::path noCards = dir_ / "asound.conf";
+  std::ofstream(noCards) << "# no cards\n";
+  environment_ = {"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + noCards.string()};
+  Start({});
+  Wait(1500);
+  ASSERT_EQ(QuitWithF10(), 0) << Log();
+  const std::string log = Slurp(Path("game.log"));
+  EXPECT_NE(log.find("fudbal: no sound device ("), std::string::npos) << log;
+  EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
+}
+
 // A game played in the window without --record is kept; played back
 // headless, and watched in a window (which says so), it gives the trace
 // the game had.

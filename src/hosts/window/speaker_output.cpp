@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "hosts/window/quiet_alsa.h"
 #include "machine/pc/machine.h"
 
 namespace window {
 
 bool SpeakerOutput::Start(const run::RealClock& clock, bool smallSpeaker) {
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   clock_ = &clock;
   SDL_AudioSpec want{};
