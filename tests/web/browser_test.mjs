@@ -287,6 +287,18 @@ async function idleness(page) {
   return { seconds, paints: after.paints - before.paints, wakesPerSecond: (after.waits - before.waits) / seconds };
 }
 
+// The audio context's state once it is `state`, or as it is after a
+// generous wait.
+async function awaitAudioState(page, state) {
+  let now = null;
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS;) {
+    now = await page.evaluate(() => window.fudbal.audioState());
+    if (now === state) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return now;
+}
+
 // Null once the audio context is suspended for silence, with the sound
 // line telling it.
 async function awaitAudioRest(page) {
@@ -504,6 +516,7 @@ async function playersControls(page) {
   await new Promise((r) => setTimeout(r, 1000));
   const still = await machineMs(page);
   const pausedLine = await lineDrawn(page, 'line-foot');
+  const pausedAudio = await awaitAudioState(page, 'suspended');
   results.push(['F9 pauses, and the picture says so (for screen readers too)', still === pausedAt && !pausedLine &&
     /Paused/.test(await page.evaluate(() => window.fudbal.message())) ? null
     : `machine time ${pausedAt} then ${still} ms; ${pausedLine}`]);
@@ -518,6 +531,9 @@ async function playersControls(page) {
   results.push(['the Screenshot button downloads the picture at the adapter\'s size', difference]);
   await page.keyboard.press('F9');
   results.push(['F9 again goes on', await awaitMotion(page)]);
+  const goneOnAudio = await awaitAudioState(page, 'running');
+  results.push(['the audio rests while paused and runs again after', pausedAudio === 'suspended' &&
+    goneOnAudio === 'running' ? null : `paused: ${pausedAudio}, gone on: ${goneOnAudio}`]);
   await page.keyboard.down('Tab');
   const fastRate = await page.evaluate(() => window.fudbal.clockRate());
   await page.keyboard.up('Tab');
@@ -529,6 +545,12 @@ async function playersControls(page) {
   results.push(['F7 is softer, said on the picture and kept for the next visit',
     /Volume 90 %/.test(kept.line) && JSON.parse(kept.kept).volume === 90 ? null : JSON.stringify(kept)]);
   await page.keyboard.press('F8');
+  await page.keyboard.press('F6');
+  const mutedAudio = await awaitAudioState(page, 'suspended');
+  await page.keyboard.press('F6');
+  const unmutedAudio = await awaitAudioState(page, 'running');
+  results.push(['the audio rests while the sound is off (F6) and runs again with it', mutedAudio === 'suspended' &&
+    unmutedAudio === 'running' ? null : `off: ${mutedAudio}, on again: ${unmutedAudio}`]);
   return results;
 }
 

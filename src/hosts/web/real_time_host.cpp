@@ -20,10 +20,11 @@ constexpr int64_t kLongestWaitMs = 1000;
 
 void RealTimeHost::Sleep(pc::Clock until) {
   EndIfAsked(Now());
+  RestAudioIfUnheard();
   // Stopped, nothing is due until the page wakes the game.
   while (clock_.Rate() == 0) PageWait(kUntilWoken);
   AskPaintIfStale();
-  RestAudioIfQuiet();
+  RestAudioIfUnheard();
   const pc::Clock now = Now();
   if (now >= until || !pageKeys_.empty() || releaseKeys_) return;
   quiet_.Look(now);
@@ -62,7 +63,7 @@ void RealTimeHost::SpeakerChanged(pc::Clock when, uint16_t hz) {
   } else {
     silentSince_ = run::RunSession::kNever;
   }
-  if (hz != 0 && !audioRuns_ && speaker_.Started()) {
+  if (hz != 0 && !audioRuns_ && speaker_.Started() && !Unheard()) {
     WakeAudio(when, hz);
   } else {
     speaker_.Change(when, hz);
@@ -119,6 +120,13 @@ void RealTimeHost::UpdateRate() {
   clock_.SetRate(rate);
   // The sound was silent meanwhile: it goes on from here.
   if (rate == 1) speaker_.Restart(Now(), pc::SpeakerHz());
+  if (rate == 1) HearAgain();
+}
+
+void RealTimeHost::Volume(int percent) {
+  volume_ = percent;
+  speaker_.SetVolume(percent);
+  HearAgain();
 }
 
 const int16_t* RealTimeHost::Audio(int count) {
@@ -132,10 +140,19 @@ void RealTimeHost::AudioStarted(int blockSamples) {
   if (pc::SpeakerHz() == 0) silentSince_ = Now();
 }
 
-void RealTimeHost::RestAudioIfQuiet() {
-  if (!audioRuns_ || silentSince_ == run::RunSession::kNever || Now() < silentSince_ + kAudioRestsAfter) return;
+bool RealTimeHost::Unheard() {
+  if (clock_.Rate() == 0 || volume_ == 0) return true;
+  return silentSince_ != run::RunSession::kNever && Now() >= silentSince_ + kAudioRestsAfter;
+}
+
+void RealTimeHost::RestAudioIfUnheard() {
+  if (!audioRuns_ || !Unheard()) return;
   audioRuns_ = false;
   PageAudioRuns(false);
+}
+
+void RealTimeHost::HearAgain() {
+  if (!audioRuns_ && speaker_.Started() && !Unheard()) WakeAudio(Now(), pc::SpeakerHz());
 }
 
 void RealTimeHost::WakeAudio(pc::Clock when, uint16_t hz) {

@@ -43,7 +43,7 @@ class RealTimeHost final : public PageHost {
   void Visible(bool visible) override;
   void Pause(bool on) override;
   void FastForward(bool on) override;
-  void Volume(int percent) override { speaker_.SetVolume(percent); }
+  void Volume(int percent) override;
   int Rate() const override { return clock_.Rate(); }
   void AudioStarted(int blockSamples) override;
   // Silent while the clock is stopped or runs fast.
@@ -56,7 +56,13 @@ class RealTimeHost final : public PageHost {
   // The clock's rate for the page as it is: stopped while hidden or
   // paused, fast while fast forward is held.
   void UpdateRate();
-  void RestAudioIfQuiet();
+  // Nothing is to be heard: the clock stands, the sound is off, or the
+  // speaker has been silent a while. The page's audio then rests, and the
+  // browser stops asking for blocks of silence every few milliseconds.
+  bool Unheard();
+  void RestAudioIfUnheard();
+  // The audio runs again where something is to be heard once more.
+  void HearAgain();
   // The last match's result over the picture, as the window shows it.
   void TellResult(std::string_view line);
   // The speaker sounds `hz` from `when` after the page's audio rested: it
@@ -74,6 +80,7 @@ class RealTimeHost final : public PageHost {
   const bool watching_;
   bool hidden_ = false, paused_ = false, fastForward_ = false;
   bool audioRuns_ = false;
+  int volume_ = 100;
   pc::Clock silentSince_ = 0;  // kNever while the speaker sounds
   std::vector<pc::InputEvent> batch_;
 };
