@@ -3,7 +3,8 @@
 // the canvas, and the browser's processor share (all of chromium's
 // processes, as a share of one core) on a blank page, on one that listens
 // for game controllers as the game does, and then on each
-// screen of the game and in a match, in the same browser, over several runs.
+// screen of the game, in a match and in a paused one, in the same browser,
+// over several runs.
 //
 //   node tests/web/measure.mjs <site folder> [runs] [seconds per screen]
 import fs from 'node:fs';
@@ -90,7 +91,8 @@ async function share(pid) {
 }
 
 // The screens in the order a player meets them, with the key that leads on.
-const SCREENS = [['joystick screen', null], ['adapter question', 'Enter'], ['setup screen', 'KeyV'], ['match', 'Enter']];
+const SCREENS = [['joystick screen', null], ['adapter question', 'Enter'], ['setup screen', 'KeyV'], ['match', 'Enter'],
+  ['match paused', 'F9']];
 const firstPicture = [], bytes = [], shares = { blank: [], 'blank listening for controllers': [] };
 for (const [name] of SCREENS) shares[name] = [];
 for (let run = 0; run < runs; ++run) {
