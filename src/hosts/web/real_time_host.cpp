@@ -20,8 +20,9 @@ constexpr int64_t kLongestWaitMs = 1000;
 
 void RealTimeHost::Sleep(pc::Clock until) {
   EndIfAsked(Now());
+  // Stopped, nothing is due until the page wakes the game, and nothing is
+  // heard meanwhile.
   RestAudioIfUnheard();
-  // Stopped, nothing is due until the page wakes the game.
   while (clock_.Rate() == 0) PageWait(kUntilWoken);
   AskPaintIfStale();
   RestAudioIfUnheard();
@@ -119,8 +120,9 @@ void RealTimeHost::UpdateRate() {
   if (rate == 0) FocusLost();
   clock_.SetRate(rate);
   // The sound was silent meanwhile: it goes on from here.
-  if (rate == 1) speaker_.Restart(Now(), pc::SpeakerHz());
-  if (rate == 1) HearAgain();
+  if (rate != 1) return;
+  speaker_.Restart(Now(), pc::SpeakerHz());
+  HearAgain();
 }
 
 void RealTimeHost::Volume(int percent) {
