@@ -73,7 +73,10 @@ TEST(PictureScaler, EnlargesIntoSharpBlocksInsideItsBox) {
   };
   for (const Case& c :
        {Case{320, 200, {0, 0, 960, 720}}, Case{320, 200, {7, 3, 1000, 750}}, Case{640, 400, {20, 0, 960, 720}},
-        Case{720, 348, {1, 2, 720, 540}}, Case{320, 200, {0, 0, 320, 240}}}) {
+        Case{720, 348, {1, 2, 720, 540}}, Case{320, 200, {0, 0, 320, 240}},
+        // Whole multiples across, rows whose length is no multiple of four.
+        Case{13, 5, {1, 1, 39, 10}}, Case{9, 4, {0, 2, 36, 8}}, Case{11, 3, {3, 0, 22, 6}},
+        Case{6, 2, {0, 0, 30, 4}}}) {
     const scanout::Picture picture = Numbered(c.width, c.height);
     const int imageWidth = c.box.x + c.box.width + 2, imageHeight = c.box.y + c.box.height + 2;
     const std::vector<uint32_t> image = ScaledInto(picture, c.box, imageWidth, imageHeight);

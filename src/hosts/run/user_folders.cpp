@@ -25,4 +25,6 @@ std::optional<std::filesystem::path> SettingsFile() {
 
 std::optional<std::filesystem::path> UserDataFolder() { return FromEnvironment("XDG_DATA_HOME", ".local/share"); }
 
+std::optional<std::filesystem::path> UserCacheFolder() { return FromEnvironment("XDG_CACHE_HOME", ".cache"); }
+
 }  // namespace run

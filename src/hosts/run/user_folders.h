@@ -17,5 +17,8 @@ std::optional<std::filesystem::path> SettingsFile();
 // $XDG_DATA_HOME/fudbal, else ~/.local/share/fudbal: kept games, screenshots.
 // On Windows %LOCALAPPDATA%\fudbal.
 std::optional<std::filesystem::path> UserDataFolder();
+// $XDG_CACHE_HOME/fudbal, else ~/.cache/fudbal: what can be made again.
+// On Windows %LOCALAPPDATA%\fudbal\cache.
+std::optional<std::filesystem::path> UserCacheFolder();
 
 }  // namespace run

@@ -29,4 +29,10 @@ std::optional<std::filesystem::path> SettingsFile() {
 
 std::optional<std::filesystem::path> UserDataFolder() { return Known(FOLDERID_LocalAppData); }
 
+std::optional<std::filesystem::path> UserCacheFolder() {
+  auto folder = Known(FOLDERID_LocalAppData);
+  if (!folder) return std::nullopt;
+  return *folder / "cache";
+}
+
 }  // namespace run

@@ -65,6 +65,29 @@ void BlendNeighbours(const uint32_t* source, const uint16_t* take, uint32_t* out
   for (; x < count; ++x) out[x] = Blend(source[x], source[x + 1], take[4 * x]);
 }
 
+// Each pixel of a row `times` times over.
+void RepeatPixels(const uint32_t* source, int width, int times, uint32_t* out) {
+  int p = 0;
+#if defined(__SSE2__)
+  const auto store = [](uint32_t* at, __m128i four) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), four); };
+  if (times == 3) {
+    for (; p + 4 <= width; p += 4, out += 12) {
+      const __m128i four = Load(source + p);
+      store(out, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 0, 0)));
+      store(out + 4, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 1, 1)));
+      store(out + 8, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 2)));
+    }
+  } else if (times == 2) {
+    for (; p + 4 <= width; p += 4, out += 8) {
+      const __m128i four = Load(source + p);
+      store(out, _mm_unpacklo_epi32(four, four));
+      store(out + 4, _mm_unpackhi_epi32(four, four));
+    }
+  }
+#endif
+  for (; p < width; ++p, out += times) std::fill(out, out + times, source[p]);
+}
+
 void PictureScaler::Plan(int from, int to, bool smooth, std::vector<Tap>& taps) {
   taps.assign(static_cast<std::size_t>(to), Tap{});
   for (int i = 0; i < to; ++i) {
@@ -113,6 +136,14 @@ bool PictureScaler::PlanPicks(int from) {
     blendsAcross_ = true;
   }
   take_ = std::move(take);
+  // The commonest plan, a whole multiple across, is a repetition.
+  const std::size_t times = picks_.size() / static_cast<std::size_t>(from);
+  repeat_ = 0;
+  if (!blendsAcross_ && times * static_cast<std::size_t>(from) == picks_.size()) {
+    bool repeats = true;
+    for (std::size_t x = 0; x < picks_.size() && repeats; ++x) repeats = picks_[x] == x / times;
+    if (repeats) repeat_ = static_cast<int>(times);
+  }
   return true;
 }
 
@@ -121,6 +152,10 @@ void PictureScaler::ScaleRow(const uint32_t* source, uint32_t* out) {
     for (const Tap& tap : columns_) {
       *out++ = tap.weight == 0 ? source[tap.first] : Blend(source[tap.first], source[tap.second], tap.weight);
     }
+    return;
+  }
+  if (repeat_ > 0) {
+    RepeatPixels(source, static_cast<int>(take_.size() / 4), repeat_, out);
     return;
   }
   // The row, then each pixel blended with the next, side by side: every
@@ -142,7 +177,10 @@ void PictureScaler::Prepare(const scanout::Picture& picture, scanout::Box box, b
   if (std::equal(sizes, sizes + 5, planned_)) return;
   Plan(picture.width, box.width, smooth, columns_);
   Plan(picture.height, box.height, smooth, rows_);
-  if (!PlanPicks(picture.width)) picks_.clear();
+  if (!PlanPicks(picture.width)) {
+    picks_.clear();
+    repeat_ = 0;
+  }
   both_.assign(static_cast<std::size_t>(picture.width) * 2, 0);
   for (std::vector<uint32_t>& row : kept_) row.assign(static_cast<std::size_t>(box.width), 0);
   std::copy(sizes, sizes + 5, planned_);

@@ -68,6 +68,7 @@ class PictureScaler {
   std::vector<uint32_t> picks_, both_;
   std::vector<uint16_t> take_;
   bool blendsAcross_ = false;  // else every pick is a pixel of the row itself
+  int repeat_ = 0;             // the picks are each pixel this many times; 0: not so
   std::vector<uint32_t> kept_[2];
   int keptRow_[2] = {-1, -1};
   // The picture last written, and where, to find the rows that changed.

@@ -29,6 +29,7 @@
 #include "hosts/run/real_clock.h"
 #include "hosts/window/screen.h"
 #include "hosts/window/speaker_output.h"
+#include "hosts/window/tick_batch.h"
 #include "hosts/window/user_files.h"
 #include "hosts/window/window_controls.h"
 #include "hosts/window/window_settings.h"
@@ -152,10 +153,21 @@ void LaunchNoSessionBus() {
 #endif
 }
 
+// As SDL starts, libX11 reads the locale's Compose table (thousands of
+// lines, the dead keys of the name editor), some 5 ms of the start-up,
+// unless it finds the table compiled in a cache. Where the player keeps
+// none, a folder of the game's stands in: libX11 writes the table there
+// once and checks it against the table's file every time.
+void CacheComposeTable() {
+#ifndef _WIN32
+  if (const auto folder = ComposeCacheFolder()) setenv("XCOMPOSECACHE", folder->c_str(), 0);
+#endif
+}
+
 class WindowedHost final : public run::SessionHost {
  public:
   WindowedHost(run::RunSession& session, const run::RealClock& clock, Screen& screen, SpeakerOutput& speaker,
-               WindowControls& controls, const ScancodeMap& keyMap, bool watching)
+               WindowControls& controls, const ScancodeMap& keyMap, bool watching, bool pairsTicks)
       : SessionHost(session),
         clock_(clock),
         screen_(screen),
@@ -163,9 +175,10 @@ class WindowedHost final : public run::SessionHost {
         speaker_(speaker),
         controls_(controls),
         keyMap_(keyMap),
-        watching_(watching) {}
+        watching_(watching),
+        pairsTicks_(pairsTicks) {}
 
-  pc::Clock Now() override { return clock_.Now(); }
+  pc::Clock Now() override { return ticks_.Now(clock_.Now()); }
 
   void Sleep(pc::Clock until) override {
     EndIfAsked(Now());
@@ -179,11 +192,11 @@ class WindowedHost final : public run::SessionHost {
     pc::Clock wake = session_.LiveWake(until);
     if (closing_) wake = std::min(wake, quitDue_);
     if (!closing_ && screen_.Stale()) wake = std::min(wake, lastPresent_ + kPresentInterval);
-    if (wake <= now) return;
+    if (wake <= now || TakenEarly(until, wake)) return;
     if (clock_.Rate() == 0) {
       // Paused: nothing is due until the player goes on.
       if (SDL_WaitEventTimeout(&pending_, kPausedLookMs) == 1) havePending_ = true;
-      lastLook_ = Now();
+      lastLook_ = clock_.Now();
       return;
     }
     const auto wakeAt = clock_.TimePointOf(wake);
@@ -194,18 +207,19 @@ class WindowedHost final : public run::SessionHost {
       // With a joystick present SDL's wait looks for events every
       // millisecond; looking every few milliseconds costs a quarter as much.
       std::this_thread::sleep_until(clock_.TimePointOf(std::min(wake, lastLook_ + kLookInterval)));
-      if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
+      if (clock_.Now() - lastLook_ >= kLookInterval) LookAtEvents();
     } else if (realMs >= kRealLookInterval) {
       // Woken early by any event: the machine polls, then sleeps again. A
       // wait that ran out saw no event come in all along.
       const int ms = static_cast<int>(std::min<int64_t>(realMs.count(), 1000));
       if (events_.Wait(pending_, ms)) havePending_ = true;
-      lastLook_ = Now();
+      lastLook_ = clock_.Now();
     } else {
       // A short wait, or the last fraction of a millisecond, so that a tick
       // is delivered at its time: the next poll looks at the events if due.
       std::this_thread::sleep_until(wakeAt);
     }
+    ticks_.Woke();
   }
 
   void PollInput() override {
@@ -215,7 +229,7 @@ class WindowedHost final : public run::SessionHost {
     if (closing_ && Now() >= quitDue_ + kCloseGrace) throw pc::ProgramExit{0};
     batch_.clear();
     due_ = run::LiveDue(Now());
-    if (Now() - lastLook_ >= kLookInterval) LookAtEvents();
+    if (clock_.Now() - lastLook_ >= kLookInterval) LookAtEvents();
     if (havePending_) {
       havePending_ = false;
       Handle(pending_);
@@ -280,6 +294,14 @@ class WindowedHost final : public run::SessionHost {
     if (keys) controls_.Say("watching a kept game: the game's keys do nothing (F10 ends)");
   }
 
+  // A fast timer's tick taken in the wake-up just had (TickBatch): only
+  // for the machine's own interrupt at real pace. A network game keeps
+  // both machines at the real clock.
+  bool TakenEarly(pc::Clock until, pc::Clock wake) {
+    if (!pairsTicks_ || wake != until || closing_ || clock_.Rate() != 1) return false;
+    return ticks_.TakeEarly(clock_.Now(), wake);
+  }
+
   // Script input is posted ahead of its time; what is posted and not yet
   // due is near.
   void PostScript() {
@@ -306,7 +328,7 @@ class WindowedHost final : public run::SessionHost {
   // controllers into SDL's queue.
   void LookAtEvents() {
     SDL_PumpEvents();
-    lastLook_ = Now();
+    lastLook_ = clock_.Now();
   }
 
   void PresentIfDue() {
@@ -369,6 +391,8 @@ class WindowedHost final : public run::SessionHost {
   const ScancodeMap& keyMap_;
   KeyboardInput keyboard_;
   bool watching_ = false;
+  bool pairsTicks_ = false;
+  TickBatch ticks_;
   bool skipWait_ = false;
   pc::Clock postedUntil_ = 0;
   run::ResultWatch results_;
@@ -382,7 +406,7 @@ class WindowedHost final : public run::SessionHost {
   bool closing_ = false;
   pc::Clock quitDue_ = 0;
   pc::Clock lastPresent_ = -kPresentInterval;
-  pc::Clock lastLook_ = -kLookInterval;
+  pc::Clock lastLook_ = -kLookInterval;  // real time: a moment taken early is no look
 };
 
 // What the window does for a network game: its title, its speaker, its
@@ -546,6 +570,7 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
   // window as headless.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   LaunchNoSessionBus();
+  CacheComposeTable();
   // With no window there is no run, but the files the options asked for
   // are still finished, so that none is left half written.
   if (!StartVideo()) {
@@ -583,7 +608,8 @@ int RunWindowed(const run::RunOptions& commandLine, void (*game)(), run::HostLay
     WindowControls controls(clock, screen, speaker, settings, kept, settingsFile);
     if (!sound) controls.NoSoundDevice();
     TellSkipped(controls, skipped);
-    WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty());
+    WindowedHost host(session, clock, screen, speaker, controls, keyMap, !options.watchReplay.empty(),
+                      layer == nullptr);
     WindowFront front(controls, screen, speaker, clock);
     if (!options.watchReplay.empty()) {
       controls.SetStatus("watching " + std::filesystem::path(options.watchReplay).filename().string());

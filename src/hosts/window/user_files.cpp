@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/run/os_files.h"
+#include "hosts/run/user_folders.h"
 #include "hosts/window/window_settings.h"
 
 namespace window {
@@ -174,6 +175,25 @@ int PrintKeptGames() {
   }
   std::fputs(ListKeptGames(*folder).c_str(), stdout);
   return 0;
+}
+
+std::optional<std::filesystem::path> ComposeCacheFolder() {
+#ifdef _WIN32
+  return std::nullopt;
+#else
+  const char* home = std::getenv("HOME");
+  if (std::getenv("XCOMPOSECACHE") != nullptr || home == nullptr) return std::nullopt;
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::path(home) / ".compose-cache", ec)) return std::nullopt;
+  const auto cache = run::UserCacheFolder();
+  if (!cache) return std::nullopt;
+  const std::filesystem::path folder = *cache / "compose";
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::nullopt;
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  if (ec) return std::nullopt;
+  return folder;
+#endif
 }
 
 }  // namespace window

@@ -44,6 +44,13 @@ std::optional<std::filesystem::path> NewKeptGame(std::time_t when);
 // The kept game `game` named after `result` as well, in the same folder.
 std::filesystem::path WithResult(const std::filesystem::path& game, const run::MatchResult& result);
 
+// The folder for libX11's compiled Compose table, made private (libX11
+// takes no folder others may write in): UserCacheFolder()/compose. Nothing
+// when the player has a cache of their own (XCOMPOSECACHE set, or the
+// ~/.compose-cache libX11 looks for itself), on Windows, or when it cannot
+// be made.
+std::optional<std::filesystem::path> ComposeCacheFolder();
+
 // What --list-games prints: the kept games in `folder`, oldest first, each
 // with its date and time, the teams and score of its last match (when one
 // went to full time), its length and its file.
