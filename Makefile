@@ -162,11 +162,16 @@ clean:
 	rm -rf $(BUILD)
 
 # The data files are made by the native build's tools, then packed with
-# the page.
+# the page. libsodium (the network game's keys and seals) is built by
+# Emscripten from Debian's source package, once per version, into
+# $(WEB_BUILD)/libraries; its configure script is made as for Windows.
+WEB_PACKAGES = dpkg-dev autoconf automake libtool
 web: configure
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
 	cmake --build $(BUILD) -j $(JOBS) --target data
+	$(EM_ENV) JOBS=$(JOBS) packaging/web/build_libsodium.sh $(WEB_BUILD)/libraries-work $(WEB_BUILD)/libraries
 	$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=$(WERROR) \
-	  -DFUDBAL_WEB_DATA=$(abspath $(BUILD))/data
+	  -DFUDBAL_WEB_DATA=$(abspath $(BUILD))/data -DFUDBAL_WEB_LIBRARIES=$(abspath $(WEB_BUILD))/libraries
 	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "The page is in $(WEB_BUILD)/site; to play: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD)/site 8000"
 
@@ -176,6 +181,8 @@ test-web: build web
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/browser_test.mjs $(WEB_BUILD)/site $(BUILD)
 	node tests/web/host_page.mjs $(WEB_BUILD)/site $(BUILD)
+	node tests/web/page_link_test.mjs $(WEB_BUILD)/site
+	node tests/web/net_test.mjs $(WEB_BUILD)/site $(BUILD)
 
 # The Windows program, cross-built: the libraries from Debian's source
 # packages (built once per version into $(WINDOWS_BUILD)/libraries), the

@@ -147,6 +147,9 @@
       audio.resting = !runs;
       if (runs) audio.context.resume(); else audio.context.suspend();
     },
+    networkStatus(text) {
+      window.fudbalNet.status(text);
+    },
     takeSnapshot(name) {
       snapshots.push({ name, url: canvas.toDataURL('image/png') });
     },
@@ -154,8 +157,8 @@
       running = false;
       // A refused option or file, a failed run: the program's own words.
       const told = errorLines.filter((l) => l.startsWith('fudbal') || /^\S+: /.test(l)).slice(-4).join(' ');
-      status.textContent = code === 0 ? 'The game has ended. Reload the page to play again.'
-        : `The game stopped: ${told || 'code ' + code}. Reload the page to try again.`;
+      status.textContent = window.fudbalNet.ended(code) || (code === 0 ? 'The game has ended. Reload the page to play again.'
+        : `The game stopped: ${told || 'code ' + code}. Reload the page to try again.`);
       resolveFinished(code);
     },
   };
@@ -402,6 +405,10 @@
   const PAUSED = 'Paused: F9 or the Pause button goes on.';
   function setPaused(on) {
     if (!ready || on === paused) return;
+    if (window.fudbalNet.linked) {
+      say('A network game goes on at both players\' pace: no pause.');
+      return;
+    }
     paused = on;
     Module._fudbal_pause(on ? 1 : 0);
     wakeGame();
@@ -410,7 +417,7 @@
     say(on ? PAUSED : '');
   }
   function setFast(on) {
-    if (!ready || on === fast) return;
+    if (!ready || on === fast || window.fudbalNet.linked) return;
     fast = on;
     Module._fudbal_fast_forward(on ? 1 : 0);
     wakeGame();
@@ -615,6 +622,7 @@
     printErr: (text) => {
       errorLines.push(text);
       if (errorLines.length > 20) errorLines.shift();
+      window.fudbalNet.programLine(text);
       console.error(text);
     },
     // The packed data's download, as Emscripten tells it: "... (got/all)".
@@ -647,7 +655,7 @@
       window.fudbalGames.readWith((file) => Module.FS.readFile(file, { encoding: 'utf8' }));
       window.fudbalGames.input(options).then(({ args, files, watching }) => {
         document.getElementById('watching').hidden = !watching;
-        start(args, files);
+        start([...args, ...window.fudbalNet.args()], files);
       }, (error) => {
         status.textContent = 'The replay link could not be read (' + error.message + ').';
       });

@@ -49,19 +49,14 @@ import os from 'node:os';
 import zlib from 'node:zlib';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { browserArgs } from './browser_args.mjs';
+import { launchChromium } from './browser_args.mjs';
+import { check, results } from './checks.mjs';
 import { firstDifference, readPng } from './png.mjs';
+import { serveSiteFile, siteAndBuild } from './site_files.mjs';
 
-const [siteArg, buildArg] = process.argv.slice(2);
-if (!siteArg || !buildArg) {
-  console.error('usage: node browser_test.mjs <site folder> <native build folder>');
-  process.exit(2);
-}
-const site = path.resolve(siteArg);
-const build = path.resolve(buildArg);
+const { site, build } = siteAndBuild('browser_test.mjs');
 const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-web-'));
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const firefox = process.env.FIREFOX || '/usr/bin/firefox-esr';
 
 // The moments of the picture check (ms of the two-people script): the
@@ -82,31 +77,10 @@ const TOUCH_DEVICES = { phone: { width: 844, height: 390, deviceScaleFactor: 3 }
 // How long after a screen is shown the test presses the next key.
 const KEY_AFTER_MS = 500;
 
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) {
-    ++passed;
-    console.log(`ok - ${what}`);
-  } else {
-    ++failed;
-    console.log(`not ok - ${what}${detail ? ': ' + detail : ''}`);
-  }
-}
 
 // ---- the local server: the site folder, nothing else
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
 function serve() {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
+  const server = http.createServer((req, res) => serveSiteFile(site, req, res));
   return new Promise((resolve, reject) => {
     // A port taken by another run is tried no more: its listening callback
     // would fire with the next port's.
@@ -521,14 +495,7 @@ async function firefoxChecks(origin, scripts, nativeSnapshots) {
 async function main() {
   const { server, origin } = await serve();
   if (!(await servesThisSite(origin))) throw new Error(`${origin} answers with another site`);
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: [...browserArgs(), '--mute-audio', '--window-size=1000,760'],
-    // Its crash reports' settings and its desktop settings' cache go to the
-    // test's own folder, not to the home of whoever runs the test.
-    env: { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'), XDG_CACHE_HOME: path.join(work, 'cache') },
-  });
+  const browser = await launchChromium(work);
   try {
     const pageTrouble = [];
 
@@ -821,14 +788,14 @@ async function main() {
     await browser.close().catch(() => {});
     server.close();
   }
-  if (failed === 0) fs.rmSync(work, { recursive: true, force: true });
+  if (results.failed === 0) fs.rmSync(work, { recursive: true, force: true });
   else console.log(`runs kept in ${work}`);
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  console.log(`${results.passed} passed, ${results.failed} failed`);
+  process.exit(results.failed === 0 ? 0 : 1);
 }
 
 main().catch((e) => {
   console.log(`not ok - the test could not run: ${e.stack || e}`);
-  console.log(`${passed} passed, ${failed + 1} failed`);
+  console.log(`${results.passed} passed, ${results.failed + 1} failed`);
   process.exit(1);
 });

@@ -11,11 +11,11 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { browserArgs } from './browser_args.mjs';
+import { treeSeconds } from './processor.mjs';
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const runs = Number(process.argv[3] || 5);
 const seconds = Number(process.argv[4] || 20);
-const TICKS = 100;  // clock ticks a second in /proc/<pid>/stat
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
   '.json': 'application/manifest+json', '.webmanifest': 'application/manifest+json' };
@@ -48,29 +48,6 @@ const port = await new Promise((resolve, reject) => {
   tryPort(8180);
 });
 const origin = `http://127.0.0.1:${port}`;
-
-// Processor time of a process and all its descendants, in seconds.
-function treeSeconds(root) {
-  const children = new Map();
-  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const parent = Number(fields[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push({ pid: Number(pid), ticks: Number(fields[11]) + Number(fields[12]) });
-    } catch { /* gone meanwhile */ }
-  }
-  let total = 0;
-  const walk = (pid) => (children.get(pid) || []).forEach((c) => { total += c.ticks; walk(c.pid); });
-  walk(root);
-  try {
-    const own = fs.readFileSync(`/proc/${root}/stat`, 'utf8');
-    const f = own.slice(own.lastIndexOf(')') + 2).split(' ');
-    total += Number(f[11]) + Number(f[12]);
-  } catch { /* gone */ }
-  return total / TICKS;
-}
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function share(pid) {

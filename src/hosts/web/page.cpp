@@ -28,6 +28,9 @@ EM_JS(void, fudbal_page_screen, (const char* name), {
 EM_JS(void, fudbal_page_trace_line, (const char* line), {
   Module.page.traceLine(UTF8ToString(line));
 });
+EM_JS(void, fudbal_page_network_status, (const char* text), {
+  Module.page.networkStatus(UTF8ToString(text));
+});
 EM_JS(void, fudbal_page_take_snapshot, (const char* name), {
   Module.page.takeSnapshot(UTF8ToString(name));
 });
@@ -46,6 +49,7 @@ void PageAskPaint() { fudbal_page_ask_paint(); }
 void PageAudioRuns(bool runs) { fudbal_page_audio_runs(runs ? 1 : 0); }
 void PageScreen(const std::string& name) { fudbal_page_screen(name.c_str()); }
 void PageTraceLine(const std::string& line) { fudbal_page_trace_line(line.c_str()); }
+void PageNetworkStatus(const std::string& text) { fudbal_page_network_status(text.c_str()); }
 void PageTakeSnapshot(const std::string& name) { fudbal_page_take_snapshot(name.c_str()); }
 void PageFinished(int code) { fudbal_page_finished(code); }
 

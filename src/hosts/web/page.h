@@ -34,6 +34,9 @@ void PageScreen(const std::string& name);
 // A line of the run's trace that says who plays a match or who scored (its
 // "screen" and "goal" lines), for the page's list of kept games.
 void PageTraceLine(const std::string& line);
+// A network game's status line (what it waits for, the delay and round
+// trip), in words on the page; empty: none.
+void PageNetworkStatus(const std::string& text);
 // Stores the canvas as it stands as the snapshot `name`.
 void PageTakeSnapshot(const std::string& name);
 // The run has ended with `code`.

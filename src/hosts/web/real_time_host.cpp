@@ -96,7 +96,11 @@ void RealTimeHost::FastForward(bool on) {
 }
 
 void RealTimeHost::UpdateRate() {
-  const int rate = hidden_ || paused_ ? 0 : fastForward_ ? run::kFastForwardRate : 1;
+  // A network game goes at both machines' pace: a hidden page does not
+  // stop it, and the player has no pause or fast forward of their own.
+  const bool stopped = !networked_ && (hidden_ || paused_);
+  const bool fast = catchingUp_ || (!networked_ && fastForward_);
+  const int rate = stopped ? 0 : fast ? run::kFastForwardRate : 1;
   if (rate == clock_.Rate()) return;
   // Keys let go while the clock stands must not stay held: the game sees
   // every key released when it stops, and nothing until it goes on.
@@ -106,8 +110,25 @@ void RealTimeHost::UpdateRate() {
   if (rate == 1) speaker_.Restart(Now(), pc::SpeakerHz());
 }
 
+void RealTimeHost::ClockStarts() {
+  networked_ = true;
+  clock_.Restart();
+  UpdateRate();
+  speaker_.Restart(Now(), pc::SpeakerHz());
+}
+
+void RealTimeHost::ClockGoesOnFrom(pc::Clock at) {
+  clock_.SetTo(at);
+  speaker_.Restart(Now(), pc::SpeakerHz());
+}
+
+void RealTimeHost::CatchUp(bool fast) {
+  catchingUp_ = fast;
+  UpdateRate();
+}
+
 const int16_t* RealTimeHost::Audio(int count) {
-  if (clock_.Rate() != 1) return Silence(count);
+  if (clock_.Rate() != 1 || silenced_) return web::Silence(count);
   return speaker_.Fill(count, Now());
 }
 

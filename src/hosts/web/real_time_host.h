@@ -50,6 +50,15 @@ class RealTimeHost final : public PageHost {
   // at its own time).
   pc::Clock EndTime() const override { return pc::CurrentTime(); }
 
+  // ---- a network game's front (web_host.cpp): the clock starts when both
+  // machines power on, goes on from where a wait for the other machine
+  // stopped it, and runs fast while a late watcher catches up; the speaker
+  // is silent while the game waits.
+  void ClockStarts();
+  void ClockGoesOnFrom(pc::Clock at);
+  void CatchUp(bool fast);
+  void Silence(bool silent) { silenced_ = silent; }
+
  private:
   // The clock's rate for the page as it is: stopped while hidden or
   // paused, fast while fast forward is held.
@@ -67,6 +76,7 @@ class RealTimeHost final : public PageHost {
   bool releaseKeys_ = false;
   const bool watching_;
   bool hidden_ = false, paused_ = false, fastForward_ = false;
+  bool networked_ = false, catchingUp_ = false, silenced_ = false;
   bool audioRuns_ = false;
   pc::Clock silentSince_ = 0;  // kNever while the speaker sounds
   std::vector<pc::InputEvent> batch_;
