@@ -1,6 +1,7 @@
 // A friend's game from a link: #join=CODE plays team 2 against the native
 // fudbal that served this page (its host, team 1), #watch=CODE follows its
-// game a few seconds behind. The game's code never leaves the browser: the
+// game a few seconds behind; with @RELAY:PORT after the code, a game hosted
+// through that relay. The game's code never leaves the browser: the
 // fragment is not sent to the server, and the code only makes the key the
 // game's messages are sealed with. What the network game waits for, its
 // status line and why it ended are said in words on the page, from the
@@ -9,7 +10,8 @@
 'use strict';
 
 (function () {
-  const link = /^#(join|watch)=([A-Za-z0-9-]{1,40})$/.exec(location.hash);
+  // A game through a relay names it after the code: #join=GAMEID.CODE@RELAY:PORT.
+  const link = /^#(join|watch)=([A-Za-z0-9.-]{1,60})(?:@([A-Za-z0-9.:[\]-]{1,100}))?$/.exec(location.hash);
   const watching = link !== null && link[1] === 'watch';
   const line = document.getElementById('network');
   const note = document.getElementById('network-note');
@@ -19,6 +21,7 @@
   // The page's own server is the host: its name and port as a native
   // --join takes them (an IPv6 address keeps its brackets).
   function hostAddress() {
+    if (link && link[3]) return link[3];
     const port = location.port || (location.protocol === 'https:' ? '443' : '80');
     return `${location.hostname}:${port}`;
   }

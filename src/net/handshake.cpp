@@ -157,12 +157,15 @@ Message AwaitPlayersHello(Link& link, const Waiting& waiting, const Identity& me
   }
 }
 
-std::string JoinLine(const Hosting& hosting) {
+// Where the other player finds the game: this machine, or the relay.
+std::string JoinAddress(const Hosting& hosting) {
   const std::string host = hosting.listen
                                ? (hosting.listen->ipv6 ? "[" + hosting.listen->host + "]" : hosting.listen->host)
                                : ThisMachinesAddress();
-  return "fudbal --join " + host + ":" + std::to_string(hosting.port) + " " + hosting.code;
+  return host + ":" + std::to_string(hosting.port);
 }
+
+std::string JoinLine(const Hosting& hosting) { return "fudbal --join " + JoinAddress(hosting) + " " + hosting.code; }
 
 }  // namespace
 
@@ -178,7 +181,7 @@ Agreement HostGame(Link& link, const Hosting& hosting, const Identity& me, const
                join.c_str());
   if (hosting.relayed) {
     std::fprintf(stderr, "  or on a page of fudbal's site: #join=%s@%s\n", hosting.code.c_str(),
-                 join.substr(join.find(' ', 7) + 1, join.rfind(' ') - join.find(' ', 7) - 1).c_str());
+                 JoinAddress(hosting).c_str());
     std::fprintf(stderr, "fudbal: waiting for the other player through the relay\n");
   } else {
     if (const std::string page = link.PageAddress(); !page.empty()) {

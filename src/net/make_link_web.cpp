@@ -1,5 +1,8 @@
 // The page's link: the browser's WebSocket to the host that served the page
-// (ws://HOST:PORT/play, or wss:// on a secure page), subprotocol "fudbal".
+// (ws://HOST:PORT/play, or wss:// on a secure page), subprotocol "fudbal";
+// or, for a game through a relay, to the relay (/relay/GAMEID, subprotocol
+// "fudbal-relay"), where the first frame is the page's role and the rest
+// the same sealed messages.
 // Each binary message is one sealed message, the bytes an ENet packet of
 // the reliable channel carries; TCP keeps them in order, so both kinds of
 // send go on that one stream, in the order they are made. A page only
@@ -12,16 +15,19 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "net/link.h"
+#include "net/relay_link.h"
 
 // The one socket of the page's game, Module.fudbalSocket: its state (0
 // connecting, 1 open, 2 ended), the messages come, and `wake`, the wait in
 // progress. A text message or one over 64 KiB is no message of the game's:
 // the socket is closed.
 // clang-format off
-EM_JS(void, fudbal_ws_open, (const char* url), {
+EM_JS(void, fudbal_ws_open, (const char* url, const char* protocol, int role), {
   var s = { queue: [], state: 0, wake: null, ws: null };
   Module.fudbalSocket = s;
   var wake = function() {
@@ -34,13 +40,17 @@ EM_JS(void, fudbal_ws_open, (const char* url), {
     return;
   }
   try {
-    s.ws = new WebSocket(UTF8ToString(url), 'fudbal');
+    s.ws = new WebSocket(UTF8ToString(url), UTF8ToString(protocol));
   } catch (e) {
     s.state = 2;
     return;
   }
   s.ws.binaryType = 'arraybuffer';
-  s.ws.onopen = function() { s.state = 1; wake(); };
+  s.ws.onopen = function() {
+    if (role) s.ws.send(new Uint8Array([role]));
+    s.state = 1;
+    wake();
+  };
   s.ws.onmessage = function(e) {
     if (typeof e.data === 'string' || e.data.byteLength > 65536) {
       s.ws.close(4003);
@@ -108,7 +118,13 @@ uint64_t FrameBytes(std::size_t payload, bool masked) {
 
 class PageLink final : public Link {
  public:
-  explicit PageLink(const GameKeys& keys) : sealer_(keys, Direction::ToHost), opener_(keys, Direction::FromHost) {}
+  // `role`: the first frame, a relay's (0: none).
+  PageLink(const GameKeys& keys, std::string path, std::string protocol, uint8_t role)
+      : sealer_(keys, Direction::ToHost),
+        opener_(keys, Direction::FromHost),
+        path_(std::move(path)),
+        protocol_(std::move(protocol)),
+        role_(role) {}
   ~PageLink() override { fudbal_ws_close(); }
 
   bool Listen(uint16_t, const std::optional<PeerAddress>&, std::string& error) override {
@@ -123,10 +139,10 @@ class PageLink final : public Link {
                std::string& error) override {
     const std::string host = to.ipv6 ? "[" + to.host + "]" : to.host;
     name_ = host + ":" + std::to_string(to.port);
-    const std::string url = (fudbal_ws_secure() != 0 ? "wss://" : "ws://") + name_ + "/play";
+    const std::string url = (fudbal_ws_secure() != 0 ? "wss://" : "ws://") + name_ + path_;
     const TimePoint until = SteadyClock::now() + patience;
     for (;;) {
-      fudbal_ws_open(url.c_str());
+      fudbal_ws_open(url.c_str(), protocol_.c_str(), role_);
       while (fudbal_ws_state() == kConnecting && SteadyClock::now() < until && keepWaiting()) {
         fudbal_ws_wait(static_cast<int>(kLookWhileConnecting.count()));
       }
@@ -212,6 +228,8 @@ class PageLink final : public Link {
 
   Sealer sealer_;
   Opener opener_;
+  std::string path_, protocol_;
+  uint8_t role_;
   std::string name_;
   bool connected_ = false, lost_ = false;
   TimePoint lastHeard_{};
@@ -222,7 +240,15 @@ class PageLink final : public Link {
 }  // namespace
 
 std::unique_ptr<Link> MakeLink(const GameKeys& keys, const run::RunOptions&) {
-  return std::make_unique<PageLink>(keys);
+  return std::make_unique<PageLink>(keys, "/play", "fudbal", 0);
+}
+
+std::unique_ptr<Link> MakeRelayLink(const GameKeys& keys, const std::string& gameId, RelayRole role) {
+  if (role == RelayRole::Host) {
+    std::fputs("fudbal: a page cannot host a game through a relay: the native program hosts it\n", stderr);
+    return nullptr;
+  }
+  return std::make_unique<PageLink>(keys, "/relay/" + gameId, "fudbal-relay", static_cast<uint8_t>(role));
 }
 
 }  // namespace net

@@ -13,9 +13,14 @@
 //   waits for in words, shows the network status line, plays team 2, and
 //   says why the game ended; host, page, a watcher's page in real time and
 //   the page's recording played by one process give the same trace.
+// - A game hosted through a relay (fudbal --relay): the page joins it
+//   through the relay, a watcher's page from its #watch=GAMEID.CODE@RELAY
+//   link, the traces the same as the host's.
 // - A wrong code is told on the page, and the host waits on for its guest.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { launchChromium } from './browser_args.mjs';
@@ -224,6 +229,92 @@ async function realTimeLink(browser) {
   await watcher.page.close();
 }
 
+// The site as any web server gives it (a page need not come from the
+// host): its files by name, on loopback.
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json' };
+function serveSite(port) {
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://x').pathname.slice(1) || 'index.html';
+    const file = path.join(site, path.basename(name));
+    if (!fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+// A relay on `port`, answering once it is up.
+async function startRelay(port) {
+  const relay = spawn(program, ['--relay', String(port)], { stdio: ['ignore', 'ignore', 'pipe'] });
+  for (const start = Date.now(); Date.now() - start < WORDS_MS; await sleep(100)) {
+    const up = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => { socket.destroy(); resolve(true); });
+      socket.on('error', () => resolve(false));
+    });
+    if (up) return relay;
+  }
+  relay.kill('SIGKILL');
+  throw new Error('the relay never answered');
+}
+
+// The whole match hosted through a relay: the page joins through it, and
+// a watcher's page opens the relayed link the host prints.
+async function throughRelay(browser) {
+  const scripts = matchScripts();
+  const relayPort = await freePort();
+  const relay = await startRelay(relayPort);
+  const server = await serveSite(await freePort());
+  const sitePort = server.address().port;
+  const hostScript = path.join(work, 'relay-host.txt'), hostTrace = path.join(work, 'relay-host.jsonl');
+  fs.writeFileSync(hostScript, scripts.host);
+  const host = new Host(program, build, relayPort, ['--relay-at', `127.0.0.1:${relayPort}`, '--script', hostScript,
+    '--trace', hostTrace, '--exit-at-setup', '2']);
+  try {
+    let told = null;
+    for (const start = Date.now(); !told && Date.now() - start < WORDS_MS; await sleep(50)) {
+      told = /#join=(\S+)@(\S+)/.exec(host.log);
+    }
+    check(told !== null, 'the relayed host prints the page\'s link', host.log);
+    if (!told) return;
+    const [, name, at] = told;
+    const origin = `http://127.0.0.1:${sitePort}`;
+    const watcher = await openPage(browser, `${origin}/?options=${encodeURIComponent('--headless --trace /tmp/watched.jsonl --exit-at-setup 2')}#watch=${name}@${at}`);
+    const guest = await openPage(browser, `${origin}/?test`);
+    const played = guest.page.evaluate(async (join, text) => {
+      const exit = await window.fudbal.start(['--headless', '--join', join[0], join[1], '--script', '/run/guest.txt',
+        '--trace', '/run/trace.jsonl', '--exit-at-setup', '2'], { '/run/guest.txt': text });
+      return { exit, trace: window.fudbal.readFile('/run/trace.jsonl') };
+    }, [at, name], scripts.guest);
+    const page = await Promise.race([played, sleep(WHOLE_MATCH_MS).then(() => null)]);
+    const hostExit = await host.ended(WORDS_MS);
+    check(page !== null && page.exit === 0, 'through the relay: the page\'s match ends with 0', page ? `exit ${page.exit}` : 'it never ended');
+    check(hostExit === 0, 'through the relay: the host\'s match ends with 0', `exit ${hostExit}: ${host.log}`);
+    if (!page || hostExit !== 0) return;
+    const hostText = fs.readFileSync(hostTrace, 'utf8');
+    check(page.trace === hostText, `through the relay: the page's trace is the host's (${hostText.length} bytes)`,
+      firstDifference(page.trace, hostText));
+    check(alone('relay-one', scripts.one) === hostText, 'through the relay: one process plays the same match');
+    const watched = await watcher.page.evaluate(async (ms) => {
+      const exit = await Promise.race([window.fudbal.finished, new Promise((resolve) => setTimeout(() => resolve('never'), ms))]);
+      return { exit, trace: exit === 'never' ? '' : window.fudbal.readFile('/tmp/watched.jsonl') };
+    }, WORDS_MS);
+    check(watched.trace === hostText, 'through the relay: the watcher\'s page from the link followed the same match',
+      `exit ${watched.exit}, ${firstDifference(watched.trace, hostText)}`);
+    check(guest.trouble.length + watcher.trouble.length === 0, 'through the relay: no page errors',
+      [...guest.trouble, ...watcher.trouble].join('; '));
+    await guest.page.close();
+    await watcher.page.close();
+  } finally {
+    host.child.kill('SIGKILL');
+    relay.kill('SIGTERM');
+    server.close();
+  }
+}
+
 // A wrong code: said on the page, and the host waits on.
 async function refusals(browser) {
   const port = await freePort();
@@ -244,6 +335,7 @@ async function main() {
   try {
     await wholeMatch(browser);
     await realTimeLink(browser);
+    await throughRelay(browser);
     await refusals(browser);
   } finally {
     await browser.close();
