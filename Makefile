@@ -9,7 +9,8 @@
 # make fuzz             the fuzz targets, FUZZ_SECONDS each (clang)
 # make deb              the Debian package fudbal_<version>_<arch>.deb, checked by lintian
 # make web              the game as a web page in $(WEB_BUILD)/site (Emscripten)
-# make test-web         that page in a headless chromium against the native game
+# make test-web         that page in a headless chromium against the native game, and as
+#                       fudbal --host serves it, under its headers
 # make windows          fudbal-<version>-windows-x86_64.zip, cross-built with mingw-w64
 #                       on Debian's library sources ($(WINDOWS_BUILD))
 # make test-windows     that build under Wine: the native traces, sound, pictures and window
@@ -45,7 +46,8 @@ SANITIZE_ENV_NO_LEAKS = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_lea
                         UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 # Debian / Ubuntu packages the build and the tests need.
-PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libsodium-dev libgtest-dev libgmock-dev \
+PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libsodium-dev libwebsockets-dev \
+           libgtest-dev libgmock-dev \
            libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils openbox sox clang libclang-rt-dev llvm libmpfr-dev libfmt-dev \
            emscripten node-acorn
 
@@ -72,10 +74,10 @@ deps:
 	  fi; \
 	else \
 	  echo "This is not Debian or Ubuntu. Install: CMake 3.25 or newer, Ninja, a C++20 compiler, pkg-config,"; \
-	  echo "SDL2 (development files), libpng (development files), ENet (development files), GoogleTest with GoogleMock,"; \
+	  echo "SDL2 (development files), libpng (development files), ENet (development files), libwebsockets (development files), GoogleTest with GoogleMock,"; \
 	  echo "Google Benchmark, MPFR and {fmt} (development files), Xvfb, xdotool, xwd and SoX, and for the checking builds clang with its"; \
 	  echo "sanitizer run-times and llvm-symbolizer; then run make again."; \
-	  command -v cmake >/dev/null && command -v pkg-config >/dev/null && pkg-config --exists sdl2 libpng libenet libsodium || exit 1; \
+	  command -v cmake >/dev/null && command -v pkg-config >/dev/null && pkg-config --exists sdl2 libpng libenet libsodium libwebsockets || exit 1; \
 	fi
 
 configure: deps
@@ -90,7 +92,8 @@ build: configure
 # first make run installs only the game's packages, not the compilers and
 # Emscripten of the tests (some 1.5 GB): a first build folder is made
 # without the tests, which make test adds, and make run keeps them there.
-GAME_PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libsodium-dev libfmt-dev
+GAME_PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libenet-dev libsodium-dev libwebsockets-dev \
+                libfmt-dev
 game:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(GAME_PACKAGES)"
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DFUDBAL_WERROR=$(WERROR) \
@@ -136,9 +139,11 @@ fuzz: deps
 
 # The package is built as a distribution builds it: optimised, with its
 # hardening flags, warnings reported but stopping nothing; installed under
-# /usr with the program among the games. lintian's errors fail the target.
+# /usr with the program among the games, with the page a host serves when
+# make web has built it. lintian's errors fail the target.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libfmt-dev libenet-dev libsodium-dev dpkg-dev \
+deb: PACKAGES = cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libfmt-dev libenet-dev libsodium-dev \
+  libwebsockets-dev dpkg-dev \
   file lintian appstream
 deb: deps
 	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=OFF \
@@ -146,7 +151,8 @@ deb: deps
 	  -DFUDBAL_INSTALL_DATADIR=share/games/fudbal -DCMAKE_INSTALL_LIBEXECDIR=lib/games \
 	  -DCMAKE_C_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CFLAGS)" \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	  -DFUDBAL_SITE_DIR=$$([ -f $(WEB_BUILD)/site/index.html ] && echo $(abspath $(WEB_BUILD))/site)
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	set -e; version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(DEB_BUILD)/CMakeCache.txt); \
 	deb=fudbal_$${version}_$$(dpkg --print-architecture).deb; \
@@ -156,11 +162,16 @@ clean:
 	rm -rf $(BUILD)
 
 # The data files are made by the native build's tools, then packed with
-# the page.
+# the page. libsodium (the network game's keys and seals) is built by
+# Emscripten from Debian's source package, once per version, into
+# $(WEB_BUILD)/libraries; its configure script is made as for Windows.
+WEB_PACKAGES = dpkg-dev autoconf automake libtool
 web: configure
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
 	cmake --build $(BUILD) -j $(JOBS) --target data
+	$(EM_ENV) JOBS=$(JOBS) packaging/web/build_libsodium.sh $(WEB_BUILD)/libraries-work $(WEB_BUILD)/libraries
 	$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFUDBAL_WERROR=$(WERROR) \
-	  -DFUDBAL_WEB_DATA=$(abspath $(BUILD))/data
+	  -DFUDBAL_WEB_DATA=$(abspath $(BUILD))/data -DFUDBAL_WEB_LIBRARIES=$(abspath $(WEB_BUILD))/libraries
 	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "The page is in $(WEB_BUILD)/site; to play: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD)/site 8000"
 
@@ -169,6 +180,9 @@ test-web: build web
 	@command -v npm >/dev/null || { echo "test-web needs Node.js with npm"; exit 1; }
 	cd tests/web && npm ci --no-audit --no-fund
 	node tests/web/browser_test.mjs $(WEB_BUILD)/site $(BUILD)
+	node tests/web/host_page.mjs $(WEB_BUILD)/site $(BUILD)
+	node tests/web/page_link_test.mjs $(WEB_BUILD)/site
+	node tests/web/net_test.mjs $(WEB_BUILD)/site $(BUILD)
 
 # The Windows program, cross-built: the libraries from Debian's source
 # packages (built once per version into $(WINDOWS_BUILD)/libraries), the

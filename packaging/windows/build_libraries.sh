@@ -1,61 +1,16 @@
 #!/usr/bin/env bash
 # The libraries of the Windows program, from Debian's source packages,
-# built for x86_64-w64-mingw32 as static libraries into PREFIX.
+# built for x86_64-w64-mingw32 as static libraries into PREFIX, each again
+# only when its Debian version changes (packaging/debian_sources.sh).
 #   build_libraries.sh WORK PREFIX
-# The sources come through a list of sources of this build's own (the
-# machine's apt sources are left as they are); apt checks every file it
-# fetches against the signed index and the .dsc. A library is built again
-# only when its Debian version changes: PREFIX/built/NAME holds the version
-# it was built from.
 set -euo pipefail
 work=$(realpath -m "$1")
 prefix=$(realpath -m "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 host=x86_64-w64-mingw32
 jobs=${JOBS:-$(nproc)}
-mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/sources" "$prefix/built" "$prefix/lib/pkgconfig" \
-  "$prefix/include" "$prefix/licences"
-
-# The machine's own mirror and suites (deb822 or one-line lists), as deb-src.
-mirror_suites() {
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk 'BEGIN{RS=""} /Types:[^\n]*deb/ && /URIs:/ {
-           uri=""; suites="";
-           n=split($0, lines, "\n");
-           for (i=1;i<=n;i++) { if (lines[i] ~ /^URIs:/) { sub(/^URIs:[ \t]*/, "", lines[i]); uri=lines[i] }
-                                if (lines[i] ~ /^Suites:/) { sub(/^Suites:[ \t]*/, "", lines[i]); suites=lines[i] } }
-           if (uri ~ /debian/) print uri " " suites }' "$f"
-  done
-  [ -f /etc/apt/sources.list ] && awk '$1=="deb" && $2 ~ /debian/ { print $2 " " $3 }' /etc/apt/sources.list
-}
-list=$work/sources.list
-: > "$list"
-while read -r uri suites; do
-  for s in $suites; do
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $s main" >> "$list"
-  done
-done < <(mirror_suites | sort -u)
-[ -s "$list" ] || echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" > "$list"
-apt_opts=(-o Dir::Etc::SourceList="$list" -o Dir::Etc::SourceParts=- -o Dir::State::Lists="$work/lists"
-          -o Dir::Cache="$work/cache" -o APT::Sandbox::User=root)
-
-version_of() { apt-cache "${apt_opts[@]}" showsrc "$1" | awk '/^Version:/ { print $2 }' | sort -V | tail -1; }
-upgrades=0
-needs_build() { [ "$(cat "$prefix/built/$1" 2>/dev/null)" != "$2" ]; }
-
-# The unpacked source of PACKAGE=VERSION, fetched once.
-source_of() {
-  local pkg=$1 version=$2 dir
-  dir=$work/sources/$pkg-$version
-  if [ ! -f "$dir/.unpacked" ]; then
-    rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && apt-get "${apt_opts[@]}" source -q "$pkg=$version" >&2)
-    touch "$dir/.unpacked"
-  fi
-  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
-}
+make_tool=(make)
+. "$here/../debian_sources.sh"
 
 toolchain=$here/toolchain.cmake
 cmake_lib() {
@@ -66,8 +21,6 @@ cmake_lib() {
   cmake --build "$work/build-$name" -j "$jobs" >/dev/null
   cmake --install "$work/build-$name" >/dev/null
 }
-
-licence() { cp "$2" "$prefix/licences/$1.txt"; }
 
 # c_lib NAME SOURCE INCLUDE FILE...: a library of a few C files without a
 # build of its own for Windows, as PREFIX/lib/libNAME.a.
@@ -81,7 +34,7 @@ c_lib() {
   rm -f "$prefix/lib/lib$name.a" && $host-ar rcs "$prefix/lib/lib$name.a" "$objects"/*.o
 }
 
-apt-get "${apt_opts[@]}" update -q >&2 || { echo "build_libraries: cannot read the Debian sources index" >&2; exit 1; }
+read_sources_index
 
 cc=$host-gcc-posix
 v=$(version_of zlib)
@@ -128,15 +81,5 @@ PC
   echo "$v" > "$prefix/built/enet"
 fi
 
-v=$(version_of libsodium)
-if needs_build libsodium "$v"; then
-  src=$(source_of libsodium "$v")
-  rm -rf "$work/build-libsodium" && mkdir -p "$work/build-libsodium"
-  # Debian's source, as its own build does, makes its configure script first.
-  [ -x "$src/configure" ] || (cd "$src" && autoreconf -fi >/dev/null 2>&1)
-  (cd "$work/build-libsodium" && CC=$cc AR=$host-ar RANLIB=$host-ranlib STRIP=$host-strip "$src/configure" --host=$host --prefix="$prefix" --disable-shared --enable-static \
-      --disable-dependency-tracking >/dev/null && make -j "$jobs" >/dev/null && make install >/dev/null)
-  licence libsodium "$src/LICENSE"
-  echo "$v" > "$prefix/built/libsodium"
-fi
-echo "built for $host in $prefix:"; for f in "$prefix"/built/*; do echo "  $(basename "$f") $(cat "$f")"; done
+build_libsodium CC=$cc AR=$host-ar RANLIB=$host-ranlib STRIP=$host-strip -- -- --host=$host
+built_summary $host

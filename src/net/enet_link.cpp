@@ -413,8 +413,28 @@ std::string EnetLink::PeerName() const {
   return std::string(text) + ":" + std::to_string(peer_->address.port);
 }
 
+// A host whose player came by another transport (host_links.h) still owes
+// its watchers here what it has sent them: it is given time to leave.
+void EnetLink::LetWatchersHaveAll(milliseconds patience) {
+  const TimePoint until = Clock::now() + patience;
+  const auto owed = [this] {
+    return std::any_of(watchers_.begin(), watchers_.end(), [](ENetPeer* w) {
+      return !enet_list_empty(&w->outgoingCommands) || !enet_list_empty(&w->sentReliableCommands);
+    });
+  };
+  ENetEvent event;
+  while (host_ != nullptr && owed() && Clock::now() < until) {
+    if (enet_host_service(host_, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
+      enet_packet_destroy(event.packet);
+    }
+  }
+}
+
 void EnetLink::Close(milliseconds patience) {
-  if (peer_ == nullptr) return;
+  if (peer_ == nullptr) {
+    LetWatchersHaveAll(patience);
+    return;
+  }
   enet_peer_disconnect_later(peer_, 0);
   const TimePoint until = Clock::now() + patience;
   ENetEvent event;

@@ -78,9 +78,12 @@ class EnetLink final : public Link {
   uint64_t BytesReceived() const override;
   uint64_t PacketsSent() const override { return host_ != nullptr ? host_->totalSentPackets : 0; }
   uint64_t PacketsReceived() const override { return host_ != nullptr ? host_->totalReceivedPackets : 0; }
+  // The socket a wait on several transports at once polls (host_links.h).
+  ENetSocket Socket() const { return host_ != nullptr ? host_->socket : ENET_SOCKET_NULL; }
 
  private:
   bool Init(std::string& error);
+  void LetWatchersHaveAll(std::chrono::milliseconds patience);
   // One ENet event; false when none came within `wait`.
   bool Next(std::chrono::milliseconds wait, const Take& take);
   void Received(const ENetEvent& event, const Take& take);

@@ -173,12 +173,15 @@ Resumption AwaitResumption(Link& link, const Waiting& waiting, const std::functi
   return r;
 }
 
-std::string JoinLine(const Hosting& hosting) {
+// Where the other player finds the game: this machine, or the relay.
+std::string JoinAddress(const Hosting& hosting) {
   const std::string host = hosting.listen
                                ? (hosting.listen->ipv6 ? "[" + hosting.listen->host + "]" : hosting.listen->host)
                                : ThisMachinesAddress();
-  return "fudbal --join " + host + ":" + std::to_string(hosting.port) + " " + hosting.code;
+  return host + ":" + std::to_string(hosting.port);
 }
+
+std::string JoinLine(const Hosting& hosting) { return "fudbal --join " + JoinAddress(hosting) + " " + hosting.code; }
 
 }  // namespace
 
@@ -192,7 +195,17 @@ Agreement HostGame(Link& link, const Hosting& hosting, const Identity& me, const
   const std::string join = JoinLine(hosting);
   std::fprintf(stderr, "fudbal: the game's code is %s; the other player joins with\n  %s\n", hosting.code.c_str(),
                join.c_str());
-  std::fprintf(stderr, "fudbal: waiting for the other player on UDP port %u\n", hosting.port);
+  if (hosting.relayed) {
+    std::fprintf(stderr, "  or on a page of fudbal's site: #join=%s@%s\n", hosting.code.c_str(),
+                 JoinAddress(hosting).c_str());
+    std::fprintf(stderr, "fudbal: waiting for the other player through the relay\n");
+  } else {
+    if (const std::string page = link.PageAddress(); !page.empty()) {
+      std::fprintf(stderr, "fudbal: or opens in a browser\n  %s#join=%s\nfudbal: a watcher opens %s#watch=%s\n",
+                   page.c_str(), hosting.code.c_str(), page.c_str(), hosting.code.c_str());
+    }
+    std::fprintf(stderr, "fudbal: waiting for the other player on UDP port %u\n", hosting.port);
+  }
   waiting.front.ShowStatus("waiting for the other player: " + join);
   AwaitPlayersHello(link, waiting, me);
   Agreement a;

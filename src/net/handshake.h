@@ -49,7 +49,8 @@ struct Waiting {
 struct Hosting {
   uint16_t port = 0;
   std::optional<PeerAddress> listen;  // --listen; every address when none
-  std::string code;
+  std::string code;                   // as the friend is told it
+  bool relayed = false;               // through the relay at `listen` and `port`
 };
 
 // Opens the port and waits (as long as it takes, the window answering its

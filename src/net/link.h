@@ -101,6 +101,10 @@ class Link {
   virtual uint64_t BytesReceived() const = 0;
   virtual uint64_t PacketsSent() const = 0;
   virtual uint64_t PacketsReceived() const = 0;
+
+  // Where a browser opens the game once the host listens
+  // ("http://ADDRESS:PORT/"), when it serves the page; "" otherwise.
+  virtual std::string PageAddress() const { return {}; }
 };
 
 // The link a run's network options ask for, with the game's keys: each

@@ -6,6 +6,8 @@
 #include "net/link.h"
 #include "net/game_code.h"
 #include "net/handshake.h"
+#include "net/relay_link.h"
+#include "net/relay_wire.h"
 #include "net/merged_input.h"
 #include "net/net_clock.h"
 #include "net/watchers.h"
@@ -50,13 +52,14 @@ const char* SeatName(Seat seat) { return seat == Seat::Host ? "host" : "guest"; 
 // trace and the frames against the other side's.
 class NetGame final : public run::HostLayer, public PassingHost, public Pace {
  public:
-  NetGame(const run::RunOptions& options, const Identity& me, Seat seat, std::string code)
+  // `told`: the code as the friend is told it (a relayed game's id with it).
+  NetGame(const run::RunOptions& options, const Identity& me, Seat seat, std::string told, std::unique_ptr<Link> link)
       : options_(options),
         me_(me),
         seat_(seat),
         watching_(options.netWatch),
-        code_(std::move(code)),
-        holder_(MakeLink(DeriveGameKeys(code_), options)),
+        code_(std::move(told)),
+        holder_(std::move(link)),
         link_(*holder_),
         report_(Describe(me.version, me.build) + ", the " + SeatName(seat), options.traceFile, SeatName(seat)) {}
 
@@ -69,7 +72,7 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
                             if (std::optional<int> code = session.EndNow()) throw pc::ProgramExit{*code};
                             return front.KeepWaiting();
                           }};
-    Agreement a = seat_ == Seat::Host ? HostGame(link_, {Port(), listen_, code_}, me_, waiting)
+    Agreement a = seat_ == Seat::Host ? HostGame(link_, {Port(), listen_, code_, relayed_}, me_, waiting)
                                       : JoinGame(link_, *joinAt_, me_, waiting, HowCalling());
     input_.emplace(seat_, watching_, session.Input());
     input_->Start(a.delayMs);
@@ -89,6 +92,10 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
 
   void JoinAt(const PeerAddress& to) { joinAt_ = to; }
   void ListenAt(const PeerAddress& at) { listen_ = at; }
+  void HostThroughRelay(const PeerAddress& relay) {
+    listen_ = relay;
+    relayed_ = true;
+  }
 
   // After the run: the last word to the other side, and what the person is
   // told. Returns the exit code.
@@ -189,7 +196,10 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     return true;
   }
 
-  uint16_t Port() const { return options_.netPort != 0 ? options_.netPort : kDefaultPort; }
+  uint16_t Port() const {
+    if (relayed_) return listen_->port;
+    return options_.netPort != 0 ? options_.netPort : kDefaultPort;
+  }
 
   // How far the machine may run: as far as both sides' word goes, and a
   // watcher a few seconds less, until the game's end has been told.
@@ -437,6 +447,7 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
   bool watching_;
   std::string code_;
   std::optional<PeerAddress> joinAt_, listen_;
+  bool relayed_ = false;
   std::unique_ptr<Link> holder_;
   Link& link_;
   DesyncReport report_;
@@ -478,18 +489,40 @@ std::optional<PeerAddress> Address(const char* option, const std::string& text) 
   return a;
 }
 
+// The code as given or drawn, and the id of a game through a relay: the
+// host draws both; a guest is told them ("GAMEID.CODE" for a relayed game).
+std::optional<RelayedCode> GameName(const run::RunOptions& options) {
+  if (options.netHost) return RelayedCode{options.relayAt.empty() ? "" : MakeGameId(), MakeGameCode()};
+  if (std::optional<RelayedCode> relayed = ReadRelayedCode(options.netCode)) return relayed;
+  if (std::optional<std::string> code = ReadGameCode(options.netCode)) return RelayedCode{"", *code};
+  std::fprintf(stderr,
+               "fudbal: %s: not a game's code (ten letters and digits, as the host shows them, or a relayed "
+               "game's id, a dot and its code)\n",
+               options.netCode.c_str());
+  return std::nullopt;
+}
+
+std::unique_ptr<Link> LinkFor(const run::RunOptions& options, const RelayedCode& name) {
+  const GameKeys keys = DeriveGameKeys(name.code);
+  if (name.gameId.empty()) return MakeLink(keys, options);
+  const RelayRole role = options.netHost ? RelayRole::Host : options.netWatch ? RelayRole::Watcher : RelayRole::Guest;
+  return MakeRelayLink(keys, name.gameId, role);
+}
+
 }  // namespace
 
 int RunNetworkGame(const run::RunOptions& options, void (*game)(), const Identity& me, HostRunner runner) {
   const Seat seat = options.netHost ? Seat::Host : Seat::Guest;
-  std::optional<std::string> code = seat == Seat::Host ? MakeGameCode() : ReadGameCode(options.netCode);
-  if (!code) {
-    std::fprintf(stderr, "fudbal: %s: not a game's code (ten letters and digits, as the host shows them)\n",
-                 options.netCode.c_str());
-    return 2;
-  }
-  NetGame layer(options, me, seat, *code);
-  if (seat == Seat::Guest) {
+  const std::optional<RelayedCode> name = GameName(options);
+  if (!name) return 2;
+  std::unique_ptr<Link> link = LinkFor(options, *name);
+  if (!link) return 2;
+  NetGame layer(options, me, seat, name->gameId.empty() ? name->code : TellRelayedCode(*name), std::move(link));
+  if (seat == Seat::Host && !options.relayAt.empty()) {
+    const std::optional<PeerAddress> relay = Address("--relay-at", options.relayAt);
+    if (!relay) return 2;
+    layer.HostThroughRelay(*relay);
+  } else if (seat == Seat::Guest) {
     const std::optional<PeerAddress> to = Address(options.netWatch ? "--watch" : "--join", options.netJoin);
     if (!to) return 2;
     layer.JoinAt(*to);

@@ -1,6 +1,5 @@
 #include "net/protocol.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +9,16 @@ namespace net {
 namespace {
 
 using Kind = pc::InputEvent::Kind;
+
+// A value's bits as another type's of the same size (std::bit_cast, which
+// the page's C++ library lacks).
+template <typename To, typename From>
+To BitsAs(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
 
 class Writer {
  public:
@@ -24,7 +33,7 @@ class Writer {
   void Fixed(uint64_t v) {
     for (int i = 0; i < 8; ++i) Byte(static_cast<uint8_t>(v >> (8 * i)));
   }
-  void Real(double v) { Fixed(std::bit_cast<uint64_t>(v)); }
+  void Real(double v) { Fixed(BitsAs<uint64_t>(v)); }
   void Text(const std::string& s) {
     Number(s.size());
     out_.insert(out_.end(), s.begin(), s.end());
@@ -75,7 +84,7 @@ class Reader {
   }
   // A deflection: finite and within -1..1.
   double Deflection() {
-    const double v = std::bit_cast<double>(Fixed());
+    const double v = BitsAs<double>(Fixed());
     if (!(v >= -1.0 && v <= 1.0)) return Fail();
     return v;
   }
@@ -92,8 +101,8 @@ class Reader {
   std::string Text() {
     const uint64_t n = Number();
     if (!ok_ || n > kMaxNameBytes || n > in_.size() - at_) return Fail();
-    std::string s(reinterpret_cast<const char*>(in_.data() + at_), n);
-    at_ += n;
+    std::string s(reinterpret_cast<const char*>(in_.data() + at_), static_cast<std::size_t>(n));
+    at_ += static_cast<std::size_t>(n);
     return s;
   }
   // Marks the message unsound; returns a zero of any type.

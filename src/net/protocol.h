@@ -9,6 +9,11 @@
 // double, low byte first, so that both machines see the same bits. The
 // decoder takes bytes from anyone on the network: it checks every field and
 // refuses a packet with anything wrong, too short or too long.
+//
+// Over WebSocket a message is one binary WebSocket message, sealed the same
+// way. Through a relay (relay_wire.h) a game has a public id beside its
+// secret code, told together as "GAMEID.CODE": the relay pairs the sides by
+// the id; the key comes from the code alone, which the relay never sees.
 #pragma once
 
 #include "net/net_side.h"

@@ -10,6 +10,7 @@
 
 #include "build_identity.h"
 #include "program/data_folder.h"
+#include "program/site_folder.h"
 #include "game/match/match_loop.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/run/file_path.h"
@@ -23,6 +24,7 @@
 #include "program/window_program.h"
 #endif
 #include "net/net_game.h"
+#include "program/relay_program.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ namespace {
 // data folder the game changes to.
 void MakePathsAbsolute(run::RunOptions& options) {
   for (std::string* path : {&options.scriptFile, &options.watchReplay, &options.recordFile, &options.traceFile,
-                            &options.snapDir, &options.wavFile}) {
+                            &options.snapDir, &options.wavFile, &options.netSite}) {
     if (path->empty()) continue;
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(run::PathOf(*path), ec);
@@ -59,6 +61,7 @@ int Run(int argc, char** argv) {
   run::RunOptions options;
   int exitCode = 0;
   if (!run::ReadCommandLine(argc, argv, FUDBAL_VERSION, options, exitCode)) return exitCode;
+  if (options.relay) return RunRelayProgram(options);
 #ifdef FUDBAL_WINDOW_PROGRAM
   if (options.listGames) return window::PrintKeptGames();
 #else
@@ -66,6 +69,7 @@ int Run(int argc, char** argv) {
   if (!options.headless || options.listGames) return ExecWindowProgram(argv);
 #endif
   MakePathsAbsolute(options);
+  if (options.netHost) options.siteFolders = SiteFolders();
   std::string error;
   if (!EnterDataFolder(options.dataDir, error)) {
     std::fprintf(stderr, "fudbal: %s\n", error.c_str());

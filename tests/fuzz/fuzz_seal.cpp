@@ -19,22 +19,6 @@ const net::GameKeys& Keys() {
   return keys;
 }
 
-class Input {
- public:
-  explicit Input(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  bool Empty() const { return at_ >= bytes_.size(); }
-  uint8_t Byte() { return Empty() ? 0 : bytes_[at_++]; }
-  std::vector<uint8_t> Take(std::size_t n) {
-    std::vector<uint8_t> out;
-    while (out.size() < n && !Empty()) out.push_back(Byte());
-    return out;
-  }
-
- private:
-  std::span<const uint8_t> bytes_;
-  std::size_t at_ = 0;
-};
-
 // What the opener must do, told by the messages' numbers alone.
 struct Model {
   std::set<uint64_t> opened;
@@ -47,7 +31,7 @@ struct Model {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  Input in(std::span<const uint8_t>(data, size));
+  fuzz::Input in(std::span<const uint8_t>(data, size));
   net::Sealer sealer(Keys(), net::Direction::ToHost);
   net::Opener opener(Keys(), net::Direction::ToHost);
   std::vector<std::vector<uint8_t>> sent, plain;

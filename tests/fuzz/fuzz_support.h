@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace fuzz {
 
@@ -46,6 +48,24 @@ inline void WriteWholeFile(const std::string& name, const uint8_t* data, std::si
     std::abort();
   }
 }
+
+// The fuzzer's bytes read a field at a time; past their end, zeros and
+// nothing.
+class Input {
+ public:
+  explicit Input(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  bool Empty() const { return at_ >= bytes_.size(); }
+  uint8_t Byte() { return Empty() ? 0 : bytes_[at_++]; }
+  std::vector<uint8_t> Take(std::size_t n) {
+    std::vector<uint8_t> out;
+    while (out.size() < n && !Empty()) out.push_back(Byte());
+    return out;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
 
 // A broken property: told on stderr, then abort, which the fuzzer reports
 // as a crash with the input that caused it.

@@ -17,7 +17,7 @@ fi
 build=$(cd "$1" 2>/dev/null && pwd) || { echo "$0: no build folder $1" >&2; exit 2; }
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_pitch fuzz_font fuzz_script fuzz_game fuzz_packet fuzz_seal)
+targets=(fuzz_pitch fuzz_font fuzz_script fuzz_game fuzz_packet fuzz_seal fuzz_web_request fuzz_web_link fuzz_relay)
 failed=0
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/fudbal-fuzz-run-XXXXXX")
@@ -31,7 +31,7 @@ mkdir -p "$work/corpus" "$work/logs"
 for t in "${targets[@]}"; do
   bin=$build/$t
   if [ ! -x "$bin" ]; then
-    printf '%-12s MISSING  %s is not built (configure with -DFUDBAL_FUZZ=ON and build it)\n' "$t" "$bin"
+    printf '%-16s MISSING  %s is not built (configure with -DFUDBAL_FUZZ=ON and build it)\n' "$t" "$bin"
     failed=1
     continue
   fi
@@ -53,10 +53,10 @@ for t in "${targets[@]}"; do
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
   corp=$(sed -n 's/.* corp: \([0-9]*\)\/.*/\1/p' <<<"$last")
   if [ $rc -eq 0 ]; then
-    printf '%-12s ok       %ss, %s runs, coverage %s edges / %s features, corpus %s inputs\n' \
+    printf '%-16s ok       %ss, %s runs, coverage %s edges / %s features, corpus %s inputs\n' \
       "$t" "$seconds" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}"
   else
-    printf '%-12s FAILED   exit %s after %s runs; inputs kept in %s\n' "$t" "$rc" "${runs:-?}" "$artifacts"
+    printf '%-16s FAILED   exit %s after %s runs; inputs kept in %s\n' "$t" "$rc" "${runs:-?}" "$artifacts"
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*check failed|.*runtime error:|.*ALARM|.*Test unit written)' "$log" | head -n 20 | sed 's/^/    /'
     echo "    --- end of the log:"
     tail -n 40 "$log" | sed 's/^/    /'

@@ -39,7 +39,7 @@ int BoundSocket(uint16_t port) {
 // another before its host binds it: each port a test takes is locked for
 // the life of its process (the lock file's descriptor is kept open), and
 // the others pass it by.
-static bool ClaimPort(uint16_t port) {
+bool ClaimPort(uint16_t port) {
   static const std::string folder = [] {
     const std::string f = "/tmp/fudbal-test-ports";
     mkdir(f.c_str(), 0777);
@@ -53,13 +53,11 @@ static bool ClaimPort(uint16_t port) {
   return false;
 }
 
-uint16_t FreeUdpPort() { return FreeUdpPortOf(27700, 100); }
-
-uint16_t FreeUdpPortOf(uint16_t first, int count) {
+static uint16_t FreePort(int type, uint16_t first) {
   static int next = static_cast<int>(getpid() * 7 % 100);
-  for (int tries = 0; tries < count; ++tries) {
-    const uint16_t port = static_cast<uint16_t>(first + next++ % count);
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  for (int tries = 0; tries < 100; ++tries) {
+    const uint16_t port = static_cast<uint16_t>(first + next++ % 100);
+    const int fd = socket(AF_INET, type, 0);
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_port = htons(port);
@@ -69,6 +67,10 @@ uint16_t FreeUdpPortOf(uint16_t first, int count) {
   }
   return 0;
 }
+
+uint16_t FreeUdpPort() { return FreePort(SOCK_DGRAM, 27700); }
+uint16_t FreeTcpPort() { return FreePort(SOCK_STREAM, 28300); }
+uint16_t FreeRejoinPort() { return FreePort(SOCK_DGRAM, 28400); }
 
 std::string CodeIn(const std::string& log) {
   const std::string says = "the game's code is ";
@@ -107,14 +109,18 @@ Player::~Player() {
   }
 }
 
+// Once reaped, its number is the system's to give again: it is never
+// signalled after that (the destructor's kill would hit another process).
 int Player::Await(int ms) {
+  if (pid_ <= 0) return ended_;
   const std::optional<int> status = xvfb::AwaitExit(pid_, ms);
   if (!status) {
     kill(pid_, SIGKILL);
     xvfb::AwaitExit(pid_, 5000);
-    return -1;
   }
-  return WIFEXITED(*status) ? WEXITSTATUS(*status) : -2;
+  pid_ = 0;
+  ended_ = !status ? -1 : WIFEXITED(*status) ? WEXITSTATUS(*status) : -2;
+  return ended_;
 }
 
 bool Player::AwaitLog(const std::string& text, int ms) const {

@@ -18,8 +18,13 @@ namespace net_test {
 // A UDP port of 27700..27799 that nothing holds now and no other test
 // process has taken, a different one at each call of this process.
 uint16_t FreeUdpPort();
-// The same among the `count` ports from `first`.
-uint16_t FreeUdpPortOf(uint16_t first, int count);
+// Whether `port` is this process's for its tests: no other test program
+// takes it while this one runs.
+bool ClaimPort(uint16_t port);
+// A TCP port of 28300..28399 (the relay's tests'), the same way.
+uint16_t FreeTcpPort();
+// A UDP port of 28400..28499 (the rejoin tests'), the same way.
+uint16_t FreeRejoinPort();
 
 // One copy of the program, its output and errors in a log; killed with the
 // object if it is still running.
@@ -40,7 +45,8 @@ class Player {
   void Signal(int signal) const;
 
  private:
-  pid_t pid_ = 0;
+  pid_t pid_ = 0;  // 0 once it has ended
+  int ended_ = -1;
   std::filesystem::path log_;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "net/match_scripts.h"
 #include "net/net_fixture.h"
 #include "net/enet_link.h"
 #include "net/protocol.h"
@@ -26,49 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using net_test::Headless;
+using net_test::PlayAlone;
 using net_test::Player;
+using net_test::ReadFile;
 using net_test::Relay;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// The two people's scripts of a whole match, cut from the two-person
-// determinism script: the host plays team 1 on the keypad and runs the
-// start and setup screens; the guest plays team 2 on its own keypad and
-// cursor keys, which its machine turns into team 2's letters. `one.txt`
-// is the same input as one process gets it.
-void WriteMatchScripts(const fs::path& dir) {
-  const std::map<std::string, std::string> guestKey = {{"W", "KP7"},   {"E", "Up"},       {"R", "KP9"},  {"S", "Left"},
-                                                       {"F", "Right"}, {"X", "KP1"},      {"C", "Down"}, {"V", "KP3"},
-                                                       {"A", "Enter"}, {"Q", "Backspace"}};
-  const std::string team1 = " KP1 KP2 KP3 KP4 KP6 KP7 KP8 KP9 Enter Backspace ";
-  std::istringstream in(ReadFile(fs::path(FUDBAL_SOURCE_DIR) / "tests/determinism/two_people.txt"));
-  std::string host, guest, one, line;
-  int lines = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string ms, what, key, rest;
-    words >> ms >> what >> key;
-    std::getline(words, rest);
-    if (++lines <= 4 || team1.find(" " + key + " ") != std::string::npos) {
-      host += line + "\n";  // the start screens' keys, then team 1's
-      one += line + "\n";
-    } else if (guestKey.count(key) != 0) {
-      guest += ms + " " + what + " " + guestKey.at(key) + rest + "\n";
-      one += line + "\n";
-    }
-  }
-  WriteFile(dir / "host.txt", host);
-  WriteFile(dir / "guest.txt", guest);
-  WriteFile(dir / "one.txt", one);
-}
+using net_test::WriteFile;
+using net_test::WriteMatchScripts;
 
 struct Game {
   int hostCode = -1, guestCode = -1;
@@ -93,14 +57,6 @@ Game PlayMatch(const fs::path& dir, uint16_t hostPort, uint16_t joinPort, int pa
   g.hostLog = host.Log();
   g.guestLog = guest.Log();
   return g;
-}
-
-// One process playing `script` headless, its trace.
-std::string PlayAlone(const fs::path& dir, const std::string& script, const std::string& name) {
-  Player one(Headless({"--script", (dir / script).string(), "--trace", (dir / name).string(), "--exit-at-setup", "2"}),
-             dir / (name + ".log"));
-  EXPECT_EQ(one.Await(60000), 0) << one.Log();
-  return ReadFile(dir / name);
 }
 
 void ExpectTheSameMatchAsOneProcess(const fs::path& dir, const Game& g) {
@@ -487,6 +443,9 @@ TEST(NetworkGameFaults, CommandLinesThatCannotMakeAGame) {
       {{"--listen", "127.0.0.1"}, 2, "--listen goes with --host"},
       {{"--host", "--listen", "[::1"}, 2, "--listen [::1: not an address"},
       {{"--host", "--listen", "192.0.2.77"}, net::kExitRefused, "cannot open UDP port 29400 on 192.0.2.77"},
+      {{"--no-web"}, 2, "--no-web goes with --host"},
+      {{"--site", "."}, 2, "--site goes with --host"},
+      {{"--host", "--no-web", "--site", "."}, 2, "--no-web serves no page: not with --site"},
   };
   for (const Case& c : cases) {
     Player p(Headless(c.args), dir.path() / "p.log");
@@ -625,9 +584,6 @@ TEST(NetworkGameFaults, AGuestRefusedByAnotherBuildSaysItsOwnAlone) {
       << guest.Log();
 }
 
-// The rejoin tests' own ports.
-uint16_t RejoinPort() { return net_test::FreeUdpPortOf(28400, 100); }
-
 // Waits until the file holds `text`, at most `ms`.
 bool AwaitInFile(const fs::path& path, const std::string& text, int ms) {
   for (int waited = 0; waited < ms; waited += 5) {
@@ -658,7 +614,7 @@ TEST(NetworkGameFaults, AGuestKilledAndStartedAgainPlaysTheMatchOn) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir("fudbal-net");
     WriteMatchScripts(dir.path());
-    const uint16_t port = RejoinPort();
+    const uint16_t port = net_test::FreeRejoinPort();
     Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
                           (dir.path() / "host.jsonl").string(), "--exit-at-setup", "2"}),
                 dir.path() / "host.log");

@@ -25,7 +25,8 @@
 // - A game controller that the page sees through the Gamepad API is
 //   joystick 1: pressing its button on the joystick screen announces it, as
 //   the native run of a script with that button shows.
-// - The still joystick screen paints nothing and wakes about once a tick;
+// - The still joystick screen paints nothing, and once it has been still a
+//   second the game sleeps past the timer's ticks (a few wakes a second);
 //   the audio rests after a few silent seconds and the sound line says so.
 // - A controller alone passes the screens to a match (Start, Back); its
 //   D-pad steers. The browser keeps its own keys, the game takes its.
@@ -49,19 +50,14 @@ import os from 'node:os';
 import zlib from 'node:zlib';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { browserArgs } from './browser_args.mjs';
+import { launchChromium } from './browser_args.mjs';
+import { check, results } from './checks.mjs';
 import { firstDifference, readPng } from './png.mjs';
+import { serveSiteFile, siteAndBuild } from './site_files.mjs';
 
-const [siteArg, buildArg] = process.argv.slice(2);
-if (!siteArg || !buildArg) {
-  console.error('usage: node browser_test.mjs <site folder> <native build folder>');
-  process.exit(2);
-}
-const site = path.resolve(siteArg);
-const build = path.resolve(buildArg);
+const { site, build } = siteAndBuild('browser_test.mjs');
 const scriptsDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../determinism');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fudbal-web-'));
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const firefox = process.env.FIREFOX || '/usr/bin/firefox-esr';
 
 // The moments of the picture check (ms of the two-people script): the
@@ -82,31 +78,10 @@ const TOUCH_DEVICES = { phone: { width: 844, height: 390, deviceScaleFactor: 3 }
 // How long after a screen is shown the test presses the next key.
 const KEY_AFTER_MS = 500;
 
-let passed = 0, failed = 0;
-function check(ok, what, detail) {
-  if (ok) {
-    ++passed;
-    console.log(`ok - ${what}`);
-  } else {
-    ++failed;
-    console.log(`not ok - ${what}${detail ? ': ' + detail : ''}`);
-  }
-}
 
 // ---- the local server: the site folder, nothing else
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
 function serve() {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
+  const server = http.createServer((req, res) => serveSiteFile(site, req, res));
   return new Promise((resolve, reject) => {
     // A port taken by another run is tried no more: its listening callback
     // would fire with the next port's.
@@ -250,6 +225,28 @@ async function awaitMotion(page) {
 
 // The timer's ticks in a second of machine time.
 const TICKS_A_SECOND = 1193182 / 65536;
+// A screen still this long has the game sleeping past its ticks (with room).
+const QUIET_AFTER_MS = 1500;
+
+// Null when the game has drawn the line `id` (a canvas) over the picture:
+// shown, within the picture, white letters on a black band.
+async function lineDrawn(page, id) {
+  return page.evaluate((id) => {
+    const line = document.getElementById(id);
+    if (line.hidden) return 'no line shown';
+    const at = line.getBoundingClientRect(), picture = document.getElementById('screen').getBoundingClientRect();
+    if (at.left < picture.left || at.right > picture.right || at.top < picture.top || at.bottom > picture.bottom) {
+      return `the line (${at.left}, ${at.top}, ${at.width} x ${at.height}) is not within the picture`;
+    }
+    const dots = line.getContext('2d').getImageData(0, 0, line.width, line.height).data;
+    let ink = 0, paper = 0;
+    for (let i = 0; i < dots.length; i += 4) {
+      const rgb = (dots[i] << 16) | (dots[i + 1] << 8) | dots[i + 2];
+      if (rgb === 0xFFFFFF) ++ink; else if (rgb === 0) ++paper;
+    }
+    return ink > 0 && paper > ink ? null : `${ink} white and ${paper} black dots`;
+  }, id);
+}
 
 // The game's wake-ups and the page's paints over two seconds of machine
 // time, as counted by the page.
@@ -262,6 +259,18 @@ async function idleness(page) {
   }
   const seconds = (after.ms - before.ms) / 1000;
   return { seconds, paints: after.paints - before.paints, wakesPerSecond: (after.waits - before.waits) / seconds };
+}
+
+// The audio context's state once it is `state`, or as it is after a
+// generous wait.
+async function awaitAudioState(page, state) {
+  let now = null;
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS;) {
+    now = await page.evaluate(() => window.fudbal.audioState());
+    if (now === state) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return now;
 }
 
 // Null once the audio context is suspended for silence, with the sound
@@ -310,6 +319,76 @@ function touches(cdp, type, points) {
 // holding its button, until the next setup screen. Null when it went so,
 // and the recording of the run (the keys the touches gave), else what
 // went wrong.
+// The setup screen by touch: the Names button brings up the device's
+// keyboard (a text field), whose letter goes into the first name; Esc ends
+// the editing and a kit key changes the kit, as the native run of the same
+// keys shows. Null when all is well.
+async function namesByTouch(browser, origin, size, expected) {
+  const { page, trouble } = await openPage(browser, origin, '', null, { ...size, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  const tap = async (label) => {
+    const at = await page.evaluate((text) => {
+      const b = [...document.querySelectorAll('#screen-keys button, #kit-keys button')].find((e) => e.textContent === text);
+      if (!b) return null;
+      const r = b.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, label);
+    if (!at) return `no "${label}" button`;
+    await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    await touches(cdp, 'touchStart', [{ ...at, id: 1 }]);
+    await touches(cdp, 'touchEnd', []);
+    return null;
+  };
+  let wrong = await awaitScreen(page, 'joystick');
+  for (const [label, next] of [['Start', 'adapter'], ['VGA', 'setup']]) wrong = wrong || await tap(label) || await awaitScreen(page, next);
+  wrong = wrong || await tap('Names');
+  if (!wrong) {
+    const focused = await page.evaluate(() => document.activeElement.id);
+    if (focused !== 'name-input') wrong = `Names leaves the keyboard on "${focused}"`;
+  }
+  if (!wrong) {
+    await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    await cdp.send('Input.insertText', { text: 'z' });
+    const kept = await page.evaluate(() => document.getElementById('name-input').value);
+    if (kept !== '') wrong = `the text field keeps "${kept}"`;
+  }
+  wrong = wrong || await tap('Esc') || await tap('▼') || await awaitPicture(page, expected);
+  await page.close();
+  return wrong || (trouble.length > 0 ? trouble.join('; ') : null);
+}
+
+// The touch controls step aside for a keyboard's key and come back for a
+// finger on the game area, and the page keeps the choice for its next
+// load. Null when all is well.
+async function touchControlsKept(browser, origin, size) {
+  const { page, trouble } = await openPage(browser, origin, '', null, { ...size, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  const shown = async () => (await centreOf(page, '#stick')).shown;
+  const reload = async () => {
+    await page.reload();
+    await page.evaluate(() => window.fudbal.ready);
+  };
+  let wrong = await awaitScreen(page, 'joystick');
+  if (!wrong && !await shown()) wrong = 'no touch controls at first';
+  if (!wrong) {
+    await page.keyboard.press('ShiftLeft');
+    await reload();
+    if (await shown()) wrong = 'after a key and a reload the touch controls are shown';
+  }
+  if (!wrong) {
+    const at = await centreOf(page, '#screen');
+    await touches(cdp, 'touchStart', [{ x: at.x, y: at.y, id: 1 }]);
+    await touches(cdp, 'touchEnd', []);
+    if (!await shown()) wrong = 'a finger on the picture does not bring the touch controls back';
+  }
+  if (!wrong) {
+    await reload();
+    if (!await shown()) wrong = 'brought back, the touch controls are hidden after a reload';
+  }
+  await page.close();
+  return wrong || (trouble.length > 0 ? trouble.join('; ') : null);
+}
+
 async function playByTouch(browser, origin, size) {
   const { page, trouble } = await openPage(browser, origin, '?options=--trace%20/tmp/touch.jsonl', null,
     { ...size, isMobile: true, hasTouch: true });
@@ -365,6 +444,8 @@ async function playByTouch(browser, origin, size) {
     await touches(cdp, 'touchEnd', []);
     const wrong = await awaitScreen(page, 'setup');
     if (wrong) return `after the match: ${wrong}`;
+    const result = await lineDrawn(page, 'line-head');
+    if (result) return `after the match, the result over the picture: ${result}`;
     // The game is kept, and its link carries its recording.
     await page.click('#games');
     await page.waitForSelector('#games-list li button', { timeout: STEP_WAIT_MS });
@@ -408,8 +489,11 @@ async function playersControls(page) {
   const pausedAt = await machineMs(page);
   await new Promise((r) => setTimeout(r, 1000));
   const still = await machineMs(page);
-  results.push(['F9 pauses, and the picture says so', still === pausedAt && /Paused/.test(await page.evaluate(() =>
-    window.fudbal.message())) ? null : `machine time ${pausedAt} then ${still} ms`]);
+  const pausedLine = await lineDrawn(page, 'line-foot');
+  const pausedAudio = await awaitAudioState(page, 'suspended');
+  results.push(['F9 pauses, and the picture says so (for screen readers too)', still === pausedAt && !pausedLine &&
+    /Paused/.test(await page.evaluate(() => window.fudbal.message())) ? null
+    : `machine time ${pausedAt} then ${still} ms; ${pausedLine}`]);
   await page.click('#shot');
   let shot = null;
   for (const start = Date.now(); !shot && Date.now() - start < STEP_WAIT_MS;) {
@@ -421,6 +505,9 @@ async function playersControls(page) {
   results.push(['the Screenshot button downloads the picture at the adapter\'s size', difference]);
   await page.keyboard.press('F9');
   results.push(['F9 again goes on', await awaitMotion(page)]);
+  const goneOnAudio = await awaitAudioState(page, 'running');
+  results.push(['the audio rests while paused and runs again after', pausedAudio === 'suspended' &&
+    goneOnAudio === 'running' ? null : `paused: ${pausedAudio}, gone on: ${goneOnAudio}`]);
   await page.keyboard.down('Tab');
   const fastRate = await page.evaluate(() => window.fudbal.clockRate());
   await page.keyboard.up('Tab');
@@ -432,6 +519,12 @@ async function playersControls(page) {
   results.push(['F7 is softer, said on the picture and kept for the next visit',
     /Volume 90 %/.test(kept.line) && JSON.parse(kept.kept).volume === 90 ? null : JSON.stringify(kept)]);
   await page.keyboard.press('F8');
+  await page.keyboard.press('F6');
+  const mutedAudio = await awaitAudioState(page, 'suspended');
+  await page.keyboard.press('F6');
+  const unmutedAudio = await awaitAudioState(page, 'running');
+  results.push(['the audio rests while the sound is off (F6) and runs again with it', mutedAudio === 'suspended' &&
+    unmutedAudio === 'running' ? null : `off: ${mutedAudio}, on again: ${unmutedAudio}`]);
   return results;
 }
 
@@ -521,14 +614,7 @@ async function firefoxChecks(origin, scripts, nativeSnapshots) {
 async function main() {
   const { server, origin } = await serve();
   if (!(await servesThisSite(origin))) throw new Error(`${origin} answers with another site`);
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: [...browserArgs(), '--mute-audio', '--window-size=1000,760'],
-    // Its crash reports' settings and its desktop settings' cache go to the
-    // test's own folder, not to the home of whoever runs the test.
-    env: { ...process.env, XDG_CONFIG_HOME: path.join(work, 'config'), XDG_CACHE_HOME: path.join(work, 'cache') },
-  });
+  const browser = await launchChromium(work);
   try {
     const pageTrouble = [];
 
@@ -609,9 +695,10 @@ async function main() {
       check(!difference, `real time: ${step.key ? step.key + ' brings' : 'the page opens on'} the ${SCREENS[step.screen]}`,
         difference);
       if (step.screen === 0) {
+        await new Promise((r) => setTimeout(r, QUIET_AFTER_MS));
         const idle = await idleness(page);
-        check(idle.paints === 0 && idle.wakesPerSecond < 2 * TICKS_A_SECOND,
-          'real time: on the still joystick screen the page paints nothing and the game wakes about once a tick',
+        check(idle.paints === 0 && idle.wakesPerSecond < TICKS_A_SECOND / 4,
+          'real time: on the still joystick screen the page paints nothing and the game sleeps past the ticks',
           JSON.stringify(idle));
       }
     }
@@ -806,6 +893,18 @@ async function main() {
       const wrong = await playByTouch(browser, origin, size);
       check(!wrong, `touch, on a ${device} (${size.width} x ${size.height}): a whole match played by touch alone`, wrong);
     }
+    const namesScript = path.join(work, 'names.txt');
+    fs.writeFileSync(namesScript, '500 tap Enter\n1500 tap V\n2500 tap E\n3000 down Z z\n3060 up Z\n3500 tap Esc\n' +
+      '4000 tap Down\n');
+    const namesDir = path.join(work, 'names.snap');
+    native(namesScript, path.join(work, 'names.jsonl'), ['--snap', namesDir, '--snap-at', '4500', '--max-ms', '4600']);
+    const [named] = fs.readdirSync(namesDir).map((n) => readPng(fs.readFileSync(path.join(namesDir, n))));
+    const namesWrong = await namesByTouch(browser, origin, TOUCH_DEVICES.phone, named);
+    check(!namesWrong, 'touch, on a phone: a letter typed on the device\'s keyboard goes into a name, and Esc and a kit key ' +
+      'work as their keys', namesWrong);
+    const keptWrong = await touchControlsKept(browser, origin, TOUCH_DEVICES.phone);
+    check(!keptWrong, 'touch: a key puts the touch controls aside, a finger brings them back, and a reload keeps each',
+      keptWrong);
     const portrait = await openPage(browser, origin, '', null,
       { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     const turn = await portrait.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
@@ -821,14 +920,14 @@ async function main() {
     await browser.close().catch(() => {});
     server.close();
   }
-  if (failed === 0) fs.rmSync(work, { recursive: true, force: true });
+  if (results.failed === 0) fs.rmSync(work, { recursive: true, force: true });
   else console.log(`runs kept in ${work}`);
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exit(failed === 0 ? 0 : 1);
+  console.log(`${results.passed} passed, ${results.failed} failed`);
+  process.exit(results.failed === 0 ? 0 : 1);
 }
 
 main().catch((e) => {
   console.log(`not ok - the test could not run: ${e.stack || e}`);
-  console.log(`${passed} passed, ${failed + 1} failed`);
+  console.log(`${results.passed} passed, ${results.failed + 1} failed`);
   process.exit(1);
 });

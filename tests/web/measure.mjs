@@ -1,8 +1,10 @@
 // Figures of the web page for docs/performance.md: what it downloads (raw
 // and gzip -9), how long from the start of loading to the first picture on
 // the canvas, and the browser's processor share (all of chromium's
-// processes, as a share of one core) on a blank page and then on each
-// screen of the game and in a match, in the same browser, over several runs.
+// processes, as a share of one core) on a blank page, on one that listens
+// for game controllers as the game does, and then on each
+// screen of the game, in a match and in a paused one, in the same browser,
+// over several runs.
 //
 //   node tests/web/measure.mjs <site folder> [runs] [seconds per screen]
 import fs from 'node:fs';
@@ -11,11 +13,11 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { browserArgs } from './browser_args.mjs';
+import { treeSeconds } from './processor.mjs';
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const runs = Number(process.argv[3] || 5);
 const seconds = Number(process.argv[4] || 20);
-const TICKS = 100;  // clock ticks a second in /proc/<pid>/stat
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
   '.json': 'application/manifest+json', '.webmanifest': 'application/manifest+json' };
@@ -23,6 +25,12 @@ let served = 0;
 const server = http.createServer((req, res) => {
   const name = new URL(req.url, 'http://x').pathname;
   if (name === '/blank.html') return res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>blank</title>');
+  // A blank page that listens for game controllers, as the game's does:
+  // chromium then polls the controllers all along, whatever the page does.
+  if (name === '/pads.html') {
+    return res.writeHead(200, { 'Content-Type': 'text/html' })
+      .end('<!doctype html><title>pads</title><script>addEventListener("gamepadconnected", () => {})</script>');
+  }
   const file = path.join(site, name === '/' ? 'index.html' : name);
   if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) return res.writeHead(404).end();
   const body = fs.readFileSync(file);
@@ -49,29 +57,6 @@ const port = await new Promise((resolve, reject) => {
 });
 const origin = `http://127.0.0.1:${port}`;
 
-// Processor time of a process and all its descendants, in seconds.
-function treeSeconds(root) {
-  const children = new Map();
-  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const parent = Number(fields[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push({ pid: Number(pid), ticks: Number(fields[11]) + Number(fields[12]) });
-    } catch { /* gone meanwhile */ }
-  }
-  let total = 0;
-  const walk = (pid) => (children.get(pid) || []).forEach((c) => { total += c.ticks; walk(c.pid); });
-  walk(root);
-  try {
-    const own = fs.readFileSync(`/proc/${root}/stat`, 'utf8');
-    const f = own.slice(own.lastIndexOf(')') + 2).split(' ');
-    total += Number(f[11]) + Number(f[12]);
-  } catch { /* gone */ }
-  return total / TICKS;
-}
-
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function share(pid) {
   // What the last step set going settles: the audio rests 3 s after the
@@ -83,8 +68,9 @@ async function share(pid) {
 }
 
 // The screens in the order a player meets them, with the key that leads on.
-const SCREENS = [['joystick screen', null], ['adapter question', 'Enter'], ['setup screen', 'KeyV'], ['match', 'Enter']];
-const firstPicture = [], bytes = [], shares = { blank: [] };
+const SCREENS = [['joystick screen', null], ['adapter question', 'Enter'], ['setup screen', 'KeyV'], ['match', 'Enter'],
+  ['match paused', 'F9']];
+const firstPicture = [], bytes = [], shares = { blank: [], 'blank listening for controllers': [] };
 for (const [name] of SCREENS) shares[name] = [];
 for (let run = 0; run < runs; ++run) {
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -94,6 +80,8 @@ for (let run = 0; run < runs; ++run) {
   await page.setViewport({ width: 1000, height: 760 });
   await page.goto(origin + '/blank.html');
   shares.blank.push(await share(pid));
+  await page.goto(origin + '/pads.html');
+  shares['blank listening for controllers'].push(await share(pid));
   served = 0;
   await page.goto(origin + '/');
   let first = null;

@@ -7,6 +7,9 @@
 EM_JS(void, fudbal_page_put_picture, (const uint8_t* rgba, int width, int height), {
   Module.page.putPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
+EM_JS(void, fudbal_page_put_message, (int which, const uint8_t* rgba, int x, int y, int width, int height), {
+  Module.page.putMessage(which, HEAPU8.subarray(rgba, rgba + width * height * 4), x, y, width, height);
+});
 EM_JS(void, fudbal_page_place_canvas, (int x, int y, int width, int height), {
   Module.page.placeCanvas(x, y, width, height);
 });
@@ -28,6 +31,9 @@ EM_JS(void, fudbal_page_screen, (const char* name), {
 EM_JS(void, fudbal_page_trace_line, (const char* line), {
   Module.page.traceLine(UTF8ToString(line));
 });
+EM_JS(void, fudbal_page_network_status, (const char* text), {
+  Module.page.networkStatus(UTF8ToString(text));
+});
 EM_JS(void, fudbal_page_take_snapshot, (const char* name), {
   Module.page.takeSnapshot(UTF8ToString(name));
 });
@@ -39,6 +45,9 @@ EM_JS(void, fudbal_page_finished, (int code), {
 namespace web {
 
 void PagePutPicture(const uint8_t* rgba, int width, int height) { fudbal_page_put_picture(rgba, width, height); }
+void PagePutMessage(int which, const uint8_t* rgba, int x, int y, int width, int height) {
+  fudbal_page_put_message(which, rgba, x, y, width, height);
+}
 void PagePlaceCanvas(int x, int y, int width, int height) { fudbal_page_place_canvas(x, y, width, height); }
 void PageReadGamepads(float* state) { fudbal_page_read_gamepads(state); }
 void PageWait(int ms) { fudbal_page_wait(ms); }
@@ -46,6 +55,7 @@ void PageAskPaint() { fudbal_page_ask_paint(); }
 void PageAudioRuns(bool runs) { fudbal_page_audio_runs(runs ? 1 : 0); }
 void PageScreen(const std::string& name) { fudbal_page_screen(name.c_str()); }
 void PageTraceLine(const std::string& line) { fudbal_page_trace_line(line.c_str()); }
+void PageNetworkStatus(const std::string& text) { fudbal_page_network_status(text.c_str()); }
 void PageTakeSnapshot(const std::string& name) { fudbal_page_take_snapshot(name.c_str()); }
 void PageFinished(int code) { fudbal_page_finished(code); }
 

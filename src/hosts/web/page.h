@@ -13,6 +13,10 @@ namespace web {
 // Puts an RGBA picture (4 bytes a pixel, rows from the top) on the canvas,
 // whose pixels are the picture's own.
 void PagePutPicture(const uint8_t* rgba, int width, int height);
+// Lays line `which` (0 the foot's, 1 the head's) over the canvas: an RGBA
+// picture of width x height at (x, y) in device pixels of the game area;
+// none when `width` is 0.
+void PagePutMessage(int which, const uint8_t* rgba, int x, int y, int width, int height);
 // Places the canvas: a box in device pixels of the page's game area.
 void PagePlaceCanvas(int x, int y, int width, int height);
 // The two game controllers the page sees first, 5 floats each: plugged in
@@ -34,6 +38,9 @@ void PageScreen(const std::string& name);
 // A line of the run's trace that says who plays a match or who scored (its
 // "screen" and "goal" lines), for the page's list of kept games.
 void PageTraceLine(const std::string& line);
+// A network game's status line (what it waits for, the delay and round
+// trip), in words on the page; empty: none.
+void PageNetworkStatus(const std::string& text);
 // Stores the canvas as it stands as the snapshot `name`.
 void PageTakeSnapshot(const std::string& name);
 // The run has ended with `code`.

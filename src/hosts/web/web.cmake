@@ -22,6 +22,27 @@ fudbal_library(fudbal_run DIRS hosts/run EXCLUDE hosts/run/png_writer.cpp
 fudbal_library(fudbal_web DIRS hosts/web
   DEPS fudbal_run fudbal_sound fudbal_scanout fudbal_pc)
 
+# The network game, for the page to join or watch a native host over its
+# WebSocket (net/make_link_web.cpp): everything but ENet's transport and
+# the machine's own name lookups. libsodium is Debian's, built by
+# Emscripten (packaging/web/build_libsodium.sh, run by make web). Without
+# it (the test that only compares node's traces) the page has no network
+# game and says so; node's program never has one.
+set(FUDBAL_WEB_LIBRARIES "" CACHE PATH "Where packaging/web/build_libsodium.sh built libsodium (make web does)")
+if(EXISTS "${FUDBAL_WEB_LIBRARIES}/lib/libsodium.a")
+  add_library(fudbal_web_sodium STATIC IMPORTED)
+  set_target_properties(fudbal_web_sodium PROPERTIES IMPORTED_LOCATION ${FUDBAL_WEB_LIBRARIES}/lib/libsodium.a
+    INTERFACE_INCLUDE_DIRECTORIES ${FUDBAL_WEB_LIBRARIES}/include)
+  fudbal_library(fudbal_net DIRS net
+    EXCLUDE net/enet_link.cpp net/ipv6_bridge.cpp net/name_lookup.cpp net/host_links.cpp net/web_link.cpp
+      net/web_server.cpp net/web_site.cpp net/relay.cpp net/relay_lws.cpp net/relay_socket.cpp net/relay_link.cpp
+    DEPS fudbal_run fudbal_pc fudbal_web_sodium)
+elseif(FUDBAL_WEB_LIBRARIES)
+  message(FATAL_ERROR "${FUDBAL_WEB_LIBRARIES} holds no libsodium: packaging/web/build_libsodium.sh builds it there")
+else()
+  message(STATUS "No FUDBAL_WEB_LIBRARIES: the page is built without the network game")
+endif()
+
 # The game's waits give the processor back through Asyncify, with room for
 # the game's deepest stack at a wait.
 set(FUDBAL_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1)
@@ -29,6 +50,8 @@ function(fudbal_web_program name)
   add_executable(${name} src/program/web_main.cpp)
   target_compile_options(${name} PRIVATE ${FUDBAL_WARNINGS})
   target_compile_definitions(${name} PRIVATE FUDBAL_VERSION="${PROJECT_VERSION}")
+  target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  add_dependencies(${name} fudbal_build_identity)
   target_link_libraries(${name} PRIVATE fudbal_match fudbal_web)
   set_target_properties(${name} PROPERTIES SUFFIX ".js")
   target_link_options(${name} PRIVATE ${FUDBAL_WEB_LINK} ${ARGN})
@@ -40,6 +63,10 @@ fudbal_web_program(fudbal
   -sEXPORTED_RUNTIME_METHODS=callMain,FS,stringToUTF8
   "SHELL:--preload-file ${FUDBAL_WEB_DATA}@/data" "SHELL:--exclude-file *.stamp")
 set_target_properties(fudbal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FUDBAL_PROGRAM_OUT})
+if(TARGET fudbal_net)
+  target_link_libraries(fudbal PRIVATE fudbal_net)
+  target_compile_definitions(fudbal PRIVATE FUDBAL_WEB_NETWORK)
+endif()
 # The same program run by node on this machine's files, with a page that
 # shows nothing (web/node-page.js): the browser build's trace checked
 # against the native one without a browser.
@@ -52,7 +79,7 @@ set_property(TARGET fudbal PROPERTY LINK_DEPENDS ${FUDBAL_WEB_DATA}/ZAMBRO.SFT $
 # The site: the program's files and the page's (web/), with their
 # contents' hashes in their names (make_site.cmake), made again whenever
 # either changes.
-set(FUDBAL_PAGE_FILES index.html fudbal-page.js fudbal-games.js fudbal-touch.js fudbal-audio.js fudbal-icon.svg
+set(FUDBAL_PAGE_FILES index.html fudbal-page.js fudbal-games.js fudbal-touch.js fudbal-net.js fudbal-audio.js fudbal-icon.svg
   fudbal-sw.js fudbal.webmanifest)
 list(TRANSFORM FUDBAL_PAGE_FILES PREPEND ${CMAKE_SOURCE_DIR}/web/ OUTPUT_VARIABLE page_inputs)
 add_custom_command(OUTPUT ${FUDBAL_SITE}/index.html

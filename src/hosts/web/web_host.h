@@ -7,12 +7,14 @@
 #pragma once
 
 #include "hosts/hosts_side.h"
+#include "hosts/run/host_layer.h"
 #include "hosts/run/run_options.h"
 
 namespace web {
 
 // Runs game() from power-on with the options' script, trace and ends, and
-// returns the exit code as the other hosts do.
-int RunInBrowser(const run::RunOptions& options, void (*game)());
+// returns the exit code as the other hosts do; `layer` (a network game)
+// between the host and the machine, its status line on the page.
+int RunInBrowser(const run::RunOptions& options, void (*game)(), run::HostLayer* layer = nullptr);
 
 }  // namespace web
