@@ -17,6 +17,20 @@
   const note = document.getElementById('network-note');
   // The last thing the program said of the game, for the page's last word.
   let lastWord = '';
+  // A tab reloaded in the game it was playing takes its seat again: the
+  // tab's own session keeps which game that was, and forgets it at the end.
+  const PLAYING_KEY = 'fudbal-playing';
+  function playing(code) {
+    try {
+      if (code === undefined) return sessionStorage.getItem(PLAYING_KEY);
+      if (code === null) sessionStorage.removeItem(PLAYING_KEY);
+      else sessionStorage.setItem(PLAYING_KEY, code);
+    } catch (e) {
+      // A browser that keeps nothing: a reload joins afresh.
+    }
+    return null;
+  }
+  const rejoins = link !== null && !watching && playing() === link[2];
 
   // The page's own server is the host: its name and port as a native
   // --join takes them (an IPv6 address keeps its brackets).
@@ -32,11 +46,12 @@
     [/^fudbal: connected to /, () => (watching ? 'Connected: waiting for the host\'s game to begin.'
       : 'Connected: waiting for the host to start the game.')],
     [/^fudbal: playing with /, () => 'Playing: you are team 2, with either set of keys.'],
+    [/^fudbal: back in the game/, () => 'Back in the game: catching up with the host.'],
     [/^fudbal: watching the game/, () => 'Watching: your keys do not play.'],
     [/^fudbal: team 2 is the computer's until the host gives it to you with F2/,
       () => 'Team 2 is the computer\'s until the host gives it to you with F2 on the setup screen.'],
   ];
-  const PROGRESS = /^fudbal: (calling|connected to|playing with|watching the game|team 2 is|input delay|network:)/;
+  const PROGRESS = /^fudbal: (calling|connected to|playing with|back in the game|watching the game|team 2 is|input delay|network:)/;
 
   // Why a network game ended, by its exit code, when the program said nothing more.
   const ENDS = {
@@ -58,7 +73,7 @@
     linked: link !== null,
     watching,
     // The program's options for the link's game (none without one).
-    args: () => (link ? [watching ? '--watch' : '--join', hostAddress(), link[2]] : []),
+    args: () => (link ? [watching ? '--watch' : '--join', hostAddress(), link[2], ...(rejoins ? ['--rejoin'] : [])] : []),
     // The network game's status line: what it waits for, its delay and round trip.
     status(text) {
       line.textContent = text;
@@ -68,6 +83,7 @@
     // A line the program wrote on its error output.
     programLine(text) {
       if (!link) return;
+      if (!watching && /^fudbal: playing with /.test(text)) playing(link[2]);
       for (const [pattern, words] of NOTES) {
         if (pattern.test(text)) note.textContent = words();
       }
@@ -77,6 +93,7 @@
     // (null without a link).
     ended(code) {
       if (!link) return null;
+      playing(null);
       line.textContent = '';
       note.textContent = '';
       document.title = 'fudbal';
