@@ -147,6 +147,8 @@ Message AwaitPlayersHello(Link& link, const Waiting& waiting, const Identity& me
     if (!first) {
       link.LetGo();
       std::fprintf(stderr, "fudbal: let go a caller who said nothing; still waiting for the other player\n");
+    } else if (first->type == MessageType::Rejoin) {
+      TurnAway(link, "who asked to come back to a game not yet begun");
     } else if ((first->type != MessageType::Hello && first->type != MessageType::Watch) || !SameGame(*first, me)) {
       TurnAway(link, "with another version or build of fudbal");
     } else if (first->type == MessageType::Watch) {
@@ -254,8 +256,10 @@ Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const 
     End(kExitLost, "the other player's game ended before it began");
   }
   if (start.type == MessageType::Refuse) {
-    End(kExitRefused, "the game at " + link.PeerName() + " plays another version or build of fudbal; this is " +
-                          Describe(me.version, me.build));
+    // A host waiting for its players has no seat to give back either.
+    const std::string nothing = calling == Calling::Rejoin ? " (or has no game under way to come back to)" : "";
+    End(kExitRefused, "the game at " + link.PeerName() + " plays another version or build of fudbal" + nothing +
+                          "; this is " + Describe(me.version, me.build));
   }
   Agreement a;
   if (calling == Calling::Rejoin) a.resumption = AwaitResumption(link, waiting, answerPings);

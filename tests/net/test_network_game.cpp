@@ -685,6 +685,24 @@ TEST(NetworkGameFaults, ARejoinFromAnotherBuildIsTurnedAway) {
   EXPECT_EQ(game.host->Log().find("the other player is back"), std::string::npos) << game.host->Log();
 }
 
+// A rejoin before the game has begun has no seat to take: it is turned
+// away, and the host waits on for its player.
+TEST(NetworkGameFaults, ARejoinBeforeTheGameBeganIsTurnedAway) {
+  ScratchDirectory dir("fudbal-net");
+  const uint16_t port = net_test::FreeRejoinPort();
+  ShortGameHost shortGame(dir.path(), port);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  Player early(Headless({"--join", address, shortGame.code, "--rejoin"}), dir.path() / "early.log");
+  EXPECT_EQ(early.Await(30000), net::kExitRefused) << early.Log();
+  EXPECT_NE(early.Log().find("or has no game under way to come back to"), std::string::npos) << early.Log();
+  Player guest(Headless({"--join", address, shortGame.code, "--script", (dir.path() / "guest.txt").string(), "--trace",
+                         (dir.path() / "guest.jsonl").string()}),
+               dir.path() / "guest.log");
+  EXPECT_EQ(guest.Await(30000), 0) << guest.Log();
+  EXPECT_EQ(shortGame.player->Await(30000), 0) << shortGame.player->Log();
+  EXPECT_EQ(ReadFile(dir.path() / "guest.jsonl"), ReadFile(dir.path() / "host.jsonl"));
+}
+
 // The guest's pitch differs from the host's by a few bytes: the same input
 // gives another picture, and both games stop at the first frame that shows it.
 TEST(NetworkGameFaults, TwoGamesGoingApartStopBothSayingWhere) {
