@@ -31,6 +31,8 @@
     return null;
   }
   const rejoins = link !== null && !watching && playing() === link[2];
+  // This page has taken its seat again (the program said so).
+  let back = false;
 
   // The page's own server is the host: its name and port as a native
   // --join takes them (an IPv6 address keeps its brackets).
@@ -45,8 +47,9 @@
     [/^fudbal: calling /, () => `Connecting to the host at ${hostAddress()}…`],
     [/^fudbal: connected to /, () => (watching ? 'Connected: waiting for the host\'s game to begin.'
       : 'Connected: waiting for the host to start the game.')],
-    [/^fudbal: playing with /, () => 'Playing: you are team 2, with either set of keys.'],
-    [/^fudbal: back in the game/, () => 'Back in the game: catching up with the host.'],
+    [/^fudbal: back in the game/, () => { back = true; return 'Back in the game: catching up with the host.'; }],
+    [/^fudbal: playing with /, () => (back ? 'Back in the game: you are team 2 again, with either set of keys.'
+      : 'Playing: you are team 2, with either set of keys.')],
     [/^fudbal: watching the game/, () => 'Watching: your keys do not play.'],
     [/^fudbal: team 2 is the computer's until the host gives it to you with F2/,
       () => 'Team 2 is the computer\'s until the host gives it to you with F2 on the setup screen.'],

@@ -16,6 +16,8 @@
 // - A game hosted through a relay (fudbal --relay): the page joins it
 //   through the relay, a watcher's page from its #watch=GAMEID.CODE@RELAY
 //   link, the traces the same as the host's.
+// - The page reloaded during the match takes its seat again: it catches
+//   up with the host and plays on to the same trace as the host's.
 // - A wrong code is told on the page, and the host waits on for its guest.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -315,6 +317,40 @@ async function throughRelay(browser) {
   }
 }
 
+// The page reloaded in the middle of the match, in real time: the host
+// waits for it, the reloaded page comes back into team 2's seat, catches
+// up and plays on, and its trace (the whole game again) is the host's.
+async function reloaded(browser) {
+  const port = await freePort();
+  const hostLines = ['500 tap Enter', '1500 tap V', '2500 tap F2', '3500 tap Enter'];
+  for (let ms = 5000; ms < REAL_TIME_QUIT_MS; ms += 1500) hostLines.push(`${ms} tap KP8`);
+  hostLines.push(`${REAL_TIME_QUIT_MS} quit`);
+  const hostScript = path.join(work, 'reload-host.txt'), hostTrace = path.join(work, 'reload-host.jsonl');
+  fs.writeFileSync(hostScript, hostLines.join('\n') + '\n');
+  const host = new Host(program, build, port, ['--site', site, '--script', hostScript, '--trace', hostTrace]);
+  const { code } = await host.told();
+  const { page, trouble } = await openPage(browser,
+    `http://127.0.0.1:${port}/?options=${encodeURIComponent('--trace /tmp/trace.jsonl')}#join=${code}`);
+  const match = await awaitWords(page, 'screen', /^match$/);
+  check(match === 'match', 'before the reload: the host starts the match', match);
+  await sleep(1500);
+  await page.reload();
+  await page.evaluate(() => window.fudbal.ready);
+  const back = await awaitWords(page, 'note', /^Back in the game/);
+  check(!back.startsWith('never'), 'the reloaded page says it is back in the game', back);
+  check(host.log.includes('the other player is back'), 'the host took the reloaded page back into its seat', host.log);
+  const end = await awaitWords(page, 'status', /^The network game is over: /, REAL_TIME_QUIT_MS + WORDS_MS);
+  check(!end.startsWith('never'), 'after the reload: the page says the game ended', end);
+  const hostExit = await host.ended(WORDS_MS);
+  check(hostExit === 0, 'after the reload: the host ends with 0', `exit ${hostExit}: ${host.log}`);
+  const trace = await page.evaluate(() => window.fudbal.readFile('/tmp/trace.jsonl'));
+  const hostText = fs.readFileSync(hostTrace, 'utf8');
+  check(trace === hostText, `after the reload: the page's trace is the host's (${hostText.length} bytes)`,
+    firstDifference(String(trace), hostText));
+  check(trouble.length === 0, 'after the reload: no page errors', trouble.join('; '));
+  await page.close();
+}
+
 // A wrong code: said on the page, and the host waits on.
 async function refusals(browser) {
   const port = await freePort();
@@ -336,6 +372,7 @@ async function main() {
     await wholeMatch(browser);
     await realTimeLink(browser);
     await throughRelay(browser);
+    await reloaded(browser);
     await refusals(browser);
   } finally {
     await browser.close();
