@@ -168,17 +168,23 @@ function firstDifference(a, b) {
 }
 
 // The link as a person opens it, in real time, keys by the DevTools protocol.
-async function realTimeLink(browser) {
-  const port = await freePort();
-  // The host passes the screens before the match, gives team 2 to the
-  // guest, starts the match, taps a key of team 1's now and then, and
-  // quits; the guest's keys come meanwhile.
+// A native host in real time, serving the site: it passes the screens
+// before the match, gives team 2 to the guest, starts the match, taps a
+// key of team 1's now and then, and quits; the guest's keys come
+// meanwhile. Its trace is written to `name`.jsonl.
+function realTimeHost(port, name) {
   const hostLines = ['500 tap Enter', '1500 tap V', '2500 tap F2', '3500 tap Enter'];
   for (let ms = 5000; ms < REAL_TIME_QUIT_MS; ms += 1500) hostLines.push(`${ms} tap KP8`);
   hostLines.push(`${REAL_TIME_QUIT_MS} quit`);
-  const hostScript = path.join(work, 'rt-host.txt'), hostTrace = path.join(work, 'rt-host.jsonl');
+  const hostScript = path.join(work, name + '.txt'), hostTrace = path.join(work, name + '.jsonl');
   fs.writeFileSync(hostScript, hostLines.join('\n') + '\n');
-  const host = new Host(program, build, port, ['--site', site, '--script', hostScript, '--trace', hostTrace]);
+  return { host: new Host(program, build, port, ['--site', site, '--script', hostScript, '--trace', hostTrace]),
+    hostTrace };
+}
+
+async function realTimeLink(browser) {
+  const port = await freePort();
+  const { host, hostTrace } = realTimeHost(port, 'rt-host');
   const { code, link } = await host.told();
   check(link === `http://${/fudbal --join (\S+):\d+/.exec(host.log)?.[1]}:${port}/#join=${code}`,
     'the host prints the link for the friend', link);
@@ -322,12 +328,7 @@ async function throughRelay(browser) {
 // up and plays on, and its trace (the whole game again) is the host's.
 async function reloaded(browser) {
   const port = await freePort();
-  const hostLines = ['500 tap Enter', '1500 tap V', '2500 tap F2', '3500 tap Enter'];
-  for (let ms = 5000; ms < REAL_TIME_QUIT_MS; ms += 1500) hostLines.push(`${ms} tap KP8`);
-  hostLines.push(`${REAL_TIME_QUIT_MS} quit`);
-  const hostScript = path.join(work, 'reload-host.txt'), hostTrace = path.join(work, 'reload-host.jsonl');
-  fs.writeFileSync(hostScript, hostLines.join('\n') + '\n');
-  const host = new Host(program, build, port, ['--site', site, '--script', hostScript, '--trace', hostTrace]);
+  const { host, hostTrace } = realTimeHost(port, 'reload-host');
   const { code } = await host.told();
   const { page, trouble } = await openPage(browser,
     `http://127.0.0.1:${port}/?options=${encodeURIComponent('--trace /tmp/trace.jsonl')}#join=${code}`);
