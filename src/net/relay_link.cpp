@@ -105,6 +105,7 @@ class RelayGuestLink final : public RelayedLink {
         socket_->Service(kAskAgainEvery);
         if (socket_->Open()) {
           lastHeard_ = Clock::now();
+          std::fprintf(stderr, "fudbal: connected to the relay at %s\n", relay_.c_str());
           return true;
         }
         error = "the relay at " + relay_ + " has no game " + gameId_ + " (has its host started?)";
