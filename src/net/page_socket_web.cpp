@@ -75,6 +75,8 @@ EM_JS(void, fudbal_ws_close, (), {
 
 // Defined here rather than imported, so that a program that uses the
 // socket links this file, and with it the functions above.
+// clang-format off
 int fudbal_ws_secure() {
   return EM_ASM_INT({ return typeof location !== 'undefined' && location.protocol === 'https:' ? 1 : 0; });
 }
+// clang-format on

@@ -385,6 +385,8 @@ async function pagesThroughRelay(browser, relayAt, origin) {
 // page, which joins; real time, as far as the match.
 async function hostedLink(browser, relayAt, origin) {
   const host = await openPage(browser, `${origin}/`);
+  const shown = await host.page.evaluate(() => getComputedStyle(document.getElementById('host-links')).display);
+  check(shown === 'none', 'a page that hosts nothing shows no friend\'s links', shown);
   await host.page.click('#host-game summary');
   await host.page.type('#relay-address', relayAt);
   await host.page.click('#host-button');
