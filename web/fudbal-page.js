@@ -338,7 +338,8 @@
   window.addEventListener('keydown', (e) => {
     // The names' text field has the device's keyboard, whose letters come
     // as text (web/fudbal-touch.js).
-    if (e.target.id === 'name-input') return;
+    // The relay's address is typed as text, not played.
+    if (e.target.id === 'name-input' || e.target.id === 'relay-address') return;
     startAudio();
     usedKeyboard();
     if (browsersKey(e)) return;
@@ -571,6 +572,7 @@
         muted: kept.muted === true,
         keyboard: kept.keyboard === true,
         options: typeof kept.options === 'string' ? kept.options : '',
+        relay: typeof kept.relay === 'string' && window.fudbalNet.relayAddress(kept.relay) ? kept.relay : '',
       };
     } catch {
       return first;
@@ -620,6 +622,23 @@
     if (!gamesDialog.open) gamesDialog.showModal();
   }
   button('games', () => { showGames(); });
+
+  // ---- hosting through a relay: its address kept with the settings, the
+  // game started by a reload at #host (web/fudbal-net.js)
+  const relayField = document.getElementById('relay-address');
+  relayField.value = settings.relay;
+  document.getElementById('host-form').addEventListener('submit', (e) => {
+    e.preventDefault();
+    const relay = relayField.value.trim();
+    if (!window.fudbalNet.relayAddress(relay)) {
+      say('A relay\'s address is its name or address and port, as NAME:PORT.');
+      return;
+    }
+    settings.relay = relay;
+    saveSettings(settings);
+    location.hash = '#host';
+    location.reload();
+  });
   document.getElementById('games-load').addEventListener('change', async (e) => {
     const file = e.target.files[0];
     if (!file) return;
@@ -700,7 +719,7 @@
       window.fudbalGames.readWith((file) => Module.FS.readFile(file, { encoding: 'utf8' }));
       window.fudbalGames.input(options).then(({ args, files, watching }) => {
         document.getElementById('watching').hidden = !watching;
-        start([...args, ...window.fudbalNet.args()], files);
+        start([...args, ...window.fudbalNet.args(settings.relay)], files);
       }, (error) => {
         status.textContent = 'The replay link could not be read (' + error.message + ').';
       });

@@ -105,6 +105,7 @@ class RelayGuestLink final : public RelayedLink {
         socket_->Service(kAskAgainEvery);
         if (socket_->Open()) {
           lastHeard_ = Clock::now();
+          std::fprintf(stderr, "fudbal: connected to the relay at %s\n", relay_.c_str());
           return true;
         }
         error = "the relay at " + relay_ + " has no game " + gameId_ + " (has its host started?)";
@@ -179,12 +180,12 @@ class RelayHostLink final : public RelayedLink {
   void SetAsideWatcher(const Message& first) override {
     if (!peer_) return;
     early_.emplace_back(*peer_, first);
-    peer_.reset();
+    NextCandidate();
   }
   void LetGo() override {
     if (!peer_) return;
     Dismiss(*peer_);
-    peer_.reset();
+    NextCandidate();
   }
   bool Connect(const PeerAddress&, milliseconds, const std::function<bool()>&, std::string& error) override {
     error = "a host's link joins nothing";
@@ -240,6 +241,15 @@ class RelayHostLink final : public RelayedLink {
     } else {
       callers_.push_back(side);
     }
+  }
+  // A side that came while the candidate had not yet spoken, and has not
+  // spoken itself, is the next candidate (before the game).
+  void NextCandidate() {
+    peer_.reset();
+    if (callers_.empty() || onCaller_) return;
+    peer_ = callers_.front();
+    callers_.erase(callers_.begin());
+    lastHeard_ = Clock::now();
   }
   void SideLeft(uint8_t side) {
     if (peer_ == side) {

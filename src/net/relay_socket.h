@@ -1,27 +1,27 @@
-// One side's WebSocket to a relay (relay_wire.h), on libwebsockets' client:
-// it upgrades at /relay/GAMEID, says its role, then carries whole frames
-// each way. Its own lws context, so that a side waits on nothing else.
+// One side's WebSocket to a relay (relay_wire.h): it upgrades at
+// /relay/GAMEID, says its role, then carries whole frames each way. The
+// program's is libwebsockets' client, with its own lws context so that a
+// side waits on nothing else (relay_socket.cpp); the page's is the
+// browser's WebSocket (relay_socket_web.cpp).
 #pragma once
 
 #include "net/net_side.h"
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "net/relay_lws.h"
 #include "net/relay_wire.h"
 
 namespace net {
 
 class RelaySocket {
  public:
-  RelaySocket() = default;
+  RelaySocket();
   ~RelaySocket();
   RelaySocket(const RelaySocket&) = delete;
   RelaySocket& operator=(const RelaySocket&) = delete;
@@ -38,32 +38,21 @@ class RelaySocket {
   // The next frame come in, if any.
   std::optional<std::vector<uint8_t>> Next();
   // Upgraded, and not closed since.
-  bool Open() const { return open_ && !closed_; }
-  bool Closed() const { return closed_; }
+  bool Open() const;
+  bool Closed() const;
   // Writes what is queued (at most `patience`), then closes.
   void Close(std::chrono::milliseconds patience);
 
-  uint64_t BytesSent() const { return bytesSent_; }
-  uint64_t BytesReceived() const { return bytesReceived_; }
-  uint64_t FramesSent() const { return framesSent_; }
-  uint64_t FramesReceived() const { return framesReceived_; }
+  uint64_t BytesSent() const;
+  uint64_t BytesReceived() const;
+  uint64_t FramesSent() const;
+  uint64_t FramesReceived() const;
 
-  // libwebsockets' callback's work.
-  int Event(lws* wsi, int reason, const void* in, std::size_t len);
+  // The build's own socket (relay_socket.cpp, or the page's).
+  struct Socket;
 
  private:
-  int Received(lws* wsi, const void* in, std::size_t len);
-  int Writable(lws* wsi);
-
-  lws_context* context_ = nullptr;
-  lws* wsi_ = nullptr;
-  lws_protocols protocols_[2]{};
-  FrameQueue out_;
-  std::deque<std::vector<uint8_t>> in_;
-  std::vector<uint8_t> partial_;
-  bool open_ = false, closed_ = false, closing_ = false;
-  std::string failure_;
-  uint64_t bytesSent_ = 0, bytesReceived_ = 0, framesSent_ = 0, framesReceived_ = 0;
+  std::unique_ptr<Socket> socket_;
 };
 
 }  // namespace net

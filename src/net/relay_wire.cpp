@@ -1,7 +1,5 @@
 #include "net/relay_wire.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -11,8 +9,7 @@ namespace net {
 
 std::string MakeGameId() {
   std::string id;
-  for (std::size_t i = 0; i < kGameIdLength; ++i)
-    id += kCodeAlphabet[randombytes_uniform(static_cast<uint32_t>(kCodeAlphabet.size()))];
+  for (std::size_t i = 0; i < kGameIdLength; ++i) id += DrawCodeLetter();
   return id;
 }
 

@@ -18,6 +18,11 @@
 //   link, the traces the same as the host's.
 // - The page reloaded during the match takes its seat again: it catches
 //   up with the host and plays on to the same trace as the host's.
+// - Two pages through the relay: one hosts (--host --relay-at), the other
+//   joins, both in virtual time with the two people's scripts, their traces
+//   the same as one process's; and a page hosting from its settings (the
+//   relay's address, the host button) shows its friend's link, which opens
+//   in a second page and joins it, in real time.
 // - A wrong code is told on the page, and the host waits on for its guest.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -103,10 +108,16 @@ async function openPage(browser, url) {
   await page.evaluateOnNewDocument(keepWords, SAID);
   const trouble = [];
   page.on('pageerror', (e) => trouble.push('page error: ' + e.message));
-  page.on('console', (m) => { if (m.type() === 'error' && !/^fudbal: /.test(m.text())) trouble.push(m.text()); });
+  // The program's own lines on its error output: "fudbal: ..." and their
+  // indented continuations.
+  const lines = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error' && /^(fudbal: | {2})/.test(m.text())) lines.push(m.text());
+    else if (m.type() === 'error') trouble.push(m.text());
+  });
   await page.goto(url);
   await page.evaluate(() => window.fudbal.ready);
-  return { page, trouble };
+  return { page, trouble, lines };
 }
 // Waits until the page has said, in `field`, words that match `pattern`:
 // those words, or what it said last when it never did.
@@ -352,6 +363,121 @@ async function reloaded(browser) {
   await page.close();
 }
 
+// Waits until `ask` answers true; a page between two documents answers
+// nothing. False when it never did.
+async function until(ask, ms = WORDS_MS) {
+  for (const start = Date.now(); Date.now() - start < ms; await sleep(100)) {
+    if (await ask().catch(() => false)) return true;
+  }
+  return false;
+}
+
+// Waits until one of `lines` matches `pattern`: the match, or null.
+async function awaitLine(lines, pattern, ms = WORDS_MS) {
+  for (const start = Date.now(); Date.now() - start < ms; await sleep(50)) {
+    const found = lines.map((l) => pattern.exec(l)).find((m) => m);
+    if (found) return found;
+  }
+  return null;
+}
+
+// Runs the page's program with `args` and the script `text`: its exit and trace.
+function playOn(page, args, text) {
+  return page.evaluate(async (given, script) => {
+    const exit = await window.fudbal.start([...given, '--script', '/run/script.txt', '--trace', '/run/trace.jsonl',
+      '--exit-at-setup', '2'], { '/run/script.txt': script });
+    return { exit, trace: window.fudbal.readFile('/run/trace.jsonl') };
+  }, args, text);
+}
+
+// Two pages through the relay: the one hosts, the other joins, the whole
+// match in virtual time.
+async function pagesThroughRelay(browser, relayAt, origin) {
+  const scripts = matchScripts();
+  const host = await openPage(browser, `${origin}/?test`);
+  const hosted = playOn(host.page, ['--headless', '--host', '--relay-at', relayAt], scripts.host);
+  const told = await awaitLine(host.lines, /^ {2}or on a page of fudbal's site: #join=(\S+)@(\S+)$/);
+  check(told !== null && told[2] === relayAt, 'the hosting page prints its game\'s relayed link', host.lines.join(' | '));
+  if (!told) return;
+  const guest = await openPage(browser, `${origin}/?test`);
+  const joined = playOn(guest.page, ['--headless', '--join', relayAt, told[1]], scripts.guest);
+  const never = sleep(WHOLE_MATCH_MS).then(() => null);
+  const [h, g] = await Promise.all([Promise.race([hosted, never]), Promise.race([joined, never])]);
+  check(h !== null && h.exit === 0, 'two pages: the hosting page\'s match ends with 0', h ? `exit ${h.exit}` : 'never');
+  check(g !== null && g.exit === 0, 'two pages: the joining page\'s match ends with 0', g ? `exit ${g.exit}` : 'never');
+  if (!h || !g) return;
+  check(h.trace.includes('"ev":"goal"') && h.trace.includes('"ev":"walkoff","ms"'),
+    'two pages: the host page\'s trace is a whole match with a goal');
+  check(g.trace === h.trace, `two pages: the guest's trace is the host's (${h.trace.length} bytes)`,
+    firstDifference(g.trace, h.trace));
+  check(alone('pages-one', scripts.one) === h.trace, 'two pages: one process given both people\'s input plays the same match');
+  check(host.trouble.length + guest.trouble.length === 0, 'two pages: no page errors',
+    [...host.trouble, ...guest.trouble].join('; '));
+  await host.page.close();
+  await guest.page.close();
+}
+
+// A page hosting as a person does: the relay's address typed into the
+// settings, the host button, the friend's link it shows opened in a second
+// page, which joins; real time, as far as the match.
+async function hostedLink(browser, relayAt, origin) {
+  const host = await openPage(browser, `${origin}/`);
+  const shown = await host.page.evaluate(() => getComputedStyle(document.getElementById('host-links')).display);
+  check(shown === 'none', 'a page that hosts nothing shows no friend\'s links', shown);
+  await host.page.click('#host-game summary');
+  await host.page.type('#relay-address', relayAt);
+  await host.page.click('#host-button');
+  // The button reloads the page at #host.
+  const reloaded = await until(() => host.page.evaluate(() => performance.getEntriesByType('navigation')[0].type === 'reload'
+    && location.hash === '#host' && window.fudbal !== undefined));
+  check(reloaded, 'the host button reloads the page at #host');
+  if (!reloaded) return;
+  await host.page.evaluate(() => window.fudbal.ready);
+  const kept = await host.page.evaluate(() => JSON.parse(localStorage.getItem('fudbal.settings')).relay);
+  check(kept === relayAt, 'the relay\'s address is kept with the settings', kept);
+  const waits = await awaitWords(host.page, 'note', /^Waiting for your friend/);
+  check(!waits.startsWith('never'), 'the hosting page says it waits for its friend', waits);
+  const friend = await host.page.evaluate(() => document.getElementById('friend-link').value);
+  const watch = await host.page.evaluate(() => document.getElementById('watch-link').value);
+  const game = /#join=([A-Za-z0-9.-]+@\S+)$/.exec(friend)?.[1];
+  check(friend === `${origin}/#join=${game}` && game.endsWith(`@${relayAt}`),
+    'the hosting page shows its friend\'s link, a full address of the page', friend);
+  check(watch === `${origin}/#watch=${game}`, 'and a watcher\'s', watch);
+  if (!game) return;
+  const guest = await openPage(browser, friend);
+  const seen = [await awaitWords(guest.page, 'note', /waiting for the host to start the game/)];
+  // The host passes the screens before the match, giving team 2 to its friend.
+  for (const key of ['Enter', 'KeyV', 'F2', 'Enter']) {
+    await sleep(1000);
+    await host.page.keyboard.press(key);
+  }
+  seen.push(await awaitWords(host.page, 'line', /^team 1 \(host\), input delay \d+ ms/));
+  seen.push(await awaitWords(guest.page, 'line', /^team 2 \(guest\), input delay \d+ ms/));
+  seen.push(await awaitWords(host.page, 'screen', /^match$/));
+  seen.push(await awaitWords(guest.page, 'screen', /^match$/));
+  check(!seen.some((s) => s.startsWith('never')), 'the friend\'s link joins: both pages play the match', seen.join(' | '));
+  await host.page.close();
+  const end = await awaitWords(guest.page, 'status', /^The network game is over: /);
+  check(!end.startsWith('never'), 'the host page closed, its friend\'s page says the game is over', end);
+  check(host.trouble.length + guest.trouble.length === 0, 'the hosted link: no page errors',
+    [...host.trouble, ...guest.trouble].join('; '));
+  await guest.page.close();
+}
+
+async function pagesOnly(browser) {
+  const relayPort = await freePort();
+  const relay = await startRelay(relayPort);
+  const server = await serveSite(await freePort());
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  try {
+    await pagesThroughRelay(browser, `127.0.0.1:${relayPort}`, origin);
+    await hostedLink(browser, `127.0.0.1:${relayPort}`, origin);
+  } finally {
+    relay.kill('SIGTERM');
+    server.close();
+  }
+}
+
 // A wrong code: said on the page, and the host waits on.
 async function refusals(browser) {
   const port = await freePort();
@@ -374,6 +500,7 @@ async function main() {
     await realTimeLink(browser);
     await throughRelay(browser);
     await reloaded(browser);
+    await pagesOnly(browser);
     await refusals(browser);
   } finally {
     await browser.close();
