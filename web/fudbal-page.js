@@ -87,12 +87,17 @@
       screen2d.putImageData(new ImageData(pixels, width, height), 0, 0);
       if (firstPictureMs === null) firstPictureMs = performance.now();
     },
+    putMessage(which, rgba, x, y, width, height) {
+      const line = lines[which];
+      line.hidden = width === 0;
+      if (width === 0) return;
+      line.width = width;
+      line.height = height;
+      line.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      placeBox(line, x, y, width, height);
+    },
     placeCanvas(x, y, width, height) {
-      const ratio = window.devicePixelRatio || 1;
-      canvas.style.left = x / ratio + 'px';
-      canvas.style.top = y / ratio + 'px';
-      canvas.style.width = width / ratio + 'px';
-      canvas.style.height = height / ratio + 'px';
+      placeBox(canvas, x, y, width, height);
     },
     readGamepads(state) {
       state.fill(0);
@@ -164,6 +169,15 @@
   };
 
   // ---- the picture's place: the window's rules, in device pixels
+  // The lines the game draws over the picture: at its foot, at its head.
+  const lines = [document.getElementById('line-foot'), document.getElementById('line-head')];
+  function placeBox(element, x, y, width, height) {
+    const ratio = window.devicePixelRatio || 1;
+    element.style.left = x / ratio + 'px';
+    element.style.top = y / ratio + 'px';
+    element.style.width = width / ratio + 'px';
+    element.style.height = height / ratio + 'px';
+  }
   function fit() {
     if (!ready) return;
     const ratio = window.devicePixelRatio || 1;
@@ -277,6 +291,15 @@
     return taken;
   }
 
+  // The key a character is typed with on a US keyboard; any other letter
+  // comes with the A key, the game taking the character it typed.
+  function typedCode(what) {
+    if (/^[a-z]$/i.test(what)) return 'Key' + what.toUpperCase();
+    if (/^[0-9]$/.test(what)) return 'Digit' + what;
+    return { ' ': 'Space', '.': 'Period', '-': 'Minus', ',': 'Comma', "'": 'Quote' }[what] ||
+      (Array.from(what).length === 1 ? 'KeyA' : what);
+  }
+
   // A key pressed and let go at once, as the page's buttons and a
   // controller's Start give it.
   function tapKey(code) {
@@ -300,15 +323,23 @@
     return at !== null && at !== document.body && at !== area && at.closest('header, #touch, dialog') !== null;
   }
 
-  function usedKeyboard() {
-    if (keyboardUsed) return;
-    keyboardUsed = true;
-    document.body.classList.add('keyboard');
+  // The touch controls' choice is kept with the settings: a keyboard's
+  // key puts them aside, a finger on the game area brings them back.
+  function usedKeyboard(on = true) {
+    if (keyboardUsed === on) return;
+    keyboardUsed = on;
+    document.body.classList.toggle('keyboard', on);
+    settings.keyboard = on;
+    saveSettings(settings);
   }
 
   // Keys the game took on their way down, whose release it takes too.
   const keysTaken = new Set();
   window.addEventListener('keydown', (e) => {
+    // The names' text field has the device's keyboard, whose letters come
+    // as text (web/fudbal-touch.js).
+    // The relay's address is typed as text, not played.
+    if (e.target.id === 'name-input' || e.target.id === 'relay-address') return;
     startAudio();
     usedKeyboard();
     if (browsersKey(e)) return;
@@ -337,7 +368,8 @@
     Module._fudbal_focus_lost();
     wakeGame();
   });
-  window.addEventListener('pointerdown', () => {
+  window.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'touch' && area.contains(e.target)) usedKeyboard(false);
     startAudio();
     if (audio && audio.context.state === 'suspended' && !audio.resting) audio.context.resume();
   });
@@ -394,15 +426,28 @@
   // ---- the player's controls, as the window's keys: none of them is a
   // key of the game's, and the game never sees them
   const settings = loadSettings();
+  if (settings.keyboard) {
+    keyboardUsed = true;
+    document.body.classList.add('keyboard');
+  }
   let paused = false, fast = false;
   let messageTimer = null;
   function say(text) {
-    const message = document.getElementById('message');
-    message.textContent = text;
+    showLine(text);
     clearTimeout(messageTimer);
-    if (text && !paused) messageTimer = setTimeout(() => { message.textContent = paused ? PAUSED : ''; }, 2000);
+    // The latest word for a while, then the lasting state's.
+    if (text) messageTimer = setTimeout(() => showLine(paused ? PAUSED : fast ? FAST : ''), 2000);
+  }
+  // The line at the picture's foot, and the same words for screen readers.
+  const MESSAGE_BYTES = 255;
+  function showLine(text) {
+    document.getElementById('message').textContent = text;
+    if (!ready) return;
+    Module.stringToUTF8(text, Module._fudbal_message_text(), MESSAGE_BYTES + 1);
+    Module._fudbal_message();
   }
   const PAUSED = 'Paused: F9 or the Pause button goes on.';
+  const FAST = 'Fast forward';
   function setPaused(on) {
     if (!ready || on === paused) return;
     if (window.fudbalNet.linked) {
@@ -421,7 +466,7 @@
     fast = on;
     Module._fudbal_fast_forward(on ? 1 : 0);
     wakeGame();
-    say(on ? 'Fast forward' : '');
+    say(on ? FAST : paused ? PAUSED : '');
   }
   function applyVolume() {
     if (!ready) return;
@@ -525,7 +570,9 @@
       return {
         volume: Number.isInteger(kept.volume) && kept.volume >= 0 && kept.volume <= 100 ? kept.volume : first.volume,
         muted: kept.muted === true,
+        keyboard: kept.keyboard === true,
         options: typeof kept.options === 'string' ? kept.options : '',
+        relay: typeof kept.relay === 'string' && window.fudbalNet.relayAddress(kept.relay) ? kept.relay : '',
       };
     } catch {
       return first;
@@ -575,6 +622,23 @@
     if (!gamesDialog.open) gamesDialog.showModal();
   }
   button('games', () => { showGames(); });
+
+  // ---- hosting through a relay: its address kept with the settings, the
+  // game started by a reload at #host (web/fudbal-net.js)
+  const relayField = document.getElementById('relay-address');
+  relayField.value = settings.relay;
+  document.getElementById('host-form').addEventListener('submit', (e) => {
+    e.preventDefault();
+    const relay = relayField.value.trim();
+    if (!window.fudbalNet.relayAddress(relay)) {
+      say('A relay\'s address is its name or address and port, as NAME:PORT.');
+      return;
+    }
+    settings.relay = relay;
+    saveSettings(settings);
+    location.hash = '#host';
+    location.reload();
+  });
   document.getElementById('games-load').addEventListener('change', async (e) => {
     const file = e.target.files[0];
     if (!file) return;
@@ -655,7 +719,7 @@
       window.fudbalGames.readWith((file) => Module.FS.readFile(file, { encoding: 'utf8' }));
       window.fudbalGames.input(options).then(({ args, files, watching }) => {
         document.getElementById('watching').hidden = !watching;
-        start([...args, ...window.fudbalNet.args()], files);
+        start([...args, ...window.fudbalNet.args(settings.relay)], files);
       }, (error) => {
         status.textContent = 'The replay link could not be read (' + error.message + ').';
       });
@@ -673,6 +737,13 @@
     // A key of the game's held (true) or let go, as from the page's controls.
     press: (code, down) => tellKey(code, down && /^Key[A-Z]$/.test(code) ? code.slice(3).toLowerCase() : '', down,
       false, false),
+    // A character typed (a letter of a name) or a key named as the DOM
+    // names it ("Backspace"), pressed and let go at the key of its code.
+    type: (what) => {
+      const code = typedCode(what);
+      tellKey(code, Array.from(what).length === 1 ? what : '', true, false, false);
+      tellKey(code, '', false, false, false);
+    },
     counts: () => ({ ...counts }),
     audioState: () => (audio ? audio.context.state : 'none'),
     clockRate: () => (ready ? Module._fudbal_clock_rate() : 1),

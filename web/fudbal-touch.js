@@ -10,6 +10,8 @@
   const stick = document.getElementById('stick');
   const knob = document.getElementById('knob');
   const screenKeys = document.getElementById('screen-keys');
+  const kitKeys = document.getElementById('kit-keys');
+  const nameInput = document.getElementById('name-input');
 
   // The keys of each screen before and in the match: [key, label, help].
   const SCREEN_KEYS = {
@@ -18,6 +20,12 @@
     setup: [['F1', 'Team 1'], ['F2', 'Team 2'], ['F3', 'Pitch'], ['Enter', 'Play']],
     match: [['Escape', 'End half (hold)']],
   };
+  // The setup screen's kit keys, which the name editor uses too (its
+  // cursor, Esc for done), and the editor's own: [key, label, what it does].
+  const KIT_KEYS = [['ArrowUp', '▲', 'the figure before'], ['ArrowDown', '▼', 'the next figure'],
+    ['NumpadAdd', '+', 'the next colour'], ['ArrowLeft', '◀', 'the part before'], ['ArrowRight', '▶', 'the next part'],
+    ['NumpadSubtract', '−', 'the colour before'], ['Escape', 'Esc', 'the first colours again; done with the names'],
+    ['KeyE', 'Names', 'edit the team names'], ['Delete', 'Del', 'delete a letter of a name']];
   // The keypad's directions by the stick's eighth of a turn, from the
   // right going round against the clock (the screen's y grows downwards).
   const DIRECTIONS = ['Numpad6', 'Numpad9', 'Numpad8', 'Numpad7', 'Numpad4', 'Numpad1', 'Numpad2', 'Numpad3'];
@@ -94,15 +102,40 @@
   stick.addEventListener('pointercancel', letGo);
 
   // ---- each screen's keys
+  function keyButton(code, label, title) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = label;
+    button.dataset.key = code;
+    if (title) button.title = title;
+    holdKey(button, code);
+    return button;
+  }
   window.addEventListener('fudbal-screen', (e) => {
-    screenKeys.replaceChildren();
-    for (const [code, label] of SCREEN_KEYS[e.detail] || []) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = label;
-      button.dataset.key = code;
-      holdKey(button, code);
-      screenKeys.append(button);
+    screenKeys.replaceChildren(...(SCREEN_KEYS[e.detail] || []).map(([code, label]) => keyButton(code, label)));
+    kitKeys.replaceChildren(...(e.detail === 'setup' ? KIT_KEYS : []).map((k) => keyButton(...k)));
+    const names = kitKeys.querySelector('[data-key="KeyE"]');
+    editing = false;
+    nameInput.blur();
+    if (names) names.addEventListener('click', () => { editing = true; nameInput.focus(); });
+  });
+
+  // ---- the names: the device's own keyboard comes up for a text field,
+  // whose letters the game gets as key presses; the field itself stays
+  // empty. Leaving it is done (Esc).
+  nameInput.addEventListener('beforeinput', (e) => {
+    e.preventDefault();
+    if (e.inputType === 'insertText' && e.data) {
+      for (const letter of e.data) window.fudbal.type(letter);
+    } else if (e.inputType === 'deleteContentBackward') {
+      window.fudbal.type('Backspace');
+    } else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+      window.fudbal.type('Enter');
     }
+  });
+  let editing = false;
+  nameInput.addEventListener('blur', () => {
+    if (editing) window.fudbal.type('Escape');
+    editing = false;
   });
 })();

@@ -311,11 +311,22 @@ void EnetLink::Called(const ENetEvent& event) {
 }
 
 void EnetLink::Decide(ENetPeer* caller, const std::optional<Message>& first) {
-  if (first && first->type == MessageType::Watch && onCaller_ && onCaller_(caller, *first)) {
-    watchers_.push_back(caller);
+  const bool asks = first && (first->type == MessageType::Watch || first->type == MessageType::Rejoin);
+  if (asks && onCaller_ && onCaller_(caller, *first)) {
+    if (caller != peer_) watchers_.push_back(caller);
   } else {
     TurnAway(caller);
   }
+}
+
+bool EnetLink::TakeSeat(Caller caller) {
+  auto* const back = static_cast<ENetPeer*>(caller);
+  if (peer_ != nullptr && peer_ != back) SendOff(peer_);
+  peer_ = back;
+  lost_ = false;
+  lastHeard_ = Clock::now();
+  KeepEverything(peer_);
+  return true;
 }
 
 void EnetLink::OnCaller(std::function<bool(Caller, const Message&)> take) {

@@ -59,6 +59,7 @@ class EnetLink final : public Link {
   void ServiceUntil(std::chrono::milliseconds wait, const Take& take, const std::function<bool()>& done) override;
 
   void OnCaller(std::function<bool(Caller, const Message&)> take) override;
+  bool TakeSeat(Caller caller) override;
   void SendTo(Caller caller, const Message& message, bool reliable = true) override;
   void SendToWatchers(const Message& message) override;
   bool HasWatchers() const override { return !watchers_.empty(); }

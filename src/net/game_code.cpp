@@ -3,14 +3,20 @@
 #include <sodium.h>
 
 #include <cctype>
+#include <stdexcept>
 
 namespace net {
+
+char DrawCodeLetter() {
+  if (sodium_init() < 0) throw std::runtime_error("the cryptography library cannot start");
+  return kCodeAlphabet[randombytes_uniform(static_cast<uint32_t>(kCodeAlphabet.size()))];
+}
 
 std::string MakeGameCode() {
   std::string code;
   for (std::size_t i = 0; i < kCodeLength; ++i) {
     if (i == kCodeLength / 2) code += '-';
-    code += kCodeAlphabet[randombytes_uniform(static_cast<uint32_t>(kCodeAlphabet.size()))];
+    code += DrawCodeLetter();
   }
   return code;
 }

@@ -18,6 +18,9 @@ constexpr std::size_t kCodeLength = 10;
 
 // A new code, "xxxxx-xxxxx".
 std::string MakeGameCode();
+// One letter of kCodeAlphabet drawn at random. It starts the cryptography
+// library first: the page's build finds its source of randomness only then.
+char DrawCodeLetter();
 // The code as typed (either case, with or without the dash or spaces) in
 // its one spelling; nothing when it cannot be a code.
 std::optional<std::string> ReadGameCode(std::string_view typed);

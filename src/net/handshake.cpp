@@ -147,6 +147,8 @@ Message AwaitPlayersHello(Link& link, const Waiting& waiting, const Identity& me
     if (!first) {
       link.LetGo();
       std::fprintf(stderr, "fudbal: let go a caller who said nothing; still waiting for the other player\n");
+    } else if (first->type == MessageType::Rejoin) {
+      TurnAway(link, "who asked to come back to a game not yet begun");
     } else if ((first->type != MessageType::Hello && first->type != MessageType::Watch) || !SameGame(*first, me)) {
       TurnAway(link, "with another version or build of fudbal");
     } else if (first->type == MessageType::Watch) {
@@ -157,12 +159,31 @@ Message AwaitPlayersHello(Link& link, const Waiting& waiting, const Identity& me
   }
 }
 
-std::string JoinLine(const Hosting& hosting) {
+// The game so far, up to the host's word on this side's own.
+Resumption AwaitResumption(Link& link, const Waiting& waiting, const std::function<void(const Message&)>& besides) {
+  Resumption r;
+  r.own = Await(link, waiting, MessageType::Resume, SteadyClock::now(), [&](const Message& m) {
+    if (m.type == MessageType::Input) {
+      r.history.push_back(m);
+    } else {
+      besides(m);
+    }
+  });
+  if (r.own.type != MessageType::Resume) End(kExitLost, "the other player's game ended before this one was back in it");
+  std::fprintf(stderr, "fudbal: back in the game; the host has this side's word up to %lld ms of play\n",
+               static_cast<long long>(r.own.horizonMs));
+  return r;
+}
+
+// Where the other player finds the game: this machine, or the relay.
+std::string JoinAddress(const Hosting& hosting) {
   const std::string host = hosting.listen
                                ? (hosting.listen->ipv6 ? "[" + hosting.listen->host + "]" : hosting.listen->host)
                                : ThisMachinesAddress();
-  return "fudbal --join " + host + ":" + std::to_string(hosting.port) + " " + hosting.code;
+  return host + ":" + std::to_string(hosting.port);
 }
+
+std::string JoinLine(const Hosting& hosting) { return "fudbal --join " + JoinAddress(hosting) + " " + hosting.code; }
 
 }  // namespace
 
@@ -176,11 +197,17 @@ Agreement HostGame(Link& link, const Hosting& hosting, const Identity& me, const
   const std::string join = JoinLine(hosting);
   std::fprintf(stderr, "fudbal: the game's code is %s; the other player joins with\n  %s\n", hosting.code.c_str(),
                join.c_str());
-  if (const std::string page = link.PageAddress(); !page.empty()) {
-    std::fprintf(stderr, "fudbal: or opens in a browser\n  %s#join=%s\nfudbal: a watcher opens %s#watch=%s\n",
-                 page.c_str(), hosting.code.c_str(), page.c_str(), hosting.code.c_str());
+  if (hosting.relayed) {
+    std::fprintf(stderr, "  or on a page of fudbal's site: #join=%s@%s\n", hosting.code.c_str(),
+                 JoinAddress(hosting).c_str());
+    std::fprintf(stderr, "fudbal: waiting for the other player through the relay\n");
+  } else {
+    if (const std::string page = link.PageAddress(); !page.empty()) {
+      std::fprintf(stderr, "fudbal: or opens in a browser\n  %s#join=%s\nfudbal: a watcher opens %s#watch=%s\n",
+                   page.c_str(), hosting.code.c_str(), page.c_str(), hosting.code.c_str());
+    }
+    std::fprintf(stderr, "fudbal: waiting for the other player on UDP port %u\n", hosting.port);
   }
-  std::fprintf(stderr, "fudbal: waiting for the other player on UDP port %u\n", hosting.port);
   waiting.front.ShowStatus("waiting for the other player: " + join);
   AwaitPlayersHello(link, waiting, me);
   Agreement a;
@@ -197,7 +224,8 @@ Agreement HostGame(Link& link, const Hosting& hosting, const Identity& me, const
   return a;
 }
 
-Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const Waiting& waiting, bool watch) {
+Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const Waiting& waiting, Calling calling) {
+  const bool watch = calling == Calling::Watch;
   std::string error;
   waiting.front.ShowStatus("joining " + to.host);
   std::fprintf(stderr, "fudbal: calling %s:%u\n", to.ipv6 ? ("[" + to.host + "]").c_str() : to.host.c_str(), to.port);
@@ -205,17 +233,21 @@ Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const 
     if (!waiting.keep()) throw pc::ProgramExit{0};
     End(kExitRefused, "cannot join: " + error);
   }
-  link.Send(Hello(watch ? MessageType::Watch : MessageType::Hello, me));
+  link.Send(Hello(watch                        ? MessageType::Watch
+                  : calling == Calling::Rejoin ? MessageType::Rejoin
+                                               : MessageType::Hello,
+                  me));
   link.Flush();
   // A watcher may come before the second player: it is told what it waits for.
   if (watch) std::fprintf(stderr, "fudbal: connected to %s, waiting for its game to begin\n", link.PeerName().c_str());
-  const Message start = Await(link, waiting, MessageType::Start, SteadyClock::now(), [&link](const Message& m) {
+  const auto answerPings = [&link](const Message& m) {
     if (m.type != MessageType::Ping) return;
     Message pong = m;
     pong.type = MessageType::Pong;
     link.SendUnsequenced(pong);
     link.Flush();
-  });
+  };
+  const Message start = Await(link, waiting, MessageType::Start, SteadyClock::now(), answerPings);
   if (start.type == MessageType::Bye) {
     if (start.reason == ByeReason::Busy) {
       End(kExitRefused,
@@ -224,10 +256,13 @@ Agreement JoinGame(Link& link, const PeerAddress& to, const Identity& me, const 
     End(kExitLost, "the other player's game ended before it began");
   }
   if (start.type == MessageType::Refuse) {
-    End(kExitRefused, "the game at " + link.PeerName() + " plays another version or build of fudbal; this is " +
-                          Describe(me.version, me.build));
+    // A host waiting for its players has no seat to give back either.
+    const std::string nothing = calling == Calling::Rejoin ? " (or has no game under way to come back to)" : "";
+    End(kExitRefused, "the game at " + link.PeerName() + " plays another version or build of fudbal" + nothing +
+                          "; this is " + Describe(me.version, me.build));
   }
   Agreement a;
+  if (calling == Calling::Rejoin) a.resumption = AwaitResumption(link, waiting, answerPings);
   a.delayMs = static_cast<int64_t>(std::min<uint64_t>(start.number, 10000));
   a.ticks = static_cast<int>(std::llround(static_cast<double>(a.delayMs) / static_cast<double>(TicksToMs(1))));
   return a;

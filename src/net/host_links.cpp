@@ -153,6 +153,16 @@ void HostLinks::OnCaller(std::function<bool(Caller, const Message&)> take) {
   }
 }
 
+bool HostLinks::TakeSeat(Caller caller) {
+  for (const auto& [who, link] : owners_) {
+    if (who != caller || !link->TakeSeat(caller)) continue;
+    if (active_ != nullptr && active_ != link) active_->LetGo();
+    active_ = link;
+    return true;
+  }
+  return false;
+}
+
 void HostLinks::SendTo(Caller caller, const Message& message, bool reliable) {
   for (const auto& [who, link] : owners_) {
     if (who == caller) link->SendTo(caller, message, reliable);

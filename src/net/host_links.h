@@ -53,6 +53,8 @@ class HostLinks final : public Link {
   void ServiceUntil(std::chrono::milliseconds wait, const Take& take, const std::function<bool()>& done) override;
 
   void OnCaller(std::function<bool(Caller, const Message&)> take) override;
+  // The player back on either transport: the old one lets its player go.
+  bool TakeSeat(Caller caller) override;
   void SendTo(Caller caller, const Message& message, bool reliable = true) override;
   void SendToWatchers(const Message& message) override;
   bool HasWatchers() const override;

@@ -72,10 +72,14 @@ class Link {
   virtual void ServiceUntil(std::chrono::milliseconds wait, const Take& take, const std::function<bool()>& done) = 0;
 
   // Someone else calls while the game is on: `take` sees its first message
-  // and says whether it stays, as a watcher (the game's input goes to it
-  // too); otherwise it is told the game has its two players. Callers whose
-  // first message came before this was set are decided now.
+  // (a watch or a rejoin) and says whether it stays, as a watcher (the
+  // game's input goes to it too) or in the seat it took; otherwise it is told the game has its two players. Callers
+  // whose first message came before this was set are decided now.
   virtual void OnCaller(std::function<bool(Caller, const Message&)> take) = 0;
+  // The caller is the player back on a new connection: from now on it is
+  // the peer, and the player's old connection, if any, is let go. False
+  // where the transport cannot (the caller is then turned away).
+  virtual bool TakeSeat(Caller /*caller*/) { return false; }
   virtual void SendTo(Caller caller, const Message& message, bool reliable = true) = 0;
   virtual void SendToWatchers(const Message& message) = 0;
   virtual bool HasWatchers() const = 0;

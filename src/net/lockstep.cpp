@@ -68,6 +68,19 @@ void Lockstep::AddRemote(const Message& input) {
   peer_.horizonMs = input.horizonMs;
 }
 
+void Lockstep::Rejoined(int64_t deliveredMs) {
+  unacked_.assign(own_.events.begin(), own_.events.end());
+  ackedMs_ = deliveredMs;
+  sentHorizonMs_ = sentAckMs_ = -1;
+  newEvents_ = true;
+}
+
+void Lockstep::Resume(int64_t horizonMs, const std::vector<pc::InputEvent>& pending) {
+  own_.events.assign(pending.begin(), pending.end());
+  own_.horizonMs = ackedMs_ = horizonMs;
+  sentHorizonMs_ = -1;
+}
+
 pc::Clock Lockstep::SafeUntil() const { return pc::MsToClock(SafeMs() + 1) - 1; }
 
 std::vector<pc::InputEvent> Lockstep::TakeReady() {

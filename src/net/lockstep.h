@@ -71,6 +71,16 @@ class Lockstep {
   // far is taken.
   void AddRemote(const Message& input);
 
+  // The other side is back on a new connection that has heard nothing of
+  // this side's since `deliveredMs`, to which both have delivered: every
+  // event of this side's not yet delivered is said again.
+  void Rejoined(int64_t deliveredMs);
+  // This side is back on a new connection: the other side holds its word
+  // up to `horizonMs`, with `pending` not yet delivered there.
+  void Resume(int64_t horizonMs, const std::vector<pc::InputEvent>& pending);
+  // The other side's events this side holds and has not delivered yet.
+  std::vector<pc::InputEvent> PeerPending() const { return {peer_.events.begin(), peer_.events.end()}; }
+
   int64_t OwnHorizonMs() const { return own_.horizonMs; }
   int64_t PeerHorizonMs() const { return peer_.horizonMs; }
   // The last machine moment both sides' word covers (-1 before any), and

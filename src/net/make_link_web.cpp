@@ -1,98 +1,26 @@
 // The page's link: the browser's WebSocket to the host that served the page
 // (ws://HOST:PORT/play, or wss:// on a secure page), subprotocol "fudbal".
+// A game through a relay is relay_link.cpp's, over the page's RelaySocket
+// (relay_socket_web.cpp).
 // Each binary message is one sealed message, the bytes an ENet packet of
 // the reliable channel carries; TCP keeps them in order, so both kinds of
 // send go on that one stream, in the order they are made. A page only
 // joins or watches: it cannot listen, and has no callers of its own.
 //
-// The socket lives on the JavaScript side; its messages wait there in a
-// queue until the game takes them. A wait for the next one gives the
-// browser the processor (Asyncify) until a message, the socket's end or
-// the time given, whichever is first.
-#include <emscripten.h>
-
+// The socket is the page's one (page_socket.h).
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "net/link.h"
-
-// The one socket of the page's game, Module.fudbalSocket: its state (0
-// connecting, 1 open, 2 ended), the messages come, and `wake`, the wait in
-// progress. A text message or one over 64 KiB is no message of the game's:
-// the socket is closed.
-// clang-format off
-EM_JS(void, fudbal_ws_open, (const char* url), {
-  var s = { queue: [], state: 0, wake: null, ws: null };
-  Module.fudbalSocket = s;
-  var wake = function() {
-    var w = s.wake;
-    s.wake = null;
-    if (w) w();
-  };
-  if (typeof WebSocket === 'undefined') {
-    s.state = 2;
-    return;
-  }
-  try {
-    s.ws = new WebSocket(UTF8ToString(url), 'fudbal');
-  } catch (e) {
-    s.state = 2;
-    return;
-  }
-  s.ws.binaryType = 'arraybuffer';
-  s.ws.onopen = function() { s.state = 1; wake(); };
-  s.ws.onmessage = function(e) {
-    if (typeof e.data === 'string' || e.data.byteLength > 65536) {
-      s.ws.close(4003);
-      return;
-    }
-    s.queue.push(new Uint8Array(e.data));
-    wake();
-  };
-  s.ws.onclose = function() { s.state = 2; wake(); };
-});
-EM_ASYNC_JS(void, fudbal_ws_wait, (int ms), {
-  var s = Module.fudbalSocket;
-  if (!s || s.queue.length > 0 || s.state === 2 || ms <= 0) return;
-  await new Promise(function(resolve) {
-    var timer = setTimeout(function() { s.wake = null; resolve(); }, ms);
-    s.wake = function() { clearTimeout(timer); resolve(); };
-  });
-});
-EM_ASYNC_JS(void, fudbal_ws_pause, (int ms), {
-  await new Promise(function(resolve) { setTimeout(resolve, ms); });
-});
-EM_JS(int, fudbal_ws_state, (), {
-  var s = Module.fudbalSocket;
-  return s ? s.state : 2;
-});
-EM_JS(int, fudbal_ws_next_size, (), {
-  var s = Module.fudbalSocket;
-  return s && s.queue.length > 0 ? s.queue[0].length : -1;
-});
-EM_JS(void, fudbal_ws_take, (uint8_t* to), {
-  HEAPU8.set(Module.fudbalSocket.queue.shift(), to);
-});
-EM_JS(void, fudbal_ws_send, (const uint8_t* bytes, int size), {
-  var s = Module.fudbalSocket;
-  if (s && s.state === 1) s.ws.send(HEAPU8.slice(bytes, bytes + size));
-});
-EM_JS(void, fudbal_ws_close, (), {
-  var s = Module.fudbalSocket;
-  if (s && s.ws && s.state !== 2) s.ws.close(1000);
-});
-EM_JS(int, fudbal_ws_secure, (), {
-  return typeof location !== 'undefined' && location.protocol === 'https:' ? 1 : 0;
-});
-// clang-format on
+#include "net/page_socket.h"
 
 namespace net {
 namespace {
 
 using std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
-
-enum SocketState { kConnecting = 0, kOpen = 1, kEnded = 2 };
 
 // A connect that failed is tried again after this, until its patience is
 // out; a connect still under way asks whether to keep waiting this often.
@@ -108,7 +36,13 @@ uint64_t FrameBytes(std::size_t payload, bool masked) {
 
 class PageLink final : public Link {
  public:
-  explicit PageLink(const GameKeys& keys) : sealer_(keys, Direction::ToHost), opener_(keys, Direction::FromHost) {}
+  // `role`: the first frame, a relay's (0: none).
+  PageLink(const GameKeys& keys, std::string path, std::string protocol, uint8_t role)
+      : sealer_(keys, Direction::ToHost),
+        opener_(keys, Direction::FromHost),
+        path_(std::move(path)),
+        protocol_(std::move(protocol)),
+        role_(role) {}
   ~PageLink() override { fudbal_ws_close(); }
 
   bool Listen(uint16_t, const std::optional<PeerAddress>&, std::string& error) override {
@@ -123,10 +57,10 @@ class PageLink final : public Link {
                std::string& error) override {
     const std::string host = to.ipv6 ? "[" + to.host + "]" : to.host;
     name_ = host + ":" + std::to_string(to.port);
-    const std::string url = (fudbal_ws_secure() != 0 ? "wss://" : "ws://") + name_ + "/play";
+    const std::string url = (fudbal_ws_secure() != 0 ? "wss://" : "ws://") + name_ + path_;
     const TimePoint until = SteadyClock::now() + patience;
     for (;;) {
-      fudbal_ws_open(url.c_str());
+      fudbal_ws_open(url.c_str(), protocol_.c_str(), role_);
       while (fudbal_ws_state() == kConnecting && SteadyClock::now() < until && keepWaiting()) {
         fudbal_ws_wait(static_cast<int>(kLookWhileConnecting.count()));
       }
@@ -212,6 +146,8 @@ class PageLink final : public Link {
 
   Sealer sealer_;
   Opener opener_;
+  std::string path_, protocol_;
+  uint8_t role_;
   std::string name_;
   bool connected_ = false, lost_ = false;
   TimePoint lastHeard_{};
@@ -222,7 +158,7 @@ class PageLink final : public Link {
 }  // namespace
 
 std::unique_ptr<Link> MakeLink(const GameKeys& keys, const run::RunOptions&) {
-  return std::make_unique<PageLink>(keys);
+  return std::make_unique<PageLink>(keys, "/play", "fudbal", 0);
 }
 
 }  // namespace net

@@ -18,7 +18,9 @@ void MergedInput::Post(const pc::InputEvent& event, bool live) {
   }
   translated_.clear();
   keys_.Translate(event, translated_);
-  for (const pc::InputEvent& ev : translated_) lockstep_->AddLocal(ev, live);
+  for (const pc::InputEvent& ev : translated_) {
+    if (ev.due > skipThrough_) lockstep_->AddLocal(ev, live);
+  }
 }
 
 void MergedInput::Heard(const Message& m) {
@@ -26,6 +28,21 @@ void MergedInput::Heard(const Message& m) {
   for (const pc::InputEvent& ev : m.events) {
     if (ev.kind == pc::InputEvent::Kind::Quit) peerQuitDue_ = ev.due;
   }
+}
+
+Message MergedInput::Rejoined() {
+  lockstep_->Rejoined(releasedMs_);
+  Message own;
+  own.type = MessageType::Resume;
+  own.horizonMs = lockstep_->PeerHorizonMs();
+  own.events = lockstep_->PeerPending();
+  return own;
+}
+
+void MergedInput::Resume(const Message& own, const std::vector<Message>& history) {
+  lockstep_->Resume(own.horizonMs, own.events);
+  skipThrough_ = pc::MsToClock(own.horizonMs);
+  for (const Message& m : history) Heard(m);
 }
 
 std::vector<pc::InputEvent> MergedInput::Release() {

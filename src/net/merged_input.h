@@ -34,6 +34,14 @@ class MergedInput final : public run::InputSink {
   void ScreenBegins(pc::Screen screen) { keys_.ScreenBegins(screen); }
   // The other side's input message.
   void Heard(const Message& m);
+  // The other side is back on a new connection (the host's side): what
+  // it is told of its own word, and this side's is said to it again.
+  Message Rejoined();
+  // This side is back (the guest's): the host's word on it, and the
+  // game's history as a watcher is given it. Its own events due by then
+  // are the host's already: they still pass the seat's keys, so that a
+  // release later finds what its press became, and go no further.
+  void Resume(const Message& own, const std::vector<Message>& history);
   // Passes on every event both sides' word covers; returns them.
   std::vector<pc::InputEvent> Release();
 
@@ -56,6 +64,7 @@ class MergedInput final : public run::InputSink {
   int64_t releasedMs_ = -1;
   std::optional<pc::Clock> peerQuitDue_;
   bool toldDropped_ = false;
+  pc::Clock skipThrough_ = -1;
 };
 
 }  // namespace net

@@ -8,8 +8,8 @@ namespace {
 // A wait on the network at most this long at a time, so that the window
 // keeps answering.
 constexpr std::chrono::milliseconds kWaitSlice(4);
-// A watcher further behind than this (it came in late) runs fast to catch
-// up, until it is within the second.
+// A late one further behind than this runs fast to catch up, until it is
+// within the second.
 constexpr pc::Clock kCatchUpFrom = pc::MsToClock(5000);
 constexpr pc::Clock kCaughtUp = pc::MsToClock(1000);
 
@@ -33,7 +33,7 @@ void NetClock::Sleep(pc::Clock until) {
 void NetClock::PollInput() {
   next_->PollInput();
   pace_.Exchange(std::chrono::milliseconds(0));
-  if (watching_) CatchUp();
+  if (late_) CatchUp();
 }
 
 void NetClock::CatchUp() {

@@ -1,7 +1,7 @@
 // The clock the machine sees in a network game: the host's own, held back
 // where the two sides' word runs out. A wait there is spent talking with
-// the other side; a watcher that came in late runs fast until it is near
-// the game.
+// the other side; a watcher that came in late, or a guest come back, runs
+// fast until it is near the game.
 #pragma once
 
 #include "net/net_side.h"
@@ -50,8 +50,8 @@ class Pace {
 
 class NetClock final : public PassingHost {
  public:
-  NetClock(pc::Host& next, Pace& pace, run::RunSession& session, run::HostFront& front, bool watching)
-      : PassingHost(next), pace_(pace), session_(session), front_(front), watching_(watching) {}
+  NetClock(pc::Host& next, Pace& pace, run::RunSession& session, run::HostFront& front, bool late)
+      : PassingHost(next), pace_(pace), session_(session), front_(front), late_(late) {}
 
   pc::Clock Now() override;
   void Sleep(pc::Clock until) override;
@@ -63,7 +63,7 @@ class NetClock final : public PassingHost {
   Pace& pace_;
   run::RunSession& session_;
   run::HostFront& front_;
-  bool watching_;
+  bool late_;  // it may start far behind the game
   bool fast_ = false;
 };
 

@@ -6,6 +6,8 @@
 #include "net/link.h"
 #include "net/game_code.h"
 #include "net/handshake.h"
+#include "net/relay_link.h"
+#include "net/relay_wire.h"
 #include "net/merged_input.h"
 #include "net/net_clock.h"
 #include "net/watchers.h"
@@ -50,13 +52,14 @@ const char* SeatName(Seat seat) { return seat == Seat::Host ? "host" : "guest"; 
 // trace and the frames against the other side's.
 class NetGame final : public run::HostLayer, public PassingHost, public Pace {
  public:
-  NetGame(const run::RunOptions& options, const Identity& me, Seat seat, std::string code)
+  // `told`: the code as the friend is told it (a relayed game's id with it).
+  NetGame(const run::RunOptions& options, const Identity& me, Seat seat, std::string told, std::unique_ptr<Link> link)
       : options_(options),
         me_(me),
         seat_(seat),
         watching_(options.netWatch),
-        code_(std::move(code)),
-        holder_(MakeLink(DeriveGameKeys(code_), options)),
+        code_(std::move(told)),
+        holder_(std::move(link)),
         link_(*holder_),
         report_(Describe(me.version, me.build) + ", the " + SeatName(seat), options.traceFile, SeatName(seat)) {}
 
@@ -69,23 +72,30 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
                             if (std::optional<int> code = session.EndNow()) throw pc::ProgramExit{*code};
                             return front.KeepWaiting();
                           }};
-    Agreement a = seat_ == Seat::Host ? HostGame(link_, {Port(), listen_, code_}, me_, waiting)
-                                      : JoinGame(link_, *joinAt_, me_, waiting, watching_);
+    Agreement a = seat_ == Seat::Host ? HostGame(link_, {Port(), listen_, code_, relayed_}, me_, waiting)
+                                      : JoinGame(link_, *joinAt_, me_, waiting, HowCalling());
     input_.emplace(seat_, watching_, session.Input());
     input_->Start(a.delayMs);
+    if (a.resumption) Resume(*a.resumption);
     if (seat_ == Seat::Host) {
       watchers_.emplace(link_, *input_, me_.version, me_.build);
-      link_.OnCaller([this](Link::Caller c, const Message& m) { return watchers_->Take(c, m); });
+      link_.OnCaller([this](Link::Caller c, const Message& m) {
+        return m.type == MessageType::Rejoin ? Rejoined(c, m) : watchers_->Take(c, m);
+      });
     }
     Tell(a);
     session.SetInput(*input_);
     started_ = delayLookedAt_ = SteadyClock::now();
     front.GameStarts();
-    return clock_.emplace(*this, *this, session, front, watching_);
+    return clock_.emplace(*this, *this, session, front, watching_ || a.resumption.has_value());
   }
 
   void JoinAt(const PeerAddress& to) { joinAt_ = to; }
   void ListenAt(const PeerAddress& at) { listen_ = at; }
+  void HostThroughRelay(const PeerAddress& relay) {
+    listen_ = relay;
+    relayed_ = true;
+  }
 
   // After the run: the last word to the other side, and what the person is
   // told. Returns the exit code.
@@ -146,7 +156,50 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
  private:
   Lockstep& Step() { return input_->Step(); }
   const Lockstep& Step() const { return input_->Step(); }
-  uint16_t Port() const { return options_.netPort != 0 ? options_.netPort : kDefaultPort; }
+  Calling HowCalling() const {
+    return watching_ ? Calling::Watch : options_.netRejoin ? Calling::Rejoin : Calling::Play;
+  }
+
+  // The guest back in the game: its machine runs through what has been
+  // played as fast as it can (its script read at the pace of its machine,
+  // what the host has of it dropped), and it was told the setup already.
+  void Resume(const Resumption& r) {
+    input_->Resume(r.own, r.history);
+    toldSetup_ = true;
+  }
+
+  // A caller asks for the guest's seat: the same game, and then it has the
+  // seat, the game so far, where its word stood, and this side's word again.
+  bool Rejoined(Link::Caller caller, const Message& rejoin) {
+    if (rejoin.magic != kProtocolMagic || rejoin.version != me_.version || rejoin.build != me_.build) {
+      Message refuse;
+      refuse.type = MessageType::Refuse;
+      link_.SendTo(caller, refuse);
+      std::fprintf(stderr, "fudbal: turned away a caller with another version or build of fudbal\n");
+      return false;
+    }
+    if (!link_.TakeSeat(caller)) return false;
+    Message start;
+    start.type = MessageType::Start;
+    start.number = static_cast<uint64_t>(Step().DelayMs());
+    link_.Send(start);
+    watchers_->SendHistory(caller);
+    link_.Send(input_->Rejoined());
+    if (nextDelay_) link_.Send(*nextDelay_);
+    link_.Flush();
+    peerBye_.reset();
+    // This side's word goes again once the guest has taken the game so
+    // far: sent before, it would overtake that and be taken for news.
+    rejoining_ = true;
+    std::fprintf(stderr, "fudbal: the other player is back, at %lld ms of play\n",
+                 static_cast<long long>(run::ClockToWholeMs(pc::CurrentTime())));
+    return true;
+  }
+
+  uint16_t Port() const {
+    if (relayed_) return listen_->port;
+    return options_.netPort != 0 ? options_.netPort : kDefaultPort;
+  }
 
   // How far the machine may run: as far as both sides' word goes, and a
   // watcher a few seconds less, until the game's end has been told.
@@ -259,7 +312,9 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
     if (shownWaiting_ && shownSeconds_ != seconds) {
       shownSeconds_ = seconds;
-      front_->ShowStatus("waiting for the other player (" + std::to_string(seconds) + " s)");
+      const std::string what =
+          seat_ == Seat::Host && link_.Lost() ? "the other player to come back" : "the other player";
+      front_->ShowStatus("waiting for " + what + " (" + std::to_string(seconds) + " s)");
     }
     stalled_ += 1;
   }
@@ -300,6 +355,7 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
   // Input goes unsequenced: a lost datagram holds nothing up, and what
   // it carried comes again with the next.
   void SendPromises(int64_t minStepMs) {
+    if (rejoining_) return;
     const SteadyClock::time_point now = SteadyClock::now();
     if (std::optional<Message> m = Step().Outgoing(minStepMs, now - lastSent_ >= kRepeatEvery)) {
       link_.SendUnsequenced(*m);
@@ -310,7 +366,10 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
 
   void Heard(const Message& m) {
     switch (m.type) {
-      case MessageType::Input: input_->Heard(m); break;
+      case MessageType::Input:
+        rejoining_ = false;
+        input_->Heard(m);
+        break;
       case MessageType::Check:
         if (std::optional<Mismatch> mm = report_.Peer(m)) Apart(*mm);
         break;
@@ -343,6 +402,8 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
     }
     if (silent && !link_.Lost() && !watching_) End(kExitLost, "the other player has not answered for 30 seconds");
     if (!waiting || (!link_.Lost() && !peerBye_)) return;
+    // The host's player may come back on a new connection while its seat waits.
+    if (seat_ == Seat::Host && !peerBye_ && !silent) return;
     // A goodbye that overtook the other side's last word waits for it.
     if (!watching_ && !link_.Lost() && Step().PeerHorizonMs() < peerLastWordMs_) return;
     if (watching_ && peerBye_ == ByeReason::Ended) End(0, "the game has ended");
@@ -386,6 +447,7 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
   bool watching_;
   std::string code_;
   std::optional<PeerAddress> joinAt_, listen_;
+  bool relayed_ = false;
   std::unique_ptr<Link> holder_;
   Link& link_;
   DesyncReport report_;
@@ -405,6 +467,7 @@ class NetGame final : public run::HostLayer, public PassingHost, public Pace {
   std::optional<ByeReason> peerBye_;
   bool hostGone_ = false;  // a watcher's host went silent or its connection ended
   bool toldSetup_ = false;
+  bool rejoining_ = false;  // the guest is back and has not yet taken the game so far
   int64_t peerLastWordMs_ = 0;
   std::optional<std::pair<int, std::string>> ending_;
 
@@ -426,18 +489,40 @@ std::optional<PeerAddress> Address(const char* option, const std::string& text) 
   return a;
 }
 
+// The code as given or drawn, and the id of a game through a relay: the
+// host draws both; a guest is told them ("GAMEID.CODE" for a relayed game).
+std::optional<RelayedCode> GameName(const run::RunOptions& options) {
+  if (options.netHost) return RelayedCode{options.relayAt.empty() ? "" : MakeGameId(), MakeGameCode()};
+  if (std::optional<RelayedCode> relayed = ReadRelayedCode(options.netCode)) return relayed;
+  if (std::optional<std::string> code = ReadGameCode(options.netCode)) return RelayedCode{"", *code};
+  std::fprintf(stderr,
+               "fudbal: %s: not a game's code (ten letters and digits, as the host shows them, or a relayed "
+               "game's id, a dot and its code)\n",
+               options.netCode.c_str());
+  return std::nullopt;
+}
+
+std::unique_ptr<Link> LinkFor(const run::RunOptions& options, const RelayedCode& name) {
+  const GameKeys keys = DeriveGameKeys(name.code);
+  if (name.gameId.empty()) return MakeLink(keys, options);
+  const RelayRole role = options.netHost ? RelayRole::Host : options.netWatch ? RelayRole::Watcher : RelayRole::Guest;
+  return MakeRelayLink(keys, name.gameId, role);
+}
+
 }  // namespace
 
 int RunNetworkGame(const run::RunOptions& options, void (*game)(), const Identity& me, HostRunner runner) {
   const Seat seat = options.netHost ? Seat::Host : Seat::Guest;
-  std::optional<std::string> code = seat == Seat::Host ? MakeGameCode() : ReadGameCode(options.netCode);
-  if (!code) {
-    std::fprintf(stderr, "fudbal: %s: not a game's code (ten letters and digits, as the host shows them)\n",
-                 options.netCode.c_str());
-    return 2;
-  }
-  NetGame layer(options, me, seat, *code);
-  if (seat == Seat::Guest) {
+  const std::optional<RelayedCode> name = GameName(options);
+  if (!name) return 2;
+  std::unique_ptr<Link> link = LinkFor(options, *name);
+  if (!link) return 2;
+  NetGame layer(options, me, seat, name->gameId.empty() ? name->code : TellRelayedCode(*name), std::move(link));
+  if (seat == Seat::Host && !options.relayAt.empty()) {
+    const std::optional<PeerAddress> relay = Address("--relay-at", options.relayAt);
+    if (!relay) return 2;
+    layer.HostThroughRelay(*relay);
+  } else if (seat == Seat::Guest) {
     const std::optional<PeerAddress> to = Address(options.netWatch ? "--watch" : "--join", options.netJoin);
     if (!to) return 2;
     layer.JoinAt(*to);

@@ -223,6 +223,7 @@ std::vector<uint8_t> Encode(const Message& m) {
     case MessageType::Hello:
     case MessageType::Watch:
     case MessageType::Refuse:
+    case MessageType::Rejoin:
       w.Fixed(m.magic);
       w.Text(m.version);
       w.Text(m.build);
@@ -230,7 +231,8 @@ std::vector<uint8_t> Encode(const Message& m) {
     case MessageType::Ping:
     case MessageType::Pong:
     case MessageType::Start: w.Number(m.number); break;
-    case MessageType::Input: WriteInput(w, m); break;
+    case MessageType::Input:
+    case MessageType::Resume: WriteInput(w, m); break;
     case MessageType::Check:
       w.Number(m.number);
       w.Number(static_cast<uint64_t>(m.momentMs));
@@ -255,7 +257,8 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
   switch (m.type) {
     case MessageType::Hello:
     case MessageType::Watch:
-    case MessageType::Refuse: {
+    case MessageType::Refuse:
+    case MessageType::Rejoin: {
       const uint64_t magic = r.Fixed();
       m.magic = static_cast<uint32_t>(magic);
       if (magic > UINT32_MAX) r.Fail();
@@ -266,7 +269,8 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes) {
     case MessageType::Ping:
     case MessageType::Pong:
     case MessageType::Start: m.number = r.Number(); break;
-    case MessageType::Input: ReadInput(r, m); break;
+    case MessageType::Input:
+    case MessageType::Resume: ReadInput(r, m); break;
     case MessageType::Check:
       m.number = r.Number();
       m.momentMs = r.Moment();

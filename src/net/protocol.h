@@ -9,6 +9,11 @@
 // double, low byte first, so that both machines see the same bits. The
 // decoder takes bytes from anyone on the network: it checks every field and
 // refuses a packet with anything wrong, too short or too long.
+//
+// Over WebSocket a message is one binary WebSocket message, sealed the same
+// way. Through a relay (relay_wire.h) a game has a public id beside its
+// secret code, told together as "GAMEID.CODE": the relay pairs the sides by
+// the id; the key comes from the code alone, which the relay never sees.
 #pragma once
 
 #include "net/net_side.h"
@@ -26,7 +31,7 @@ namespace net {
 
 // The first field of a hello: a game that speaks something else is told so
 // plainly instead of being misread. Raised whenever a message changes.
-constexpr uint32_t kProtocolMagic = 0x46554433;  // "FUD3"
+constexpr uint32_t kProtocolMagic = 0x46554434;  // "FUD4"
 
 // Bounds a decoded message stays within.
 constexpr std::size_t kMaxNameBytes = 64;  // a version or build string
@@ -39,11 +44,13 @@ enum class MessageType : uint8_t {
   Refuse = 'R',  // host -> guest: not this game; the host's own version and build
   Ping = 'P',    // host -> guest, answered by Pong with the same number
   Pong = 'p',
-  Start = 'S',  // host -> guest: the input delay; both machines power on
-  Input = 'I',  // input events and the sender's horizon
-  Check = 'C',  // the sender's state hash after a frame
-  Bye = 'B',    // the sender's game ends, and why
-  Delay = 'D',  // host -> guest: the input delay in ticks from momentMs on
+  Start = 'S',   // host -> guest: the input delay; both machines power on
+  Input = 'I',   // input events and the sender's horizon
+  Check = 'C',   // the sender's state hash after a frame
+  Bye = 'B',     // the sender's game ends, and why
+  Delay = 'D',   // host -> guest: the input delay in ticks from momentMs on
+  Rejoin = 'J',  // a guest back on a new connection -> host: who asks for its seat again
+  Resume = 'U',  // host -> that guest: its own word as the host holds it (an Input's fields)
 };
 
 // Why a game ends, told to the other side.
@@ -57,12 +64,12 @@ enum class ByeReason : uint8_t {
 
 struct Message {
   MessageType type = MessageType::Bye;
-  // Hello, Watch, Refuse
+  // Hello, Watch, Refuse, Rejoin
   uint32_t magic = kProtocolMagic;
   std::string version, build;
   // Ping, Pong: the number; Start: the input delay in ms; Delay: in ticks
   uint64_t number = 0;
-  // Input: "nothing more from me due at or before horizonMs" (the events
+  // Input (and Resume): "nothing more from me due at or before horizonMs" (the events
   // here included); events in delivery order, all due by the horizon, each
   // at a whole millisecond (pc::MsToClock); "I have your word up to ackMs"
   // (-1: none yet).

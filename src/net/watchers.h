@@ -24,10 +24,11 @@ class Watchers {
   // What the machine has just been given, with the moment it covers;
   // `force` tells the moment even when it has hardly moved (at the end).
   void Forward(std::vector<pc::InputEvent> ready, bool force);
-
- private:
+  // Everything the machine has been given so far, to `caller` (a watcher,
+  // or the player back on a new connection).
   void SendHistory(Link::Caller caller);
 
+ private:
   Link& link_;
   const MergedInput& input_;
   std::string version_, build_;

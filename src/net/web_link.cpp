@@ -139,8 +139,9 @@ void WebLink::First(Peer& peer, const Message& m) {
 }
 
 void WebLink::Decide(uint64_t id, const Message& first) {
-  if (first.type == MessageType::Watch && onCaller_ && onCaller_(CallerOf(id), first)) {
-    watchers_.push_back(id);
+  const bool asks = first.type == MessageType::Watch || first.type == MessageType::Rejoin;
+  if (asks && onCaller_ && onCaller_(CallerOf(id), first)) {
+    if (id != player_) watchers_.push_back(id);
   } else {
     TurnAway(id);
   }
@@ -206,6 +207,16 @@ void WebLink::LetGo() {
 
 void WebLink::Send(const Message& message) {
   if (player_ != 0) SendTo(CallerOf(player_), message);
+}
+
+bool WebLink::TakeSeat(Caller caller) {
+  const uint64_t id = IdOf(caller);
+  if (player_ != 0 && player_ != id) server_->Close(player_);
+  player_ = id;
+  lost_ = false;
+  lastHeard_ = Clock::now();
+  inbox_.clear();  // the old connection's
+  return true;
 }
 
 void WebLink::SendTo(Caller caller, const Message& message, bool) {

@@ -24,6 +24,7 @@
 #include "program/window_program.h"
 #endif
 #include "net/net_game.h"
+#include "program/relay_program.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int Run(int argc, char** argv) {
   run::RunOptions options;
   int exitCode = 0;
   if (!run::ReadCommandLine(argc, argv, FUDBAL_VERSION, options, exitCode)) return exitCode;
+  if (options.relay) return RunRelayProgram(options);
 #ifdef FUDBAL_WINDOW_PROGRAM
   if (options.listGames) return window::PrintKeptGames();
 #else

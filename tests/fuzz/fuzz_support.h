@@ -49,7 +49,8 @@ inline void WriteWholeFile(const std::string& name, const uint8_t* data, std::si
   }
 }
 
-// The fuzzer's bytes read as a program of steps: bytes past the end are 0.
+// The fuzzer's bytes read a field at a time; past their end, zeros and
+// nothing.
 class Input {
  public:
   explicit Input(std::span<const uint8_t> bytes) : bytes_(bytes) {}

@@ -17,7 +17,7 @@ fi
 build=$(cd "$1" 2>/dev/null && pwd) || { echo "$0: no build folder $1" >&2; exit 2; }
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
-targets=(fuzz_pitch fuzz_font fuzz_script fuzz_game fuzz_packet fuzz_seal fuzz_web_request fuzz_web_link)
+targets=(fuzz_pitch fuzz_font fuzz_script fuzz_game fuzz_packet fuzz_seal fuzz_web_request fuzz_web_link fuzz_relay)
 failed=0
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/fudbal-fuzz-run-XXXXXX")

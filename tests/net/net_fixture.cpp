@@ -53,11 +53,11 @@ bool ClaimPort(uint16_t port) {
   return false;
 }
 
-uint16_t FreeUdpPort() {
+static uint16_t FreePort(int type, uint16_t first) {
   static int next = static_cast<int>(getpid() * 7 % 100);
   for (int tries = 0; tries < 100; ++tries) {
-    const uint16_t port = static_cast<uint16_t>(27700 + next++ % 100);
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const uint16_t port = static_cast<uint16_t>(first + next++ % 100);
+    const int fd = socket(AF_INET, type, 0);
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_port = htons(port);
@@ -68,56 +68,9 @@ uint16_t FreeUdpPort() {
   return 0;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// The two people's scripts of a whole match, cut from the two-person
-// determinism script: the host plays team 1 on the keypad and runs the
-// start and setup screens; the guest plays team 2 on its own keypad and
-// cursor keys, which its machine turns into team 2's letters. `one.txt`
-// is the same input as one process gets it.
-void WriteMatchScripts(const std::filesystem::path& dir) {
-  const std::map<std::string, std::string> guestKey = {{"W", "KP7"},   {"E", "Up"},       {"R", "KP9"},  {"S", "Left"},
-                                                       {"F", "Right"}, {"X", "KP1"},      {"C", "Down"}, {"V", "KP3"},
-                                                       {"A", "Enter"}, {"Q", "Backspace"}};
-  const std::string team1 = " KP1 KP2 KP3 KP4 KP6 KP7 KP8 KP9 Enter Backspace ";
-  std::istringstream in(ReadFile(std::filesystem::path(FUDBAL_SOURCE_DIR) / "tests/determinism/two_people.txt"));
-  std::string host, guest, one, line;
-  int lines = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    std::string ms, what, key, rest;
-    words >> ms >> what >> key;
-    std::getline(words, rest);
-    if (++lines <= 4 || team1.find(" " + key + " ") != std::string::npos) {
-      host += line + "\n";  // the start screens' keys, then team 1's
-      one += line + "\n";
-    } else if (guestKey.count(key) != 0) {
-      guest += ms + " " + what + " " + guestKey.at(key) + rest + "\n";
-      one += line + "\n";
-    }
-  }
-  WriteFile(dir / "host.txt", host);
-  WriteFile(dir / "guest.txt", guest);
-  WriteFile(dir / "one.txt", one);
-}
-
-// One process playing `script` headless, its trace.
-std::string PlayAlone(const std::filesystem::path& dir, const std::string& script, const std::string& name) {
-  Player one(Headless({"--script", (dir / script).string(), "--trace", (dir / name).string(), "--exit-at-setup", "2"}),
-             dir / (name + ".log"));
-  if (one.Await(60000) != 0) return "(the single process failed: " + one.Log() + ")";
-  return ReadFile(dir / name);
-}
+uint16_t FreeUdpPort() { return FreePort(SOCK_DGRAM, 27700); }
+uint16_t FreeTcpPort() { return FreePort(SOCK_STREAM, 28300); }
+uint16_t FreeRejoinPort() { return FreePort(SOCK_DGRAM, 28400); }
 
 std::string CodeIn(const std::string& log) {
   const std::string says = "the game's code is ";
@@ -156,14 +109,18 @@ Player::~Player() {
   }
 }
 
+// Once reaped, its number is the system's to give again: it is never
+// signalled after that (the destructor's kill would hit another process).
 int Player::Await(int ms) {
+  if (pid_ <= 0) return ended_;
   const std::optional<int> status = xvfb::AwaitExit(pid_, ms);
   if (!status) {
     kill(pid_, SIGKILL);
     xvfb::AwaitExit(pid_, 5000);
-    return -1;
   }
-  return WIFEXITED(*status) ? WEXITSTATUS(*status) : -2;
+  pid_ = 0;
+  ended_ = !status ? -1 : WIFEXITED(*status) ? WEXITSTATUS(*status) : -2;
+  return ended_;
 }
 
 bool Player::AwaitLog(const std::string& text, int ms) const {

@@ -21,6 +21,10 @@ uint16_t FreeUdpPort();
 // Whether `port` is this process's for its tests: no other test program
 // takes it while this one runs.
 bool ClaimPort(uint16_t port);
+// A TCP port of 28300..28399 (the relay's tests'), the same way.
+uint16_t FreeTcpPort();
+// A UDP port of 28400..28499 (the rejoin tests'), the same way.
+uint16_t FreeRejoinPort();
 
 // One copy of the program, its output and errors in a log; killed with the
 // object if it is still running.
@@ -41,21 +45,10 @@ class Player {
   void Signal(int signal) const;
 
  private:
-  pid_t pid_ = 0;
+  pid_t pid_ = 0;  // 0 once it has ended
+  int ended_ = -1;
   std::filesystem::path log_;
 };
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& text);
-
-// The two people's scripts of a whole match, cut from the two-person
-// determinism script, in `dir`: host.txt (the start and setup screens, and
-// team 1), guest.txt (team 2 on the guest's own keys) and one.txt (the same
-// input as one process gets it).
-void WriteMatchScripts(const std::filesystem::path& dir);
-// One process playing `script` (in `dir`) headless to the second setup
-// screen: its trace, written to `name`.
-std::string PlayAlone(const std::filesystem::path& dir, const std::string& script, const std::string& name);
 
 // The game's code a host's log tells ("the game's code is xxxxx-xxxxx"),
 // or "" when it has told none.

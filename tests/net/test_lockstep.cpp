@@ -109,6 +109,59 @@ TEST(Lockstep, LostRepeatedAndLateMessagesChangeNothing) {
   EXPECT_EQ(rough.PeerHorizonMs(), clean.PeerHorizonMs());
 }
 
+// The guest is gone partway: the host holds word of its own the guest had
+// acknowledged, and word of the guest's, neither delivered yet. A new
+// guest given what the host delivered and its own word as the host holds
+// it delivers what one that never left does (a guest only listening
+// here, its word being the other two's).
+TEST(Lockstep, AGuestBackOnANewConnectionDeliversWhatOneThatStayedDoes) {
+  Lockstep host(Seat::Host, 110), stayed(Seat::Guest, 110), gone(Seat::Guest, 110);
+  const auto guests = [&](const pc::InputEvent& ev, int64_t presentMs) {
+    for (Lockstep* g : {&stayed, &gone}) {
+      g->AddLocal(ev, false);
+      g->PromiseAt(pc::MsToClock(presentMs));
+    }
+  };
+  host.AddLocal(Key(0x48, 1000), true);
+  host.AddLocal(Key(0x50, 1200), true);
+  host.PromiseAt(pc::MsToClock(1500));
+  guests(Key(0x11, 1050), 1000);
+  if (auto m = host.Outgoing(0)) {
+    gone.AddRemote(*m);
+    stayed.AddRemote(*m);
+  }
+  if (auto m = gone.Outgoing(0)) host.AddRemote(*m);
+  const std::vector<pc::InputEvent> delivered = host.TakeReady();
+  const int64_t deliveredMs = host.SafeMs();
+  ASSERT_EQ(delivered.size(), 2u);
+  guests(Key(0x12, 1200), 1300);
+  if (auto m = gone.Outgoing(0)) host.AddRemote(*m);
+
+  host.Rejoined(deliveredMs);
+  Lockstep back(Seat::Guest, 110);
+  back.Resume(host.PeerHorizonMs(), host.PeerPending());
+  net::Message history;
+  history.type = net::MessageType::Input;
+  history.horizonMs = deliveredMs;
+  history.events = delivered;
+  back.AddRemote(history);
+  for (Lockstep* g : {&stayed, &back}) g->PromiseAt(pc::MsToClock(1700));
+  for (int i = 0; i < 2; ++i) {
+    if (auto m = back.Outgoing(0)) host.AddRemote(*m);
+    if (auto m = host.Outgoing(0, true)) {
+      back.AddRemote(*m);
+      stayed.AddRemote(*m);
+    }
+  }
+  std::vector<pc::InputEvent> onHost = delivered;
+  for (const pc::InputEvent& ev : host.TakeReady()) onHost.push_back(ev);
+  EXPECT_EQ(onHost.size(), 4u) << "the host's two keys and the guest's two";
+  std::vector<pc::InputEvent> onBack = back.TakeReady();
+  EXPECT_EQ(Moments(onBack), Moments(onHost)) << "the history, then the rest";
+  std::vector<pc::InputEvent> onStayed = stayed.TakeReady();
+  EXPECT_EQ(Moments(onStayed), Moments(onHost));
+}
+
 TEST(Lockstep, WhatTheOtherSideAcknowledgesIsNotSentAgain) {
   Lockstep host(Seat::Host, 110), guest(Seat::Guest, 110);
   host.AddLocal(Key(0x48, 1000), true);

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "net/match_scripts.h"
 #include "net/net_fixture.h"
 #include "net/enet_link.h"
 #include "net/protocol.h"
@@ -581,6 +582,125 @@ TEST(NetworkGameFaults, AGuestRefusedByAnotherBuildSaysItsOwnAlone) {
                              hello->build + ")"),
             std::string::npos)
       << guest.Log();
+}
+
+// Waits until the file holds `text`, at most `ms`.
+bool AwaitInFile(const fs::path& path, const std::string& text, int ms) {
+  for (int waited = 0; waited < ms; waited += 5) {
+    if (ReadFile(path).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The guest's program ends partway through the match (killed, as a crash
+// would end it) and is started again with --rejoin within the time, once
+// or more: the match plays to its end, and the host and the last guest
+// played the match one process plays with the same input. A guest that
+// does not come back ends the host's game as a silent one does.
+TEST(NetworkGameFaults, AGuestKilledAndStartedAgainPlaysTheMatchOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> killAt;  // each time the host's trace holds this, the guest is killed
+    bool comesBack = true;
+  };
+  const Case cases[] = {
+      {"at the first whistle", {"\"ev\":\"whistle\""}},
+      {"after the goal", {"\"ev\":\"goal\""}},
+      {"twice", {"\"ev\":\"whistle\"", "\"ev\":\"goal\""}},
+      {"and not back", {"\"ev\":\"goal\""}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir("fudbal-net");
+    WriteMatchScripts(dir.path());
+    const uint16_t port = net_test::FreeRejoinPort();
+    Player host(Headless({"--host", std::to_string(port), "--script", (dir.path() / "host.txt").string(), "--trace",
+                          (dir.path() / "host.jsonl").string(), "--exit-at-setup", "2"}),
+                dir.path() / "host.log");
+    ASSERT_TRUE(host.AwaitLog("waiting for the other player", 10000)) << host.Log();
+    std::vector<std::string> join = {"--join",
+                                     "127.0.0.1:" + std::to_string(port),
+                                     net_test::CodeIn(host.Log()),
+                                     "--script",
+                                     (dir.path() / "guest.txt").string(),
+                                     "--trace",
+                                     (dir.path() / "guest.jsonl").string(),
+                                     "--exit-at-setup",
+                                     "2"};
+    auto guest = std::make_unique<Player>(Headless(join), dir.path() / "guest.log");
+    join.push_back("--rejoin");
+    for (std::size_t i = 0; i < c.killAt.size(); ++i) {
+      ASSERT_TRUE(AwaitInFile(dir.path() / "host.jsonl", c.killAt[i], 60000)) << host.Log();
+      guest->Signal(SIGKILL);
+      EXPECT_EQ(guest->Await(10000), -2);
+      if (!c.comesBack) break;
+      guest = std::make_unique<Player>(Headless(join), dir.path() / ("guest" + std::to_string(i) + ".log"));
+    }
+    if (!c.comesBack) {
+      EXPECT_EQ(host.Await(90000), net::kExitLost) << host.Log();
+      EXPECT_NE(host.Log().find("the other player has not answered for 30 seconds"), std::string::npos) << host.Log();
+      continue;
+    }
+    EXPECT_EQ(guest->Await(60000), 0) << guest->Log();
+    EXPECT_EQ(host.Await(60000), 0) << host.Log();
+    EXPECT_NE(guest->Log().find("back in the game"), std::string::npos) << guest->Log();
+    EXPECT_NE(host.Log().find("the other player is back"), std::string::npos) << host.Log();
+    const std::string hostTrace = ReadFile(dir.path() / "host.jsonl");
+    EXPECT_NE(hostTrace.find("\"ev\":\"walkoff\",\"ms\""), std::string::npos) << "the match played to its end";
+    EXPECT_EQ(ReadFile(dir.path() / "guest.jsonl"), hostTrace) << "both machines played the same match";
+    EXPECT_EQ(PlayAlone(dir.path(), "one.txt", "one.jsonl"), hostTrace) << "the match one process plays";
+  }
+}
+
+// A caller with the code who asks for the guest's seat from another build
+// is turned away like any other, and the game goes on.
+TEST(NetworkGameFaults, ARejoinFromAnotherBuildIsTurnedAway) {
+  SlowGame game;
+  net::EnetLink other(net::DeriveGameKeys(game.code));
+  std::string error;
+  ASSERT_TRUE(other.Connect(
+      {"127.0.0.1", game.hostPort, false}, std::chrono::milliseconds(5000), [] { return true; }, error))
+      << error;
+  other.Send(Hello(net::MessageType::Rejoin, "0.9"));
+  other.Flush();
+  // The refusal, then the word that the game has its players: nothing of
+  // the game's, nothing that names the host.
+  std::vector<net::Message> answers;
+  for (int i = 0; i < 100 && answers.size() < 2; ++i) {
+    other.Service(std::chrono::milliseconds(50), [&](const net::Message& m) { answers.push_back(m); });
+  }
+  ASSERT_EQ(answers.size(), 2u) << game.host->Log();
+  EXPECT_EQ(answers[0].type, net::MessageType::Refuse);
+  EXPECT_EQ(answers[0].version, "");
+  EXPECT_EQ(answers[0].build, "");
+  EXPECT_EQ(answers[1].type, net::MessageType::Bye);
+  EXPECT_EQ(answers[1].reason, net::ByeReason::Busy);
+  ASSERT_TRUE(game.host->AwaitLog("turned away a caller with another version or build", 10000)) << game.host->Log();
+  const std::size_t before = ReadFile(game.dir.path() / "host.jsonl").size();
+  EXPECT_TRUE(
+      AwaitInFile(game.dir.path() / "guest.jsonl", ReadFile(game.dir.path() / "host.jsonl").substr(0, before), 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_GT(ReadFile(game.dir.path() / "host.jsonl").size(), before) << "the game went on\n" << game.host->Log();
+  EXPECT_EQ(game.host->Log().find("the other player is back"), std::string::npos) << game.host->Log();
+}
+
+// A rejoin before the game has begun has no seat to take: it is turned
+// away, and the host waits on for its player.
+TEST(NetworkGameFaults, ARejoinBeforeTheGameBeganIsTurnedAway) {
+  ScratchDirectory dir("fudbal-net");
+  const uint16_t port = net_test::FreeRejoinPort();
+  ShortGameHost shortGame(dir.path(), port);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  Player early(Headless({"--join", address, shortGame.code, "--rejoin"}), dir.path() / "early.log");
+  EXPECT_EQ(early.Await(30000), net::kExitRefused) << early.Log();
+  EXPECT_NE(early.Log().find("or has no game under way to come back to"), std::string::npos) << early.Log();
+  Player guest(Headless({"--join", address, shortGame.code, "--script", (dir.path() / "guest.txt").string(), "--trace",
+                         (dir.path() / "guest.jsonl").string()}),
+               dir.path() / "guest.log");
+  EXPECT_EQ(guest.Await(30000), 0) << guest.Log();
+  EXPECT_EQ(shortGame.player->Await(30000), 0) << shortGame.player->Log();
+  EXPECT_EQ(ReadFile(dir.path() / "guest.jsonl"), ReadFile(dir.path() / "host.jsonl"));
 }
 
 // The guest's pitch differs from the host's by a few bytes: the same input

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "net/match_scripts.h"
 #include "net/net_fixture.h"
 #include "support/scratch_directory.h"
 #include "support/xvfb.h"
@@ -21,12 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using net_test::ReadFile;
 
 class NetworkWindows : public testing::Test {
  protected:

@@ -76,6 +76,12 @@ TEST(Protocol, EveryMessageReadsBackAsWritten) {
   delay.momentMs = 61000;
   messages.push_back(delay);
   messages.push_back(InputWithEveryKind());
+  Message rejoin = hello;
+  rejoin.type = MessageType::Rejoin;
+  messages.push_back(rejoin);
+  Message resume = InputWithEveryKind();
+  resume.type = MessageType::Resume;
+  messages.push_back(resume);
 
   for (const Message& m : messages) {
     const std::vector<uint8_t> bytes = net::Encode(m);

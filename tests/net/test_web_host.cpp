@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/match_scripts.h"
 #include "net/net_fixture.h"
 #include "net/protocol.h"
 #include "net/seal.h"

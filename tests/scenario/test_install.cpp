@@ -347,6 +347,26 @@ TEST_F(Installed, FromAnEmptyFolderTheProgramFindsItsData) {
   EXPECT_EQ(s.screens, (std::vector<std::string>{"joystick", "adapter", "setup"})) << s.stderrText;
 }
 
+// A host finds the page installed beside its data, and serves it. The
+// host is stopped after a moment; ports of 28180..28189, the next when one
+// is taken.
+TEST_F(Installed, AHostFindsThePageInstalledBesideItsData) {
+  const fs::path site = Data() / "site";
+  fs::create_directories(site);
+  std::ofstream(site / "index.html") << "<!doctype html><title>installed</title>\n";
+  std::string log;
+  for (int port = 28180; port < 28190; ++port) {
+    const fs::path err = scratch / ("host" + std::to_string(port) + ".err");
+    Shell("cd " + Quoted(scratch / "here") + " && timeout -s TERM 3 " + Quoted(Program()) + " --headless --host " +
+          std::to_string(port) + " 2>" + Quoted(err));
+    log = Slurp(err);
+    if (log.find("cannot open") == std::string::npos) break;
+  }
+  fs::remove_all(site);
+  EXPECT_NE(log.find("the page is served from " + site.string()), std::string::npos) << log;
+  EXPECT_NE(log.find("/#join="), std::string::npos) << log;
+}
+
 // The installed program finds its installed window program.
 TEST_F(Installed, AWindowedRunReachesTheInstalledWindowProgram) {
   const Started s = WindowedWithoutADisplay(scratch / "here", Program(), scratch);

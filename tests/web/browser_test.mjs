@@ -25,7 +25,8 @@
 // - A game controller that the page sees through the Gamepad API is
 //   joystick 1: pressing its button on the joystick screen announces it, as
 //   the native run of a script with that button shows.
-// - The still joystick screen paints nothing and wakes about once a tick;
+// - The still joystick screen paints nothing, and once it has been still a
+//   second the game sleeps past the timer's ticks (a few wakes a second);
 //   the audio rests after a few silent seconds and the sound line says so.
 // - A controller alone passes the screens to a match (Start, Back); its
 //   D-pad steers. The browser keeps its own keys, the game takes its.
@@ -224,6 +225,28 @@ async function awaitMotion(page) {
 
 // The timer's ticks in a second of machine time.
 const TICKS_A_SECOND = 1193182 / 65536;
+// A screen still this long has the game sleeping past its ticks (with room).
+const QUIET_AFTER_MS = 1500;
+
+// Null when the game has drawn the line `id` (a canvas) over the picture:
+// shown, within the picture, white letters on a black band.
+async function lineDrawn(page, id) {
+  return page.evaluate((id) => {
+    const line = document.getElementById(id);
+    if (line.hidden) return 'no line shown';
+    const at = line.getBoundingClientRect(), picture = document.getElementById('screen').getBoundingClientRect();
+    if (at.left < picture.left || at.right > picture.right || at.top < picture.top || at.bottom > picture.bottom) {
+      return `the line (${at.left}, ${at.top}, ${at.width} x ${at.height}) is not within the picture`;
+    }
+    const dots = line.getContext('2d').getImageData(0, 0, line.width, line.height).data;
+    let ink = 0, paper = 0;
+    for (let i = 0; i < dots.length; i += 4) {
+      const rgb = (dots[i] << 16) | (dots[i + 1] << 8) | dots[i + 2];
+      if (rgb === 0xFFFFFF) ++ink; else if (rgb === 0) ++paper;
+    }
+    return ink > 0 && paper > ink ? null : `${ink} white and ${paper} black dots`;
+  }, id);
+}
 
 // The game's wake-ups and the page's paints over two seconds of machine
 // time, as counted by the page.
@@ -236,6 +259,18 @@ async function idleness(page) {
   }
   const seconds = (after.ms - before.ms) / 1000;
   return { seconds, paints: after.paints - before.paints, wakesPerSecond: (after.waits - before.waits) / seconds };
+}
+
+// The audio context's state once it is `state`, or as it is after a
+// generous wait.
+async function awaitAudioState(page, state) {
+  let now = null;
+  for (const start = Date.now(); Date.now() - start < STEP_WAIT_MS;) {
+    now = await page.evaluate(() => window.fudbal.audioState());
+    if (now === state) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return now;
 }
 
 // Null once the audio context is suspended for silence, with the sound
@@ -284,6 +319,76 @@ function touches(cdp, type, points) {
 // holding its button, until the next setup screen. Null when it went so,
 // and the recording of the run (the keys the touches gave), else what
 // went wrong.
+// The setup screen by touch: the Names button brings up the device's
+// keyboard (a text field), whose letter goes into the first name; Esc ends
+// the editing and a kit key changes the kit, as the native run of the same
+// keys shows. Null when all is well.
+async function namesByTouch(browser, origin, size, expected) {
+  const { page, trouble } = await openPage(browser, origin, '', null, { ...size, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  const tap = async (label) => {
+    const at = await page.evaluate((text) => {
+      const b = [...document.querySelectorAll('#screen-keys button, #kit-keys button')].find((e) => e.textContent === text);
+      if (!b) return null;
+      const r = b.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, label);
+    if (!at) return `no "${label}" button`;
+    await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    await touches(cdp, 'touchStart', [{ ...at, id: 1 }]);
+    await touches(cdp, 'touchEnd', []);
+    return null;
+  };
+  let wrong = await awaitScreen(page, 'joystick');
+  for (const [label, next] of [['Start', 'adapter'], ['VGA', 'setup']]) wrong = wrong || await tap(label) || await awaitScreen(page, next);
+  wrong = wrong || await tap('Names');
+  if (!wrong) {
+    const focused = await page.evaluate(() => document.activeElement.id);
+    if (focused !== 'name-input') wrong = `Names leaves the keyboard on "${focused}"`;
+  }
+  if (!wrong) {
+    await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    await cdp.send('Input.insertText', { text: 'z' });
+    const kept = await page.evaluate(() => document.getElementById('name-input').value);
+    if (kept !== '') wrong = `the text field keeps "${kept}"`;
+  }
+  wrong = wrong || await tap('Esc') || await tap('▼') || await awaitPicture(page, expected);
+  await page.close();
+  return wrong || (trouble.length > 0 ? trouble.join('; ') : null);
+}
+
+// The touch controls step aside for a keyboard's key and come back for a
+// finger on the game area, and the page keeps the choice for its next
+// load. Null when all is well.
+async function touchControlsKept(browser, origin, size) {
+  const { page, trouble } = await openPage(browser, origin, '', null, { ...size, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  const shown = async () => (await centreOf(page, '#stick')).shown;
+  const reload = async () => {
+    await page.reload();
+    await page.evaluate(() => window.fudbal.ready);
+  };
+  let wrong = await awaitScreen(page, 'joystick');
+  if (!wrong && !await shown()) wrong = 'no touch controls at first';
+  if (!wrong) {
+    await page.keyboard.press('ShiftLeft');
+    await reload();
+    if (await shown()) wrong = 'after a key and a reload the touch controls are shown';
+  }
+  if (!wrong) {
+    const at = await centreOf(page, '#screen');
+    await touches(cdp, 'touchStart', [{ x: at.x, y: at.y, id: 1 }]);
+    await touches(cdp, 'touchEnd', []);
+    if (!await shown()) wrong = 'a finger on the picture does not bring the touch controls back';
+  }
+  if (!wrong) {
+    await reload();
+    if (!await shown()) wrong = 'brought back, the touch controls are hidden after a reload';
+  }
+  await page.close();
+  return wrong || (trouble.length > 0 ? trouble.join('; ') : null);
+}
+
 async function playByTouch(browser, origin, size) {
   const { page, trouble } = await openPage(browser, origin, '?options=--trace%20/tmp/touch.jsonl', null,
     { ...size, isMobile: true, hasTouch: true });
@@ -339,6 +444,8 @@ async function playByTouch(browser, origin, size) {
     await touches(cdp, 'touchEnd', []);
     const wrong = await awaitScreen(page, 'setup');
     if (wrong) return `after the match: ${wrong}`;
+    const result = await lineDrawn(page, 'line-head');
+    if (result) return `after the match, the result over the picture: ${result}`;
     // The game is kept, and its link carries its recording.
     await page.click('#games');
     await page.waitForSelector('#games-list li button', { timeout: STEP_WAIT_MS });
@@ -382,8 +489,11 @@ async function playersControls(page) {
   const pausedAt = await machineMs(page);
   await new Promise((r) => setTimeout(r, 1000));
   const still = await machineMs(page);
-  results.push(['F9 pauses, and the picture says so', still === pausedAt && /Paused/.test(await page.evaluate(() =>
-    window.fudbal.message())) ? null : `machine time ${pausedAt} then ${still} ms`]);
+  const pausedLine = await lineDrawn(page, 'line-foot');
+  const pausedAudio = await awaitAudioState(page, 'suspended');
+  results.push(['F9 pauses, and the picture says so (for screen readers too)', still === pausedAt && !pausedLine &&
+    /Paused/.test(await page.evaluate(() => window.fudbal.message())) ? null
+    : `machine time ${pausedAt} then ${still} ms; ${pausedLine}`]);
   await page.click('#shot');
   let shot = null;
   for (const start = Date.now(); !shot && Date.now() - start < STEP_WAIT_MS;) {
@@ -395,6 +505,9 @@ async function playersControls(page) {
   results.push(['the Screenshot button downloads the picture at the adapter\'s size', difference]);
   await page.keyboard.press('F9');
   results.push(['F9 again goes on', await awaitMotion(page)]);
+  const goneOnAudio = await awaitAudioState(page, 'running');
+  results.push(['the audio rests while paused and runs again after', pausedAudio === 'suspended' &&
+    goneOnAudio === 'running' ? null : `paused: ${pausedAudio}, gone on: ${goneOnAudio}`]);
   await page.keyboard.down('Tab');
   const fastRate = await page.evaluate(() => window.fudbal.clockRate());
   await page.keyboard.up('Tab');
@@ -406,6 +519,12 @@ async function playersControls(page) {
   results.push(['F7 is softer, said on the picture and kept for the next visit',
     /Volume 90 %/.test(kept.line) && JSON.parse(kept.kept).volume === 90 ? null : JSON.stringify(kept)]);
   await page.keyboard.press('F8');
+  await page.keyboard.press('F6');
+  const mutedAudio = await awaitAudioState(page, 'suspended');
+  await page.keyboard.press('F6');
+  const unmutedAudio = await awaitAudioState(page, 'running');
+  results.push(['the audio rests while the sound is off (F6) and runs again with it', mutedAudio === 'suspended' &&
+    unmutedAudio === 'running' ? null : `off: ${mutedAudio}, on again: ${unmutedAudio}`]);
   return results;
 }
 
@@ -576,9 +695,10 @@ async function main() {
       check(!difference, `real time: ${step.key ? step.key + ' brings' : 'the page opens on'} the ${SCREENS[step.screen]}`,
         difference);
       if (step.screen === 0) {
+        await new Promise((r) => setTimeout(r, QUIET_AFTER_MS));
         const idle = await idleness(page);
-        check(idle.paints === 0 && idle.wakesPerSecond < 2 * TICKS_A_SECOND,
-          'real time: on the still joystick screen the page paints nothing and the game wakes about once a tick',
+        check(idle.paints === 0 && idle.wakesPerSecond < TICKS_A_SECOND / 4,
+          'real time: on the still joystick screen the page paints nothing and the game sleeps past the ticks',
           JSON.stringify(idle));
       }
     }
@@ -773,6 +893,18 @@ async function main() {
       const wrong = await playByTouch(browser, origin, size);
       check(!wrong, `touch, on a ${device} (${size.width} x ${size.height}): a whole match played by touch alone`, wrong);
     }
+    const namesScript = path.join(work, 'names.txt');
+    fs.writeFileSync(namesScript, '500 tap Enter\n1500 tap V\n2500 tap E\n3000 down Z z\n3060 up Z\n3500 tap Esc\n' +
+      '4000 tap Down\n');
+    const namesDir = path.join(work, 'names.snap');
+    native(namesScript, path.join(work, 'names.jsonl'), ['--snap', namesDir, '--snap-at', '4500', '--max-ms', '4600']);
+    const [named] = fs.readdirSync(namesDir).map((n) => readPng(fs.readFileSync(path.join(namesDir, n))));
+    const namesWrong = await namesByTouch(browser, origin, TOUCH_DEVICES.phone, named);
+    check(!namesWrong, 'touch, on a phone: a letter typed on the device\'s keyboard goes into a name, and Esc and a kit key ' +
+      'work as their keys', namesWrong);
+    const keptWrong = await touchControlsKept(browser, origin, TOUCH_DEVICES.phone);
+    check(!keptWrong, 'touch: a key puts the touch controls aside, a finger brings them back, and a reload keeps each',
+      keptWrong);
     const portrait = await openPage(browser, origin, '', null,
       { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     const turn = await portrait.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);

@@ -1,8 +1,10 @@
 // Figures of the web page for docs/performance.md: what it downloads (raw
 // and gzip -9), how long from the start of loading to the first picture on
 // the canvas, and the browser's processor share (all of chromium's
-// processes, as a share of one core) on a blank page and then on each
-// screen of the game and in a match, in the same browser, over several runs.
+// processes, as a share of one core) on a blank page, on one that listens
+// for game controllers as the game does, and then on each
+// screen of the game, in a match and in a paused one, in the same browser,
+// over several runs.
 //
 //   node tests/web/measure.mjs <site folder> [runs] [seconds per screen]
 import fs from 'node:fs';
@@ -23,6 +25,12 @@ let served = 0;
 const server = http.createServer((req, res) => {
   const name = new URL(req.url, 'http://x').pathname;
   if (name === '/blank.html') return res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>blank</title>');
+  // A blank page that listens for game controllers, as the game's does:
+  // chromium then polls the controllers all along, whatever the page does.
+  if (name === '/pads.html') {
+    return res.writeHead(200, { 'Content-Type': 'text/html' })
+      .end('<!doctype html><title>pads</title><script>addEventListener("gamepadconnected", () => {})</script>');
+  }
   const file = path.join(site, name === '/' ? 'index.html' : name);
   if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) return res.writeHead(404).end();
   const body = fs.readFileSync(file);
@@ -60,8 +68,9 @@ async function share(pid) {
 }
 
 // The screens in the order a player meets them, with the key that leads on.
-const SCREENS = [['joystick screen', null], ['adapter question', 'Enter'], ['setup screen', 'KeyV'], ['match', 'Enter']];
-const firstPicture = [], bytes = [], shares = { blank: [] };
+const SCREENS = [['joystick screen', null], ['adapter question', 'Enter'], ['setup screen', 'KeyV'], ['match', 'Enter'],
+  ['match paused', 'F9']];
+const firstPicture = [], bytes = [], shares = { blank: [], 'blank listening for controllers': [] };
 for (const [name] of SCREENS) shares[name] = [];
 for (let run = 0; run < runs; ++run) {
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -71,6 +80,8 @@ for (let run = 0; run < runs; ++run) {
   await page.setViewport({ width: 1000, height: 760 });
   await page.goto(origin + '/blank.html');
   shares.blank.push(await share(pid));
+  await page.goto(origin + '/pads.html');
+  shares['blank listening for controllers'].push(await share(pid));
   served = 0;
   await page.goto(origin + '/');
   let first = null;

@@ -5,8 +5,9 @@ import dgram from 'node:dgram';
 import net from 'node:net';
 import path from 'node:path';
 
-// The ports a host of these tests takes, TCP and UDP alike.
-const PORTS = [28240, 28299];
+// The ports a host of these tests takes, TCP and UDP alike
+// (FUDBAL_TEST_PORTS=FIRST-LAST moves them).
+const PORTS = (process.env.FUDBAL_TEST_PORTS || '28240-28299').split('-').map(Number);
 // How long a host may take to tell its code and link.
 const HOST_READY_MS = 20000;
 

@@ -13,9 +13,21 @@
 //   waits for in words, shows the network status line, plays team 2, and
 //   says why the game ended; host, page, a watcher's page in real time and
 //   the page's recording played by one process give the same trace.
+// - A game hosted through a relay (fudbal --relay): the page joins it
+//   through the relay, a watcher's page from its #watch=GAMEID.CODE@RELAY
+//   link, the traces the same as the host's.
+// - The page reloaded during the match takes its seat again: it catches
+//   up with the host and plays on to the same trace as the host's.
+// - Two pages through the relay: one hosts (--host --relay-at), the other
+//   joins, both in virtual time with the two people's scripts, their traces
+//   the same as one process's; and a page hosting from its settings (the
+//   relay's address, the host button) shows its friend's link, which opens
+//   in a second page and joins it, in real time.
 // - A wrong code is told on the page, and the host waits on for its guest.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { launchChromium } from './browser_args.mjs';
@@ -96,10 +108,16 @@ async function openPage(browser, url) {
   await page.evaluateOnNewDocument(keepWords, SAID);
   const trouble = [];
   page.on('pageerror', (e) => trouble.push('page error: ' + e.message));
-  page.on('console', (m) => { if (m.type() === 'error' && !/^fudbal: /.test(m.text())) trouble.push(m.text()); });
+  // The program's own lines on its error output: "fudbal: ..." and their
+  // indented continuations.
+  const lines = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error' && /^(fudbal: | {2})/.test(m.text())) lines.push(m.text());
+    else if (m.type() === 'error') trouble.push(m.text());
+  });
   await page.goto(url);
   await page.evaluate(() => window.fudbal.ready);
-  return { page, trouble };
+  return { page, trouble, lines };
 }
 // Waits until the page has said, in `field`, words that match `pattern`:
 // those words, or what it said last when it never did.
@@ -161,17 +179,23 @@ function firstDifference(a, b) {
 }
 
 // The link as a person opens it, in real time, keys by the DevTools protocol.
-async function realTimeLink(browser) {
-  const port = await freePort();
-  // The host passes the screens before the match, gives team 2 to the
-  // guest, starts the match, taps a key of team 1's now and then, and
-  // quits; the guest's keys come meanwhile.
+// A native host in real time, serving the site: it passes the screens
+// before the match, gives team 2 to the guest, starts the match, taps a
+// key of team 1's now and then, and quits; the guest's keys come
+// meanwhile. Its trace is written to `name`.jsonl.
+function realTimeHost(port, name) {
   const hostLines = ['500 tap Enter', '1500 tap V', '2500 tap F2', '3500 tap Enter'];
   for (let ms = 5000; ms < REAL_TIME_QUIT_MS; ms += 1500) hostLines.push(`${ms} tap KP8`);
   hostLines.push(`${REAL_TIME_QUIT_MS} quit`);
-  const hostScript = path.join(work, 'rt-host.txt'), hostTrace = path.join(work, 'rt-host.jsonl');
+  const hostScript = path.join(work, name + '.txt'), hostTrace = path.join(work, name + '.jsonl');
   fs.writeFileSync(hostScript, hostLines.join('\n') + '\n');
-  const host = new Host(program, build, port, ['--site', site, '--script', hostScript, '--trace', hostTrace]);
+  return { host: new Host(program, build, port, ['--site', site, '--script', hostScript, '--trace', hostTrace]),
+    hostTrace };
+}
+
+async function realTimeLink(browser) {
+  const port = await freePort();
+  const { host, hostTrace } = realTimeHost(port, 'rt-host');
   const { code, link } = await host.told();
   check(link === `http://${/fudbal --join (\S+):\d+/.exec(host.log)?.[1]}:${port}/#join=${code}`,
     'the host prints the link for the friend', link);
@@ -224,6 +248,236 @@ async function realTimeLink(browser) {
   await watcher.page.close();
 }
 
+// The site as any web server gives it (a page need not come from the
+// host): its files by name, on loopback.
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json' };
+function serveSite(port) {
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://x').pathname.slice(1) || 'index.html';
+    const file = path.join(site, path.basename(name));
+    if (!fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+// A relay on `port`, answering once it is up.
+async function startRelay(port) {
+  const relay = spawn(program, ['--relay', String(port)], { stdio: ['ignore', 'ignore', 'pipe'] });
+  for (const start = Date.now(); Date.now() - start < WORDS_MS; await sleep(100)) {
+    const up = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => { socket.destroy(); resolve(true); });
+      socket.on('error', () => resolve(false));
+    });
+    if (up) return relay;
+  }
+  relay.kill('SIGKILL');
+  throw new Error('the relay never answered');
+}
+
+// The whole match hosted through a relay: the page joins through it, and
+// a watcher's page opens the relayed link the host prints.
+async function throughRelay(browser) {
+  const scripts = matchScripts();
+  const relayPort = await freePort();
+  const relay = await startRelay(relayPort);
+  const server = await serveSite(await freePort());
+  const sitePort = server.address().port;
+  const hostScript = path.join(work, 'relay-host.txt'), hostTrace = path.join(work, 'relay-host.jsonl');
+  fs.writeFileSync(hostScript, scripts.host);
+  const host = new Host(program, build, relayPort, ['--relay-at', `127.0.0.1:${relayPort}`, '--script', hostScript,
+    '--trace', hostTrace, '--exit-at-setup', '2']);
+  try {
+    let told = null;
+    for (const start = Date.now(); !told && Date.now() - start < WORDS_MS; await sleep(50)) {
+      told = /#join=(\S+)@(\S+)/.exec(host.log);
+    }
+    check(told !== null, 'the relayed host prints the page\'s link', host.log);
+    if (!told) return;
+    const [, name, at] = told;
+    const origin = `http://127.0.0.1:${sitePort}`;
+    const watcher = await openPage(browser, `${origin}/?options=${encodeURIComponent('--headless --trace /tmp/watched.jsonl --exit-at-setup 2')}#watch=${name}@${at}`);
+    const guest = await openPage(browser, `${origin}/?test`);
+    const played = guest.page.evaluate(async (join, text) => {
+      const exit = await window.fudbal.start(['--headless', '--join', join[0], join[1], '--script', '/run/guest.txt',
+        '--trace', '/run/trace.jsonl', '--exit-at-setup', '2'], { '/run/guest.txt': text });
+      return { exit, trace: window.fudbal.readFile('/run/trace.jsonl') };
+    }, [at, name], scripts.guest);
+    const page = await Promise.race([played, sleep(WHOLE_MATCH_MS).then(() => null)]);
+    const hostExit = await host.ended(WORDS_MS);
+    check(page !== null && page.exit === 0, 'through the relay: the page\'s match ends with 0', page ? `exit ${page.exit}` : 'it never ended');
+    check(hostExit === 0, 'through the relay: the host\'s match ends with 0', `exit ${hostExit}: ${host.log}`);
+    if (!page || hostExit !== 0) return;
+    const hostText = fs.readFileSync(hostTrace, 'utf8');
+    check(page.trace === hostText, `through the relay: the page's trace is the host's (${hostText.length} bytes)`,
+      firstDifference(page.trace, hostText));
+    check(alone('relay-one', scripts.one) === hostText, 'through the relay: one process plays the same match');
+    const watched = await watcher.page.evaluate(async (ms) => {
+      const exit = await Promise.race([window.fudbal.finished, new Promise((resolve) => setTimeout(() => resolve('never'), ms))]);
+      return { exit, trace: exit === 'never' ? '' : window.fudbal.readFile('/tmp/watched.jsonl') };
+    }, WORDS_MS);
+    check(watched.trace === hostText, 'through the relay: the watcher\'s page from the link followed the same match',
+      `exit ${watched.exit}, ${firstDifference(watched.trace, hostText)}`);
+    check(guest.trouble.length + watcher.trouble.length === 0, 'through the relay: no page errors',
+      [...guest.trouble, ...watcher.trouble].join('; '));
+    await guest.page.close();
+    await watcher.page.close();
+  } finally {
+    host.child.kill('SIGKILL');
+    relay.kill('SIGTERM');
+    server.close();
+  }
+}
+
+// The page reloaded in the middle of the match, in real time: the host
+// waits for it, the reloaded page comes back into team 2's seat, catches
+// up and plays on, and its trace (the whole game again) is the host's.
+async function reloaded(browser) {
+  const port = await freePort();
+  const { host, hostTrace } = realTimeHost(port, 'reload-host');
+  const { code } = await host.told();
+  const { page, trouble } = await openPage(browser,
+    `http://127.0.0.1:${port}/?options=${encodeURIComponent('--trace /tmp/trace.jsonl')}#join=${code}`);
+  const match = await awaitWords(page, 'screen', /^match$/);
+  check(match === 'match', 'before the reload: the host starts the match', match);
+  await sleep(1500);
+  await page.reload();
+  await page.evaluate(() => window.fudbal.ready);
+  const back = await awaitWords(page, 'note', /^Back in the game/);
+  check(!back.startsWith('never'), 'the reloaded page says it is back in the game', back);
+  check(host.log.includes('the other player is back'), 'the host took the reloaded page back into its seat', host.log);
+  const end = await awaitWords(page, 'status', /^The network game is over: /, REAL_TIME_QUIT_MS + WORDS_MS);
+  check(!end.startsWith('never'), 'after the reload: the page says the game ended', end);
+  const hostExit = await host.ended(WORDS_MS);
+  check(hostExit === 0, 'after the reload: the host ends with 0', `exit ${hostExit}: ${host.log}`);
+  const trace = await page.evaluate(() => window.fudbal.readFile('/tmp/trace.jsonl'));
+  const hostText = fs.readFileSync(hostTrace, 'utf8');
+  check(trace === hostText, `after the reload: the page's trace is the host's (${hostText.length} bytes)`,
+    firstDifference(String(trace), hostText));
+  check(trouble.length === 0, 'after the reload: no page errors', trouble.join('; '));
+  await page.close();
+}
+
+// Waits until `ask` answers true; a page between two documents answers
+// nothing. False when it never did.
+async function until(ask, ms = WORDS_MS) {
+  for (const start = Date.now(); Date.now() - start < ms; await sleep(100)) {
+    if (await ask().catch(() => false)) return true;
+  }
+  return false;
+}
+
+// Waits until one of `lines` matches `pattern`: the match, or null.
+async function awaitLine(lines, pattern, ms = WORDS_MS) {
+  for (const start = Date.now(); Date.now() - start < ms; await sleep(50)) {
+    const found = lines.map((l) => pattern.exec(l)).find((m) => m);
+    if (found) return found;
+  }
+  return null;
+}
+
+// Runs the page's program with `args` and the script `text`: its exit and trace.
+function playOn(page, args, text) {
+  return page.evaluate(async (given, script) => {
+    const exit = await window.fudbal.start([...given, '--script', '/run/script.txt', '--trace', '/run/trace.jsonl',
+      '--exit-at-setup', '2'], { '/run/script.txt': script });
+    return { exit, trace: window.fudbal.readFile('/run/trace.jsonl') };
+  }, args, text);
+}
+
+// Two pages through the relay: the one hosts, the other joins, the whole
+// match in virtual time.
+async function pagesThroughRelay(browser, relayAt, origin) {
+  const scripts = matchScripts();
+  const host = await openPage(browser, `${origin}/?test`);
+  const hosted = playOn(host.page, ['--headless', '--host', '--relay-at', relayAt], scripts.host);
+  const told = await awaitLine(host.lines, /^ {2}or on a page of fudbal's site: #join=(\S+)@(\S+)$/);
+  check(told !== null && told[2] === relayAt, 'the hosting page prints its game\'s relayed link', host.lines.join(' | '));
+  if (!told) return;
+  const guest = await openPage(browser, `${origin}/?test`);
+  const joined = playOn(guest.page, ['--headless', '--join', relayAt, told[1]], scripts.guest);
+  const never = sleep(WHOLE_MATCH_MS).then(() => null);
+  const [h, g] = await Promise.all([Promise.race([hosted, never]), Promise.race([joined, never])]);
+  check(h !== null && h.exit === 0, 'two pages: the hosting page\'s match ends with 0', h ? `exit ${h.exit}` : 'never');
+  check(g !== null && g.exit === 0, 'two pages: the joining page\'s match ends with 0', g ? `exit ${g.exit}` : 'never');
+  if (!h || !g) return;
+  check(h.trace.includes('"ev":"goal"') && h.trace.includes('"ev":"walkoff","ms"'),
+    'two pages: the host page\'s trace is a whole match with a goal');
+  check(g.trace === h.trace, `two pages: the guest's trace is the host's (${h.trace.length} bytes)`,
+    firstDifference(g.trace, h.trace));
+  check(alone('pages-one', scripts.one) === h.trace, 'two pages: one process given both people\'s input plays the same match');
+  check(host.trouble.length + guest.trouble.length === 0, 'two pages: no page errors',
+    [...host.trouble, ...guest.trouble].join('; '));
+  await host.page.close();
+  await guest.page.close();
+}
+
+// A page hosting as a person does: the relay's address typed into the
+// settings, the host button, the friend's link it shows opened in a second
+// page, which joins; real time, as far as the match.
+async function hostedLink(browser, relayAt, origin) {
+  const host = await openPage(browser, `${origin}/`);
+  const shown = await host.page.evaluate(() => getComputedStyle(document.getElementById('host-links')).display);
+  check(shown === 'none', 'a page that hosts nothing shows no friend\'s links', shown);
+  await host.page.click('#host-game summary');
+  await host.page.type('#relay-address', relayAt);
+  await host.page.click('#host-button');
+  // The button reloads the page at #host.
+  const reloaded = await until(() => host.page.evaluate(() => performance.getEntriesByType('navigation')[0].type === 'reload'
+    && location.hash === '#host' && window.fudbal !== undefined));
+  check(reloaded, 'the host button reloads the page at #host');
+  if (!reloaded) return;
+  await host.page.evaluate(() => window.fudbal.ready);
+  const kept = await host.page.evaluate(() => JSON.parse(localStorage.getItem('fudbal.settings')).relay);
+  check(kept === relayAt, 'the relay\'s address is kept with the settings', kept);
+  const waits = await awaitWords(host.page, 'note', /^Waiting for your friend/);
+  check(!waits.startsWith('never'), 'the hosting page says it waits for its friend', waits);
+  const friend = await host.page.evaluate(() => document.getElementById('friend-link').value);
+  const watch = await host.page.evaluate(() => document.getElementById('watch-link').value);
+  const game = /#join=([A-Za-z0-9.-]+@\S+)$/.exec(friend)?.[1];
+  check(friend === `${origin}/#join=${game}` && game.endsWith(`@${relayAt}`),
+    'the hosting page shows its friend\'s link, a full address of the page', friend);
+  check(watch === `${origin}/#watch=${game}`, 'and a watcher\'s', watch);
+  if (!game) return;
+  const guest = await openPage(browser, friend);
+  const seen = [await awaitWords(guest.page, 'note', /waiting for the host to start the game/)];
+  // The host passes the screens before the match, giving team 2 to its friend.
+  for (const key of ['Enter', 'KeyV', 'F2', 'Enter']) {
+    await sleep(1000);
+    await host.page.keyboard.press(key);
+  }
+  seen.push(await awaitWords(host.page, 'line', /^team 1 \(host\), input delay \d+ ms/));
+  seen.push(await awaitWords(guest.page, 'line', /^team 2 \(guest\), input delay \d+ ms/));
+  seen.push(await awaitWords(host.page, 'screen', /^match$/));
+  seen.push(await awaitWords(guest.page, 'screen', /^match$/));
+  check(!seen.some((s) => s.startsWith('never')), 'the friend\'s link joins: both pages play the match', seen.join(' | '));
+  await host.page.close();
+  const end = await awaitWords(guest.page, 'status', /^The network game is over: /);
+  check(!end.startsWith('never'), 'the host page closed, its friend\'s page says the game is over', end);
+  check(host.trouble.length + guest.trouble.length === 0, 'the hosted link: no page errors',
+    [...host.trouble, ...guest.trouble].join('; '));
+  await guest.page.close();
+}
+
+async function pagesOnly(browser) {
+  const relayPort = await freePort();
+  const relay = await startRelay(relayPort);
+  const server = await serveSite(await freePort());
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  try {
+    await pagesThroughRelay(browser, `127.0.0.1:${relayPort}`, origin);
+    await hostedLink(browser, `127.0.0.1:${relayPort}`, origin);
+  } finally {
+    relay.kill('SIGTERM');
+    server.close();
+  }
+}
+
 // A wrong code: said on the page, and the host waits on.
 async function refusals(browser) {
   const port = await freePort();
@@ -244,6 +498,9 @@ async function main() {
   try {
     await wholeMatch(browser);
     await realTimeLink(browser);
+    await throughRelay(browser);
+    await reloaded(browser);
+    await pagesOnly(browser);
     await refusals(browser);
   } finally {
     await browser.close();

@@ -60,6 +60,9 @@ enum class Opt : uint8_t {
   Site,
   Join,
   Watch,
+  Rejoin,
+  Relay,
+  RelayAt,
   Help,
   Version,
 };
@@ -92,12 +95,17 @@ constexpr OptionEntry kOptions[] = {
     {"--watch-replay", Opt::WatchReplay, "FILE", "play a kept game or a recording back in the window"},
     {"--list-games", Opt::ListGames, "", "list the kept games: date, teams, score, length"},
     {"--host", Opt::Host, "[PORT]", "host a network game on UDP PORT (default 29400) for one other player"},
-    {"--listen", Opt::Listen, "ADDRESS", "with --host: on this address of the machine alone (IPv6 in brackets)"},
+    {"--listen", Opt::Listen, "ADDRESS",
+     "with --host or --relay: on this address of the machine alone (IPv6 in brackets)"},
+    {"--relay-at", Opt::RelayAt, "ADDRESS[:PORT]",
+     "with --host: host through the relay at ADDRESS (TCP, default 29400)"},
     {"--no-web", Opt::NoWeb, "", "with --host: no page and no WebSocket on the TCP port of the same number"},
     {"--site", Opt::Site, "DIR", "with --host: the page served to browsers from DIR (as make web builds it)"},
     {"--join", Opt::Join, "ADDRESS[:PORT] CODE",
      "join the network game hosted at ADDRESS with its code (IPv6 in brackets)"},
     {"--watch", Opt::Watch, "ADDRESS[:PORT] CODE", "follow the network game hosted at ADDRESS, a few seconds behind"},
+    {"--rejoin", Opt::Rejoin, "", "with --join: back in a game under way whose connection ended, in its seat"},
+    {"--relay", Opt::Relay, "[PORT]", "run a relay on TCP PORT (default 29400) for games hosted with --relay-at"},
     {"--help", Opt::Help, "", "this text (also -h)"},
     {"--version", Opt::Version, "", "the program's version"},
 };
@@ -121,6 +129,16 @@ bool TakeCode(int argc, const char* const* argv, int& i, const std::string& opti
                            option + " ADDRESS:PORT CODE)");
   }
   options.netCode = argv[++i];
+  return true;
+}
+
+// --host's or --relay's port, when given.
+bool TakePort(std::string_view value, const char* kind, RunOptions& options, const std::string& badValue,
+              std::string& error) {
+  int64_t n = 0;
+  if (value.empty()) return true;
+  if (!ParseWhole(value, 1, 65535, n)) return Fail(error, badValue + " (a " + kind + " port, 1 to 65535)");
+  options.netPort = static_cast<uint16_t>(n);
   return true;
 }
 
@@ -233,14 +251,16 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         break;
       case Opt::Host:
         options.netHost = true;
-        if (!value.empty()) {
-          if (!ParseWhole(value, 1, 65535, n)) return Fail(error, badValue + " (a UDP port, 1 to 65535)");
-          options.netPort = static_cast<uint16_t>(n);
-        }
+        if (!TakePort(value, "UDP", options, badValue, error)) return false;
         break;
       case Opt::Listen: options.netListen = value; break;
       case Opt::NoWeb: options.netNoWeb = true; break;
       case Opt::Site: options.netSite = value; break;
+      case Opt::Relay:
+        options.relay = true;
+        if (!TakePort(value, "TCP", options, badValue, error)) return false;
+        break;
+      case Opt::RelayAt: options.relayAt = value; break;
       case Opt::Join:
         if (options.netWatch) return Fail(error, "--join and --watch cannot go together");
         options.netJoin = value;
@@ -252,6 +272,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
         options.netWatch = true;
         if (!TakeCode(argc, argv, i, optName, options, error)) return false;
         break;
+      case Opt::Rejoin: options.netRejoin = true; break;
       case Opt::Fullscreen: options.fullscreen = options.given.fullscreen = true; break;
       case Opt::IntegerScale: options.integerScale = options.given.integerScale = true; break;
       case Opt::SpeakerFilter: options.speakerFilter = options.given.speakerFilter = true; break;
@@ -275,11 +296,23 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& options, std
   if (options.netHost && !options.netJoin.empty()) {
     return Fail(error, std::string("--host and ") + (options.netWatch ? "--watch" : "--join") + " cannot go together");
   }
-  if (!options.netListen.empty() && !options.netHost) return Fail(error, "--listen goes with --host");
+  if (options.relay && (options.netHost || !options.netJoin.empty())) {
+    return Fail(error, "--relay runs a relay alone: not with --host, --join or --watch");
+  }
+  if (!options.netListen.empty() && !options.netHost && !options.relay) {
+    return Fail(error, "--listen goes with --host or --relay");
+  }
+  if (!options.relayAt.empty() && !options.netHost) return Fail(error, "--relay-at goes with --host");
+  if (!options.relayAt.empty() && !options.netListen.empty()) {
+    return Fail(error, "--relay-at and --listen cannot go together: a host through a relay listens on no port");
+  }
   if ((options.netNoWeb || !options.netSite.empty()) && !options.netHost) {
     return Fail(error, std::string(options.netNoWeb ? "--no-web" : "--site") + " goes with --host");
   }
   if (options.netNoWeb && !options.netSite.empty()) return Fail(error, "--no-web serves no page: not with --site");
+  if (options.netRejoin && (options.netJoin.empty() || options.netWatch)) {
+    return Fail(error, "--rejoin goes with --join");
+  }
   if ((options.netHost || !options.netJoin.empty()) && !options.watchReplay.empty()) {
     return Fail(error, "--watch-replay plays a game alone: not with --host, --join or --watch");
   }

@@ -46,15 +46,18 @@ struct RunOptions {
   bool netHost = false;
   std::string netJoin;
   std::string netCode;
-  bool netWatch = false;  // --watch ADDRESS[:PORT] CODE: follow that game without playing (netJoin)
-  uint16_t netPort = 0;   // 0: kDefaultNetPort
-  std::string netListen;  // --listen ADDRESS: the host's one address ("" = all)
+  bool netRejoin = false;  // --rejoin with --join: take the guest's seat again in a game under way
+  bool netWatch = false;   // --watch ADDRESS[:PORT] CODE: follow that game without playing (netJoin)
+  uint16_t netPort = 0;    // 0: kDefaultNetPort
+  std::string netListen;   // --listen ADDRESS: the host's one address ("" = all)
   // The host serves the page and takes players over WebSocket on its UDP
   // port's number over TCP, unless --no-web; the page from --site DIR,
   // else from the first of siteFolders (the program's copies) that has one.
   bool netNoWeb = false;
   std::string netSite;
   std::vector<std::string> siteFolders;
+  std::string relayAt;  // --relay-at ADDRESS[:PORT]: --host through the relay there
+  bool relay = false;   // --relay [PORT]: run a relay on TCP netPort, no game
   bool help = false;
   bool version = false;
 };

@@ -8,6 +8,7 @@
 
 #include "hosts/hosts_side.h"
 #include "hosts/run/shown_picture.h"
+#include "machine/scanout/picture_fit.h"
 #include "machine/scanout/scanout.h"
 
 namespace web {
@@ -30,6 +31,9 @@ class CanvasScreen {
 
 // The canvas's place in a game area of width x height device pixels, by
 // the window's rules (whole multiples only with --integer-scale).
-void FitCanvas(int width, int height, bool wholeNumbers);
+scanout::Box FitCanvas(int width, int height, bool wholeNumbers);
+
+// 0x00RRGGBB words as a canvas's R, G, B, A bytes, opaque.
+void ToRgba(const std::vector<uint32_t>& pixels, std::vector<uint8_t>& rgba);
 
 }  // namespace web

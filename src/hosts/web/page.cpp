@@ -7,6 +7,9 @@
 EM_JS(void, fudbal_page_put_picture, (const uint8_t* rgba, int width, int height), {
   Module.page.putPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
+EM_JS(void, fudbal_page_put_message, (int which, const uint8_t* rgba, int x, int y, int width, int height), {
+  Module.page.putMessage(which, HEAPU8.subarray(rgba, rgba + width * height * 4), x, y, width, height);
+});
 EM_JS(void, fudbal_page_place_canvas, (int x, int y, int width, int height), {
   Module.page.placeCanvas(x, y, width, height);
 });
@@ -42,6 +45,9 @@ EM_JS(void, fudbal_page_finished, (int code), {
 namespace web {
 
 void PagePutPicture(const uint8_t* rgba, int width, int height) { fudbal_page_put_picture(rgba, width, height); }
+void PagePutMessage(int which, const uint8_t* rgba, int x, int y, int width, int height) {
+  fudbal_page_put_message(which, rgba, x, y, width, height);
+}
 void PagePlaceCanvas(int x, int y, int width, int height) { fudbal_page_place_canvas(x, y, width, height); }
 void PageReadGamepads(float* state) { fudbal_page_read_gamepads(state); }
 void PageWait(int ms) { fudbal_page_wait(ms); }

@@ -13,6 +13,10 @@ namespace web {
 // Puts an RGBA picture (4 bytes a pixel, rows from the top) on the canvas,
 // whose pixels are the picture's own.
 void PagePutPicture(const uint8_t* rgba, int width, int height);
+// Lays line `which` (0 the foot's, 1 the head's) over the canvas: an RGBA
+// picture of width x height at (x, y) in device pixels of the game area;
+// none when `width` is 0.
+void PagePutMessage(int which, const uint8_t* rgba, int x, int y, int width, int height);
 // Places the canvas: a box in device pixels of the page's game area.
 void PagePlaceCanvas(int x, int y, int width, int height);
 // The two game controllers the page sees first, 5 floats each: plugged in

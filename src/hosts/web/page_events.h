@@ -17,6 +17,11 @@ char* fudbal_key_names();
 // Alt, or Ctrl without AltGr, is held. Returns 1 when the game takes the
 // key (the page then keeps the browser from acting on it), 0 when not.
 int fudbal_key(int down, int repeat, int command);
+// Where the page writes the line to show at the picture's foot (UTF-8,
+// at most 255 bytes, ending in a 0 byte) before it calls fudbal_message;
+// an empty line shows none.
+char* fudbal_message_text();
+void fudbal_message();
 // The page lost the keyboard: the keys held are let go.
 void fudbal_focus_lost();
 // The page was hidden (0) or shown again (1): the game stops and goes on.

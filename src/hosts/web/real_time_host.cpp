@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "hosts/run/live_input.h"
 #include "hosts/web/page.h"
+#include "hosts/web/page_messages.h"
 
 namespace web {
 namespace {
@@ -18,13 +20,16 @@ constexpr int64_t kLongestWaitMs = 1000;
 
 void RealTimeHost::Sleep(pc::Clock until) {
   EndIfAsked(Now());
-  // Stopped, nothing is due until the page wakes the game.
+  // Stopped, nothing is due until the page wakes the game, and nothing is
+  // heard meanwhile.
+  RestAudioIfUnheard();
   while (clock_.Rate() == 0) PageWait(kUntilWoken);
   AskPaintIfStale();
-  RestAudioIfQuiet();
+  RestAudioIfUnheard();
   const pc::Clock now = Now();
   if (now >= until || !pageKeys_.empty() || releaseKeys_) return;
-  pc::Clock wake = session_.LiveWake(until);
+  quiet_.Look(now);
+  pc::Clock wake = session_.LiveWake(quiet_.Wake(now, until));
   if (audioRuns_ && silentSince_ != run::RunSession::kNever) wake = std::min(wake, silentSince_ + kAudioRestsAfter);
   // Rounded up: the page's timers are no finer than a millisecond, and a
   // tick woken for a little late is still delivered at its own time. A
@@ -53,12 +58,13 @@ void RealTimeHost::PollInput() {
 }
 
 void RealTimeHost::SpeakerChanged(pc::Clock when, uint16_t hz) {
+  quiet_.Sounded();
   if (hz == 0) {
     silentSince_ = std::min(silentSince_, when);
   } else {
     silentSince_ = run::RunSession::kNever;
   }
-  if (hz != 0 && !audioRuns_ && speaker_.Started()) {
+  if (hz != 0 && !audioRuns_ && speaker_.Started() && !Unheard()) {
     WakeAudio(when, hz);
   } else {
     speaker_.Change(when, hz);
@@ -68,7 +74,18 @@ void RealTimeHost::SpeakerChanged(pc::Clock when, uint16_t hz) {
 
 void RealTimeHost::TraceLine(std::string_view line) {
   if (session_.Tracing()) session_.TraceLine(line);
+  TellResult(line);
   if (line.starts_with(R"({"ev":"screen")") || line.starts_with(R"({"ev":"goal")")) PageTraceLine(std::string(line));
+}
+
+void RealTimeHost::TellResult(std::string_view line) {
+  const bool wasPlaying = results_.Playing();
+  const std::optional<run::MatchResult> before = results_.Last();
+  results_.Line(line);
+  // Said at the head from full time until the next match begins.
+  if (results_.Playing() && !wasPlaying) Messages().Set(run::MessagePlace::Head, {});
+  if (results_.Last() != before)
+    Messages().Set(run::MessagePlace::Head, "full time: " + run::ResultText(*results_.Last()));
 }
 
 void RealTimeHost::Key(const PageKey& key) {
@@ -107,7 +124,15 @@ void RealTimeHost::UpdateRate() {
   if (rate == 0) FocusLost();
   clock_.SetRate(rate);
   // The sound was silent meanwhile: it goes on from here.
-  if (rate == 1) speaker_.Restart(Now(), pc::SpeakerHz());
+  if (rate != 1) return;
+  speaker_.Restart(Now(), pc::SpeakerHz());
+  HearAgain();
+}
+
+void RealTimeHost::Volume(int percent) {
+  volume_ = percent;
+  speaker_.SetVolume(percent);
+  HearAgain();
 }
 
 void RealTimeHost::ClockStarts() {
@@ -138,10 +163,19 @@ void RealTimeHost::AudioStarted(int blockSamples) {
   if (pc::SpeakerHz() == 0) silentSince_ = Now();
 }
 
-void RealTimeHost::RestAudioIfQuiet() {
-  if (!audioRuns_ || silentSince_ == run::RunSession::kNever || Now() < silentSince_ + kAudioRestsAfter) return;
+bool RealTimeHost::Unheard() {
+  if (clock_.Rate() == 0 || volume_ == 0) return true;
+  return silentSince_ != run::RunSession::kNever && Now() >= silentSince_ + kAudioRestsAfter;
+}
+
+void RealTimeHost::RestAudioIfUnheard() {
+  if (!audioRuns_ || !Unheard()) return;
   audioRuns_ = false;
   PageAudioRuns(false);
+}
+
+void RealTimeHost::HearAgain() {
+  if (!audioRuns_ && speaker_.Started() && !Unheard()) WakeAudio(Now(), pc::SpeakerHz());
 }
 
 void RealTimeHost::WakeAudio(pc::Clock when, uint16_t hz) {

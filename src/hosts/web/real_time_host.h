@@ -9,10 +9,12 @@
 
 #include "hosts/hosts_side.h"
 #include "hosts/run/keyboard_input.h"
+#include "hosts/run/match_result.h"
 #include "hosts/run/real_clock.h"
 #include "hosts/run/run_session.h"
 #include "hosts/web/gamepads.h"
 #include "hosts/web/page_host.h"
+#include "hosts/web/quiet_watch.h"
 #include "hosts/web/web_speaker.h"
 
 namespace web {
@@ -41,7 +43,7 @@ class RealTimeHost final : public PageHost {
   void Visible(bool visible) override;
   void Pause(bool on) override;
   void FastForward(bool on) override;
-  void Volume(int percent) override { speaker_.SetVolume(percent); }
+  void Volume(int percent) override;
   int Rate() const override { return clock_.Rate(); }
   void AudioStarted(int blockSamples) override;
   // Silent while the clock is stopped or runs fast.
@@ -63,7 +65,15 @@ class RealTimeHost final : public PageHost {
   // The clock's rate for the page as it is: stopped while hidden or
   // paused, fast while fast forward is held.
   void UpdateRate();
-  void RestAudioIfQuiet();
+  // Nothing is to be heard: the clock stands, the sound is off, or the
+  // speaker has been silent a while. The page's audio then rests, and the
+  // browser stops asking for blocks of silence every few milliseconds.
+  bool Unheard();
+  void RestAudioIfUnheard();
+  // The audio runs again where something is to be heard once more.
+  void HearAgain();
+  // The last match's result over the picture, as the window shows it.
+  void TellResult(std::string_view line);
   // The speaker sounds `hz` from `when` after the page's audio rested: it
   // runs again from there.
   void WakeAudio(pc::Clock when, uint16_t hz);
@@ -72,12 +82,15 @@ class RealTimeHost final : public PageHost {
   WebSpeaker speaker_;
   run::keys::KeyboardInput keys_;
   Gamepads pads_;
+  QuietWatch quiet_;
+  run::ResultWatch results_;
   std::vector<PageKey> pageKeys_;
   bool releaseKeys_ = false;
   const bool watching_;
   bool hidden_ = false, paused_ = false, fastForward_ = false;
   bool networked_ = false, catchingUp_ = false, silenced_ = false;
   bool audioRuns_ = false;
+  int volume_ = 100;
   pc::Clock silentSince_ = 0;  // kNever while the speaker sounds
   std::vector<pc::InputEvent> batch_;
 };

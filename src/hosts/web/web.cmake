@@ -23,8 +23,9 @@ fudbal_library(fudbal_web DIRS hosts/web
   DEPS fudbal_run fudbal_sound fudbal_scanout fudbal_pc)
 
 # The network game, for the page to join or watch a native host over its
-# WebSocket (net/make_link_web.cpp): everything but ENet's transport and
-# the machine's own name lookups. libsodium is Debian's, built by
+# WebSocket (net/make_link_web.cpp), or to host, join or watch through a
+# relay (net/relay_socket_web.cpp): everything but ENet's transport, the
+# servers and the machine's own name lookups. libsodium is Debian's, built by
 # Emscripten (packaging/web/build_libsodium.sh, run by make web). Without
 # it (the test that only compares node's traces) the page has no network
 # game and says so; node's program never has one.
@@ -35,7 +36,7 @@ if(EXISTS "${FUDBAL_WEB_LIBRARIES}/lib/libsodium.a")
     INTERFACE_INCLUDE_DIRECTORIES ${FUDBAL_WEB_LIBRARIES}/include)
   fudbal_library(fudbal_net DIRS net
     EXCLUDE net/enet_link.cpp net/ipv6_bridge.cpp net/name_lookup.cpp net/host_links.cpp net/web_link.cpp
-      net/web_server.cpp net/web_site.cpp
+      net/web_server.cpp net/web_site.cpp net/relay.cpp net/relay_lws.cpp
     DEPS fudbal_run fudbal_pc fudbal_web_sodium)
 elseif(FUDBAL_WEB_LIBRARIES)
   message(FATAL_ERROR "${FUDBAL_WEB_LIBRARIES} holds no libsodium: packaging/web/build_libsodium.sh builds it there")

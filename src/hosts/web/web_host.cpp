@@ -13,6 +13,7 @@
 #include "hosts/run/run_session.h"
 #include "hosts/web/canvas_screen.h"
 #include "hosts/web/page.h"
+#include "hosts/web/page_messages.h"
 #include "hosts/web/page_events.h"
 #include "hosts/web/page_host.h"
 #include "hosts/web/real_time_host.h"
@@ -34,7 +35,7 @@ int g_areaWidth = 0, g_areaHeight = 0;
 bool g_wholeNumbers = false;
 
 void PlaceCanvas() {
-  if (g_areaWidth > 0 && g_areaHeight > 0) FitCanvas(g_areaWidth, g_areaHeight, g_wholeNumbers);
+  if (g_areaWidth > 0 && g_areaHeight > 0) Messages().Place(FitCanvas(g_areaWidth, g_areaHeight, g_wholeNumbers));
 }
 
 // What the page shows of a network game: its status line. A run in
@@ -64,6 +65,7 @@ int Play(PageHost& host, run::HostFront& front, run::RunSession& session, const 
   g_host = &host;
   host.Volume(g_volume);
   if (g_audioBlock > 0) host.AudioStarted(g_audioBlock);
+  Messages().Set(run::MessagePlace::Head, {});
   g_wholeNumbers = options.integerScale;
   PlaceCanvas();
   const int code = run::PlayGame(game, host, layer, session, front);
@@ -100,6 +102,7 @@ extern "C" {
 namespace {
 constexpr std::size_t kKeyTextAt = 64;
 char g_keyNames[2 * kKeyTextAt] = {};
+char g_messageText[256] = {};
 }  // namespace
 
 EMSCRIPTEN_KEEPALIVE char* fudbal_key_names() { return g_keyNames; }
@@ -111,6 +114,13 @@ EMSCRIPTEN_KEEPALIVE int fudbal_key(int down, int repeat, int command) {
   if (!usage || !run::keys::KeyAtUsage(*usage)) return 0;
   if (web::g_host) web::g_host->Key({*usage, down != 0, repeat != 0, command != 0, g_keyNames + kKeyTextAt});
   return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE char* fudbal_message_text() { return g_messageText; }
+
+EMSCRIPTEN_KEEPALIVE void fudbal_message() {
+  g_messageText[sizeof g_messageText - 1] = 0;
+  web::Messages().Set(run::MessagePlace::Foot, g_messageText);
 }
 
 EMSCRIPTEN_KEEPALIVE void fudbal_focus_lost() {
