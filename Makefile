@@ -183,6 +183,7 @@ test-web: build web
 	node tests/web/host_page.mjs $(WEB_BUILD)/site $(BUILD)
 	node tests/web/page_link_test.mjs $(WEB_BUILD)/site
 	node tests/web/net_test.mjs $(WEB_BUILD)/site $(BUILD)
+	node tests/web/window_picture_test.mjs $(WEB_BUILD)/site $(BUILD)
 
 # The Windows program, cross-built: the libraries from Debian's source
 # packages (built once per version into $(WINDOWS_BUILD)/libraries), the
