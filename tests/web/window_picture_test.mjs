@@ -106,8 +106,8 @@ async function compare() {
   await page.evaluate(() => window.fudbal.ready);
   const pageAt = (screen) => until(async () => (await page.evaluate(() => window.screens)).includes(screen), SCREEN_MS);
   const note = () => page.evaluate(() => document.getElementById('network-note').textContent);
-  check(await until(async () => /waiting for the host to start the game/.test(await note()), SCREEN_MS),
-    'the page joins the window host and waits for it', await note());
+  check(await until(async () => /you are team 2/.test(await note()), SCREEN_MS), 'the page joins the window host as team 2',
+    await note());
 
   // Real key presses in the focused window: Enter on the joystick screen, V
   // for the adapter; the page follows to the setup screen.
@@ -138,6 +138,9 @@ async function compare() {
     check(differing === 0 && !firstDifference(windowPicture, pagePicture),
       `the window's screenshot and the page's picture are the same (${windowPicture.width} x ${windowPicture.height})`,
       `${differing} pixels differ, the first ${firstDifference(windowPicture, pagePicture)}`);
+    // Two blank pictures would be the same too.
+    const colours = new Set(windowPicture.pixels).size;
+    check(colours >= 4, 'the setup screen shows a picture', `${colours} colours`);
     check(windowPicture.width === 320 && windowPicture.height === 200, 'the pictures are at the VGA adapter\'s size',
       `${windowPicture.width} x ${windowPicture.height}`);
   }
