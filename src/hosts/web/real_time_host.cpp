@@ -29,7 +29,9 @@ void RealTimeHost::Sleep(pc::Clock until) {
   const pc::Clock now = Now();
   if (now >= until || !pageKeys_.empty() || releaseKeys_) return;
   quiet_.Look(now);
-  pc::Clock wake = session_.LiveWake(quiet_.Wake(now, until));
+  // In a network game the other side's word and its pings are waited for
+  // at every tick: a still screen is no reason to sleep past them.
+  pc::Clock wake = session_.LiveWake(networked_ ? until : quiet_.Wake(now, until));
   if (audioRuns_ && silentSince_ != run::RunSession::kNever) wake = std::min(wake, silentSince_ + kAudioRestsAfter);
   // Rounded up: the page's timers are no finer than a millisecond, and a
   // tick woken for a little late is still delivered at its own time. A
