@@ -52,12 +52,41 @@ TEST(LiveInput, KeysGatheredAtOnePollAreSpreadAMillisecondApart) {
   for (const Case& c : cases) {
     std::vector<pc::InputEvent> batch;
     for (const Item& item : c.batch) batch.push_back(Make(item));
-    run::SpreadLiveKeys(batch, pc::MsToClock(kPollMs));
+    EXPECT_EQ(run::SpreadLiveKeys(batch, pc::MsToClock(kPollMs), run::kNoLiveKey),
+              c.msAfterPoll.empty() ? run::kNoLiveKey : pc::MsToClock(kPollMs + c.msAfterPoll.back()))
+        << c.name;
     ASSERT_EQ(batch.size(), c.msAfterPoll.size()) << c.name;
     for (std::size_t i = 0; i < batch.size(); ++i) {
       EXPECT_EQ(batch[i].due, pc::MsToClock(kPollMs + c.msAfterPoll[i])) << c.name << ", event " << i;
       EXPECT_EQ(batch[i].kind, c.batch[i].what == 's' ? Kind::Stick : Kind::ScanCode) << c.name;
     }
+  }
+}
+
+// A browser sends a release within a millisecond of its press, each in a
+// poll of its own, before the machine has reached the press: the release
+// still comes a millisecond after it.
+TEST(LiveInput, AKeyOfTheNextPollComesAMillisecondAfterTheLastOne) {
+  struct Case {
+    const char* name;
+    int64_t lastKeyMs;
+    std::vector<Item> batch;
+    std::vector<int64_t> msAfterPoll;
+  };
+  const Case cases[] = {
+      {"a release in the same millisecond as its press", 0, {{'k'}}, {1}},
+      {"an extended release after its press", 0, {{'e'}, {'k'}}, {1, 1}},
+      {"the last poll's key three milliseconds ahead", 3, {{'k'}, {'k'}}, {4, 5}},
+      {"a stick needs no room", 0, {{'s'}, {'k'}}, {0, 1}},
+      {"a key long delivered changes nothing", -40, {{'k'}, {'k'}}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<pc::InputEvent> batch;
+    for (const Item& item : c.batch) batch.push_back(Make(item));
+    const pc::Clock last = run::SpreadLiveKeys(batch, pc::MsToClock(kPollMs), pc::MsToClock(kPollMs + c.lastKeyMs));
+    EXPECT_EQ(last, pc::MsToClock(kPollMs + c.msAfterPoll.back())) << c.name;
+    for (std::size_t i = 0; i < batch.size(); ++i)
+      EXPECT_EQ(batch[i].due, pc::MsToClock(kPollMs + c.msAfterPoll[i])) << c.name << ", event " << i;
   }
 }
 

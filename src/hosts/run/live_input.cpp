@@ -9,16 +9,17 @@ namespace run {
 
 pc::Clock LiveDue(pc::Clock now) { return DueAfter(std::max(now, pc::CurrentTime())); }
 
-void SpreadLiveKeys(std::vector<pc::InputEvent>& batch, pc::Clock due) {
-  bool seenKey = false, afterPrefix = false;
+pc::Clock SpreadLiveKeys(std::vector<pc::InputEvent>& batch, pc::Clock due, pc::Clock lastKey) {
+  bool afterPrefix = false;
   for (pc::InputEvent& ev : batch) {
     if (ev.kind == pc::InputEvent::Kind::ScanCode) {
-      if (seenKey && !afterPrefix) due = DueAfter(due);
-      seenKey = true;
+      if (!afterPrefix && lastKey != kNoLiveKey) due = std::max(due, DueAfter(lastKey));
       afterPrefix = ev.code == keys::kExtendedPrefix;
+      lastKey = due;
     }
     ev.due = std::max(ev.due, due);
   }
+  return lastKey;
 }
 
 }  // namespace run

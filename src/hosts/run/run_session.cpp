@@ -136,7 +136,7 @@ void RunSession::PostScriptInput(pc::Clock now) {
 void RunSession::PostInput(const pc::InputEvent& event) { input_->Post(event, true); }
 
 void RunSession::PostLiveBatch(std::vector<pc::InputEvent>& batch, pc::Clock due) {
-  SpreadLiveKeys(batch, due);
+  lastLiveKey_ = SpreadLiveKeys(batch, due, lastLiveKey_);
   for (const pc::InputEvent& ev : batch) PostInput(ev);
   RecordDelivered();
 }

@@ -17,6 +17,7 @@
 #include "hosts/run/host_layer.h"
 #include "hosts/run/input_sink.h"
 #include "hosts/run/input_script.h"
+#include "hosts/run/live_input.h"
 #include "hosts/run/run_files.h"
 #include "hosts/run/run_options.h"
 #include "hosts/run/trace_writer.h"
@@ -130,6 +131,7 @@ class RunSession {
   int64_t exitAtSetup_ = 0;
   int64_t setupScreens_ = 0;
   pc::Clock timeLimit_ = kNever;
+  pc::Clock lastLiveKey_ = kNoLiveKey;
   bool outputFailed_ = false;
   RecordedInput recorded_{recorder_};
   InputSink* input_ = &recorded_;
