@@ -41,8 +41,8 @@
 // - No page writes an error on the console, and every request a page makes
 //   goes to its own server.
 // - In Firefox ESR (WebDriver BiDi) every determinism script gives the
-//   native trace, and keys lead to a match that moves and sounds (or the
-//   page says why the browser holds the sound back).
+//   native trace, and keys lead to a match that moves and sounds (through
+//   Firefox's stand-in sound device).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -564,14 +564,16 @@ async function servesThisSite(origin) {
 // The same page in Firefox ESR, through WebDriver BiDi: every determinism
 // script gives the native trace, and in real time Enter and V lead through
 // the screens (as the native snapshots show them) to a match that moves
-// and sounds, or the page says that the browser holds its sound back.
+// and sounds.
 async function firefoxChecks(origin, scripts, nativeSnapshots) {
   if (!fs.existsSync(firefox)) {
     check(false, `Firefox ESR: ${firefox} is there`, 'install firefox-esr (make test-web does)');
     return;
   }
   const browser = await puppeteer.launch({ browser: 'firefox', executablePath: firefox, headless: true,
-    extraPrefsFirefox: { 'media.autoplay.default': 0 },
+    // Firefox's stand-in sound device: a headless Firefox with no sound
+    // card of its own would keep every audio context suspended.
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.cubeb.force_mock_context': true },
     env: { ...process.env, HOME: path.join(work, 'firefox-home') } });
   try {
     const trouble = [];
@@ -595,13 +597,11 @@ async function firefoxChecks(origin, scripts, nativeSnapshots) {
     await page.keyboard.press('Enter');
     const walking = await awaitMotion(page);
     check(!walking, 'Firefox, real time: Enter starts the match, which moves', walking);
-    // A headless Firefox without a sound device may never let the audio
-    // context run: then the sound line must say so, else the match sounds.
     const loudest = await awaitSound(page);
     const sound = await page.evaluate(() => ({ state: window.fudbal.audioState(),
       line: document.getElementById('sound').textContent }));
-    check(sound.state === 'running' ? loudest > 0.01 : /holds the sound back/.test(sound.line),
-      'Firefox, real time: the match sounds, or the sound line says why not', JSON.stringify({ ...sound, loudest }));
+    check(sound.state === 'running' && loudest > 0.01, 'Firefox, real time: the match sounds',
+      JSON.stringify({ ...sound, loudest }));
     trouble.push(...keysTrouble);
     await page.close();
     check(trouble.length === 0, 'Firefox: no console error, every request to the page\'s own server',
