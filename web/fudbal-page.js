@@ -134,6 +134,7 @@
     },
     screen(name) {
       screenName = name;
+      listenForPads(name);
       document.body.dataset.screen = name;
       window.dispatchEvent(new CustomEvent('fudbal-screen', { detail: name }));
     },
@@ -408,11 +409,24 @@
     }
     padButtonsHeld = held;
   }
-  window.addEventListener('gamepadconnected', () => {
+  function padConnected() {
     padsAnnounced = true;
     startAudio();
     if (!watchingPads) watchPads();
-  });
+  }
+  // The browser polls its controllers while a page listens for them, a
+  // share of a core all along. The game looks for its sticks on the
+  // joystick screen alone: past it with none announced, nothing a
+  // controller did would reach the game, so the page stops listening until
+  // the joystick screen comes again.
+  function listenForPads(screen) {
+    if (screen === 'joystick' || screen === '' || padsAnnounced) {
+      window.addEventListener('gamepadconnected', padConnected);
+    } else {
+      window.removeEventListener('gamepadconnected', padConnected);
+    }
+  }
+  listenForPads('');
 
   // ---- a hidden page stops the game and its sound
   document.addEventListener('visibilitychange', () => {

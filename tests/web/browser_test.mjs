@@ -670,7 +670,21 @@ async function main() {
       `code ${real.code}, ${real.trace.length} bytes against ${firstExpected.length}`);
 
     // Real time: keys reach the game, the screens come, the match sounds.
-    const { page, trouble } = await openPage(browser, origin, '');
+    const { page, trouble } = await openPage(browser, origin, '', () => {
+      // The page's listeners for game controllers, as the page holds them.
+      const listeners = new Set();
+      window.padListeners = () => listeners.size;
+      const add = window.addEventListener, remove = window.removeEventListener;
+      window.addEventListener = function (type, listener, ...rest) {
+        if (type === 'gamepadconnected') listeners.add(listener);
+        return add.call(this, type, listener, ...rest);
+      };
+      window.removeEventListener = function (type, listener, ...rest) {
+        if (type === 'gamepadconnected') listeners.delete(listener);
+        return remove.call(this, type, listener, ...rest);
+      };
+    });
+    const padListeners = [];
     const steps = [
       { key: null, screen: 0 },
       { key: 'Enter', screen: 1 },
@@ -694,6 +708,7 @@ async function main() {
       const difference = nativeSnapshots ? await awaitPicture(page, nativeSnapshots[step.screen]) : 'no snapshot';
       check(!difference, `real time: ${step.key ? step.key + ' brings' : 'the page opens on'} the ${SCREENS[step.screen]}`,
         difference);
+      padListeners.push(await page.evaluate(() => window.padListeners()));
       if (step.screen === 0) {
         await new Promise((r) => setTimeout(r, QUIET_AFTER_MS));
         const idle = await idleness(page);
@@ -702,6 +717,11 @@ async function main() {
           JSON.stringify(idle));
       }
     }
+    // The browser polls its controllers while the page listens for them:
+    // past the joystick screen with none announced, it listens no more.
+    check(padListeners.join() === '1,0,0',
+      'real time: the page listens for controllers on the joystick screen, and no more once past it with none',
+      `listeners on the three screens: ${padListeners}`);
     const resting = await awaitAudioRest(page);
     check(resting === null, 'real time: after a few silent seconds the page\'s audio rests, and the sound line says so',
       resting);
