@@ -42,7 +42,8 @@
 //   goes to its own server.
 // - In Firefox ESR (WebDriver BiDi) every determinism script gives the
 //   native trace, and keys lead to a match that moves and sounds (through
-//   Firefox's stand-in sound device).
+//   Firefox's stand-in sound device), as touches on the screens' buttons
+//   lead to a match.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -561,6 +562,34 @@ async function servesThisSite(origin) {
   return Buffer.from(page).equals(fs.readFileSync(path.join(site, 'index.html')));
 }
 
+// Firefox made a touch device, held sideways at a phone's size: fingers on
+// the screens' buttons (WebDriver BiDi's touch actions) lead to a match
+// that moves. `wrong` is null when it went so.
+async function firefoxTouch(browser, origin) {
+  const { width, height } = TOUCH_DEVICES.phone;
+  const { page, trouble } = await openPage(browser, origin, '', null, { width, height });
+  const tap = async (label) => {
+    const at = await page.evaluate((text) => {
+      const b = [...document.querySelectorAll('#screen-keys button')].find((e) => e.textContent.startsWith(text));
+      const r = b ? b.getBoundingClientRect() : null;
+      return r && r.width > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;
+    }, label);
+    if (!at) return `no "${label}" button shown`;
+    await page.touchscreen.tap(at.x, at.y);
+    return null;
+  };
+  let wrong = await awaitScreen(page, 'joystick');
+  for (const [label, next] of [['Start', 'adapter'], ['VGA', 'setup'], ['Play', 'match']]) {
+    if (wrong) break;
+    await new Promise((r) => setTimeout(r, KEY_AFTER_MS));
+    wrong = (await tap(label)) || (await awaitScreen(page, next));
+    if (wrong) wrong = `${label}: ${wrong}`;
+  }
+  wrong = wrong || (await awaitMotion(page));
+  await page.close();
+  return { wrong, trouble };
+}
+
 // The same page in Firefox ESR, through WebDriver BiDi: every determinism
 // script gives the native trace, and in real time Enter and V lead through
 // the screens (as the native snapshots show them) to a match that moves
@@ -573,7 +602,9 @@ async function firefoxChecks(origin, scripts, nativeSnapshots) {
   const browser = await puppeteer.launch({ browser: 'firefox', executablePath: firefox, headless: true,
     // Firefox's stand-in sound device: a headless Firefox with no sound
     // card of its own would keep every audio context suspended.
-    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.cubeb.force_mock_context': true },
+    // Its testing preference for touch points makes it a touch device.
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.cubeb.force_mock_context': true,
+      'dom.maxtouchpoints.testing.value': 5, 'dom.w3c_touch_events.enabled': 1 },
     env: { ...process.env, HOME: path.join(work, 'firefox-home') } });
   try {
     const trouble = [];
@@ -604,6 +635,9 @@ async function firefoxChecks(origin, scripts, nativeSnapshots) {
       JSON.stringify({ ...sound, loudest }));
     trouble.push(...keysTrouble);
     await page.close();
+    const touched = await firefoxTouch(browser, origin);
+    check(!touched.wrong, 'Firefox, touch: the screens\' buttons lead to a match, which moves', touched.wrong);
+    trouble.push(...touched.trouble);
     check(trouble.length === 0, 'Firefox: no console error, every request to the page\'s own server',
       trouble.slice(0, 5).join('; '));
   } finally {

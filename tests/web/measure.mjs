@@ -2,9 +2,10 @@
 // and gzip -9), how long from the start of loading to the first picture on
 // the canvas, and the browser's processor share (all of chromium's
 // processes, as a share of one core) on a blank page, on one that listens
-// for game controllers as the game does, and then on each
-// screen of the game, in a match and in a paused one, in the same browser,
-// over several runs.
+// for game controllers as the game does, on the browser's floors under a
+// match (a canvas changed as often, a sound graph playing), and then on
+// each screen of the game, in a match and in a paused one, in the same
+// browser, over several runs.
 //
 //   node tests/web/measure.mjs <site folder> [runs] [seconds per screen]
 import fs from 'node:fs';
@@ -21,6 +22,19 @@ const seconds = Number(process.argv[4] || 20);
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
   '.json': 'application/manifest+json', '.webmanifest': 'application/manifest+json' };
+// A match changes its picture 4.6 times a second.
+const MATCH_PAINT_MS = 217;
+const FLOORS = {
+  '/paint.html': ['text/html', '<!doctype html><title>paint</title>' +
+    '<canvas width="320" height="200" style="width:960px;height:720px;image-rendering:pixelated"></canvas><script>' +
+    'const c = document.querySelector("canvas").getContext("2d"), picture = new ImageData(320, 200); let n = 0;' +
+    `setInterval(() => { picture.data.fill(++n % 255); c.putImageData(picture, 0, 0); }, ${MATCH_PAINT_MS});</script>`],
+  '/sound.html': ['text/html', '<!doctype html><title>sound</title><script>addEventListener("keydown", () => {' +
+    'const ac = new AudioContext({ sampleRate: 44100 }); ac.audioWorklet.addModule("/tone.js").then(() =>' +
+    'new AudioWorkletNode(ac, "tone", { numberOfInputs: 0, outputChannelCount: [1] }).connect(ac.destination)); }, { once: true })</script>'],
+  '/tone.js': ['text/javascript', 'registerProcessor("tone", class extends AudioWorkletProcessor {' +
+    'process(inputs, outputs) { outputs[0][0].forEach((_, i, out) => { out[i] = i % 100 < 50 ? 0.1 : -0.1; }); return true; } });'],
+};
 let served = 0;
 const server = http.createServer((req, res) => {
   const name = new URL(req.url, 'http://x').pathname;
@@ -31,6 +45,11 @@ const server = http.createServer((req, res) => {
     return res.writeHead(200, { 'Content-Type': 'text/html' })
       .end('<!doctype html><title>pads</title><script>addEventListener("gamepadconnected", () => {})</script>');
   }
+  // The browser's own floors under a match, on pages of a few lines: a
+  // canvas of the game's picture enlarged to the page and changed as often
+  // as a match changes its picture, and a sound graph that plays what an
+  // AudioWorklet makes (started by a key, as the game's sound is).
+  if (FLOORS[name]) return res.writeHead(200, { 'Content-Type': FLOORS[name][0] }).end(FLOORS[name][1]);
   const file = path.join(site, name === '/' ? 'index.html' : name);
   if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) return res.writeHead(404).end();
   const body = fs.readFileSync(file);
@@ -70,7 +89,8 @@ async function share(pid) {
 // The screens in the order a player meets them, with the key that leads on.
 const SCREENS = [['joystick screen', null], ['adapter question', 'Enter'], ['setup screen', 'KeyV'], ['match', 'Enter'],
   ['match paused', 'F9']];
-const firstPicture = [], bytes = [], shares = { blank: [], 'blank listening for controllers': [] };
+const firstPicture = [], bytes = [], shares = { blank: [], 'blank listening for controllers': [],
+  'a canvas changed as often as a match\'s picture': [], 'a sound graph playing from an AudioWorklet': [] };
 for (const [name] of SCREENS) shares[name] = [];
 for (let run = 0; run < runs; ++run) {
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -82,6 +102,11 @@ for (let run = 0; run < runs; ++run) {
   shares.blank.push(await share(pid));
   await page.goto(origin + '/pads.html');
   shares['blank listening for controllers'].push(await share(pid));
+  await page.goto(origin + '/paint.html');
+  shares['a canvas changed as often as a match\'s picture'].push(await share(pid));
+  await page.goto(origin + '/sound.html');
+  await page.keyboard.press('KeyA');
+  shares['a sound graph playing from an AudioWorklet'].push(await share(pid));
   served = 0;
   await page.goto(origin + '/');
   let first = null;
