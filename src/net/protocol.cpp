@@ -193,7 +193,10 @@ void WriteInput(Writer& w, const Message& m) {
 void ReadInput(Reader& r, Message& m) {
   m.horizonMs = r.Moment();
   const uint64_t ack = r.Number();
-  if (ack > static_cast<uint64_t>(kMaxMoment) + 1) r.Fail();
+  if (ack > static_cast<uint64_t>(kMaxMoment) + 1) {
+    r.Fail();
+    return;
+  }
   m.ackMs = static_cast<int64_t>(ack) - 1;
   const uint64_t count = r.Number();
   if (count > kMaxEventsPerMessage) {

@@ -131,6 +131,8 @@ TEST(Protocol, MalformedPacketsAreRefused) {
       {"text longer than the packet", {'H', 0x31, 0x44, 0x55, 0x46, 0, 0, 0, 0, 40, 'a'}},
       {"horizon beyond any match", {'I', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0}},
       {"acknowledgement beyond any match", {'I', 10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0}},
+      // 2^63: as a moment it would overflow before the packet is refused.
+      {"acknowledgement of the top bit", {'I', 10, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 0}},
       {"a delay of no ticks", {'D', 0, 5}},
       {"a delay of ten ticks", {'D', 10, 5}},
   };
