@@ -87,11 +87,14 @@ async function share(pid) {
 }
 
 // The screens in the order a player meets them, with the key that leads on.
+const LATER = 'joystick screen, half a minute after the load';
+const LATER_MS = 26000;
 const SCREENS = [['joystick screen', null], ['adapter question', 'Enter'], ['setup screen', 'KeyV'], ['match', 'Enter'],
   ['match paused', 'F9']];
 const firstPicture = [], bytes = [], shares = { blank: [], 'blank listening for controllers': [],
   'a canvas changed as often as a match\'s picture': [], 'a sound graph playing from an AudioWorklet': [] };
 for (const [name] of SCREENS) shares[name] = [];
+shares[LATER] = [];
 for (let run = 0; run < runs; ++run) {
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true, args: [...browserArgs(), '--mute-audio'] });
@@ -116,9 +119,15 @@ for (let run = 0; run < runs; ++run) {
   }
   firstPicture.push(first);
   bytes.push(served);
+  const loaded = Date.now();
   for (const [name, key] of SCREENS) {
     if (key) await page.keyboard.press(key);
     shares[name].push(await share(pid));
+    if (key) continue;
+    // The same still screen once the page's first half minute (the wasm's
+    // optimising compile among it) is over.
+    await sleep(Math.max(0, loaded + LATER_MS - Date.now()));
+    shares[LATER].push(await share(pid));
   }
   await browser.close();
 }
